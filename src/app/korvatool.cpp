@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/BatchPrompter.h"
 #include "platform/Errors.h"
 #include "tool/Verb.h"
 
@@ -62,6 +63,9 @@ int main(int argc, char** argv) {
     std::cerr << "korvatool " << verb.name << ": " << e.what() << "\n";
     PrintVerbHelp(std::cerr, verb);
     return kExitUsage;
+  } catch (const korva::EUnansweredQuestion& e) {
+    // The prompter has already printed the question.
+    return kExitQuestion;
   } catch (const korva::EInOutError& e) {
     std::cerr << "korvatool " << verb.name << ": " << e.what() << "\n";
     return kExitCannotOpen;

@@ -1,0 +1,294 @@
+// Paths and files as the program knows them, on a Linux file system.
+//
+// Path texts. Inside the program a path is a text with backslash separators and an optional
+// drive letter, "L:\KORVA\ZIP1\PRIME". A text has a drive only when its second character is ':'.
+// Drive letters map to directories (DriveMap, from KORVA_DRIVES); an unmapped drive behaves like
+// a missing disk. A text without a drive is a native path, absolute or relative to the working
+// directory, in which backslashes stand for '/'. Path texts are byte strings passed to the file
+// system as they are.
+//
+// Names are found case-insensitively (letters A-Z), one component at a time, an exact match
+// first: "ZPrime", "ZPRIME" and "zprime" name the same file. A component that does not exist keeps
+// the spelling of the text, so a new file or directory gets the name the program gives it; an
+// existing file is opened, rewritten, replaced or deleted under the spelling found on disk, and no
+// second file differing only in case appears beside it.
+//
+// Files are opened under the process-wide file mode: ReadOnlyShared opens them for reading only
+// (a write then fails with code 5), ReadWrite for reading and writing. Creating a file always
+// opens it for writing, as rewriting a file did on the old platform.
+//
+// Every failure raises EInOutError with the old platform's code (Errors.h) and a message that
+// names the file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Dates.h"
+
+namespace korva {
+
+// Drive letters and the native directories they stand for.
+class DriveMap {
+ public:
+  DriveMap() = default;
+
+  // Reads a map written as "L=/srv/tariffs;C=/home/ana/korva": entries separated by ';', each a
+  // letter (either case), '=' and a directory; empty entries are skipped. A relative directory is
+  // taken relative to the process's current directory. Throws EConvertError naming the entry
+  // for an entry of another form.
+  static DriveMap Parse(const std::string& text);
+  // The map of KORVA_DRIVES (empty when unset). Throws as Parse.
+  static DriveMap FromEnvironment();
+
+  // Maps letter (either case) to the native directory nativeDir (trailing '/' removed).
+  void Map(char letter, const std::string& nativeDir);
+  bool IsMapped(char letter) const;
+  // The native directory of letter, or nullopt when it is unmapped.
+  std::optional<std::string> Root(char letter) const;
+  // Every mapping, by upper-case letter.
+  const std::map<char, std::string>& Entries() const { return roots_; }
+
+ private:
+  std::map<char, std::string> roots_;  // 'A'..'Z' -> absolute native directory without trailing '/'
+};
+
+// The process-wide mode in which files are opened.
+enum class FileMode { ReadOnlyShared, ReadWrite };
+
+// Old platform I/O code for an errno value; writing tells a write fault from a read fault.
+// ENOSPC and EDQUOT give 101 (disk full).
+int IoCodeFromErrno(int err, bool writing = false);
+
+// The old 32-bit DOS date-time stamp: date in the high word ((year - 1980) << 9 | month << 5 |
+// day), time in the low word (hour << 11 | minute << 5 | second / 2). Stamps compare as numbers:
+// a later time has a larger stamp, at 2-second resolution.
+uint32_t DosStamp(TDate date, const TimeOfDay& time);
+// The date and time of a stamp (seconds are even). Answers false for a stamp whose fields are
+// out of range.
+bool DecodeDosStamp(uint32_t stamp, TDate& date, TimeOfDay& time);
+
+// True when name can stand as one component of a path without reaching elsewhere: not empty,
+// not "." or "..", and without '/', '\\', ':' or NUL. Check names made from stored data (company
+// codes as directory names) with it before using them in a path.
+bool IsSafePathComponent(const std::string& name);
+
+class ByteFile;
+class TypedFile;
+
+class DosFs {
+ public:
+  // A file system with drives, whose working directory is the process's current directory.
+  explicit DosFs(DriveMap drives);
+  // The same with an explicit working directory (absolute native path), for tests.
+  DosFs(DriveMap drives, std::string workingDirectory);
+  DosFs(const DosFs&) = delete;
+  DosFs& operator=(const DosFs&) = delete;
+
+  const DriveMap& Drives() const { return drives_; }
+  // Absolute native path of the working directory, without trailing '/' (except "/").
+  const std::string& WorkingDirectory() const { return workingDir_; }
+
+  void SetFileMode(FileMode mode) { mode_ = mode; }
+  FileMode GetFileMode() const { return mode_; }
+
+  // --- Path texts ---------------------------------------------------------------------------
+
+  // True when text has a drive letter: a letter followed by ':'.
+  static bool HasDrive(const std::string& text);
+  // The upper-case drive letter of text, or 0 when it has none.
+  static char DriveLetter(const std::string& text);
+
+  // The native path that text names: drive mapped, backslashes turned into '/', relative texts
+  // made absolute, and each existing component spelled as on disk (see above). A trailing
+  // separator is kept. nullopt for a text on an unmapped drive.
+  std::optional<std::string> Resolve(const std::string& text) const;
+
+  // The form in which a path enters the program: a native path (absolute or relative) that lies
+  // inside a mapped drive's directory becomes that drive's text ("/srv/tariffs/KORVA" ->
+  // "L:\KORVA"; the deepest mapped directory wins); a trailing separator is kept. Every other text
+  // comes back unchanged. The comparison is on the texts: no links are followed.
+  std::string Canonical(const std::string& userText) const;
+
+  // The current directory of a drive as a path text: drive 0 (the current drive) gives the
+  // working directory in canonical form; drive 1..26 (A..Z) gives "L:\" for a mapped letter and
+  // "" for an unmapped one or any other number.
+  std::string DirectoryOf(int drive) const;
+
+  // --- Queries and directory operations on path texts ----------------------------------------
+
+  // True when text names an existing file that is not a directory. A text whose last component
+  // is "NUL" (any case) asks whether the directory before it exists, as on the old system.
+  bool FileExists(const std::string& text) const;
+  // True when text names an existing directory.
+  bool DirectoryExists(const std::string& text) const;
+
+  // Creates one directory. Throws EInOutError: 5 when it exists, 3 when its parent is missing.
+  void CreateDir(const std::string& text);
+  // Creates the directory and every missing directory above it; an existing one is fine.
+  void CreateDirs(const std::string& text);
+  // Deletes a file. Throws EInOutError: 2 when it does not exist, 5 for a directory.
+  void DeleteFile(const std::string& text);
+  // Renames a file, replacing newText when it names an existing file (under its spelling on
+  // disk). Throws EInOutError: 2 when oldText does not exist.
+  void RenameFile(const std::string& oldText, const std::string& newText);
+
+  // Size in bytes of a file. Throws EInOutError 2 when it does not exist (3 when its directory
+  // does not).
+  int64_t FileSize(const std::string& text) const;
+  // The file's modification time as a DOS stamp in local time (years before 1980 give 1 January
+  // 1980, 0:00; after 2107 the last stamp). Throws EInOutError 2 when it does not exist (3 when
+  // its directory does not).
+  uint32_t FileDateStamp(const std::string& text) const;
+  // Sets the file's modification time from a DOS stamp (local time). For tests and tools.
+  void SetFileDateStamp(const std::string& text, uint32_t stamp);
+
+  // Names (as on disk, no directory) of the files in directory dirText that match the wildcard
+  // pattern ('*' any run of characters, '?' any one character; letters A-Z in either case;
+  // "*.*" matches every name), sorted by AnsiCompareText. An empty list for a missing directory.
+  std::vector<std::string> ListFiles(const std::string& dirText, const std::string& pattern) const;
+  // Names of the subdirectories of dirText ("." and ".." left out), sorted by AnsiCompareText.
+  std::vector<std::string> ListDirectories(const std::string& dirText) const;
+
+  // Rewrites a file whole without ever leaving it half-written: write fills a new file beside it
+  // (same directory), which is flushed to disk and then renamed over the old one (under its
+  // spelling on disk, keeping its permissions). When write throws, or writing fails, the new file
+  // is removed, the old one stays as it was and the exception goes on.
+  void ReplaceFileAtomically(const std::string& text, const std::function<void(ByteFile&)>& write);
+  // The same for a file of fixed-size records.
+  void ReplaceTypedFile(const std::string& text, size_t recordSize,
+                        const std::function<void(TypedFile&)>& write);
+
+  // The native path of text for a file operation: Resolve, or EInOutError 3 for an unmapped
+  // drive.
+  std::string NativeOrThrow(const std::string& text) const;
+
+ private:
+  DriveMap drives_;         // drive letters
+  std::string workingDir_;  // absolute native working directory
+  FileMode mode_ = FileMode::ReadWrite;  // process-wide open mode
+};
+
+// A file of fixed-size records, numbered from 0. Movable, not copyable; the destructor closes.
+class TypedFile {
+ public:
+  TypedFile(DosFs& fs, size_t recordSize);
+  ~TypedFile();
+  TypedFile(TypedFile&& other) noexcept;
+  TypedFile& operator=(TypedFile&& other) noexcept;
+  TypedFile(const TypedFile&) = delete;
+  TypedFile& operator=(const TypedFile&) = delete;
+
+  // Opens an existing file under the file mode, positioned at record 0. Throws EInOutError (2
+  // missing, 3 path or drive missing, 5 access denied). A file already open is closed first.
+  void Open(const std::string& pathText);
+  // Opens an existing file for reading only, whatever the file mode.
+  void OpenReadOnly(const std::string& pathText);
+  // Creates the file empty (new, or an existing one truncated under its spelling on disk) and
+  // opens it for reading and writing, whatever the file mode.
+  void Create(const std::string& pathText);
+  // Closes the file; nothing when it is not open.
+  void Close();
+
+  bool IsOpen() const { return fd_ >= 0; }
+  bool Writable() const { return writable_; }
+  size_t RecordSize() const { return recordSize_; }
+  const std::string& PathText() const { return pathText_; }
+
+  // Number of whole records in the file (a partial last record does not count).
+  int64_t RecordCount() const;
+  // Number of the record the next ReadNext or WriteNext reaches.
+  int64_t Position() const { return position_; }
+  // Position() >= RecordCount().
+  bool Eof() const;
+  // Moves to record recNo, 0..RecordCount(). Throws EInOutError 100 outside that range.
+  void Seek(int64_t recNo);
+
+  // Reads record recNo into buf (RecordSize() bytes); the position moves after it. Throws
+  // EInOutError 100 when there is no whole record recNo, 103 when the file is not open.
+  void Read(int64_t recNo, uint8_t* buf);
+  // Writes buf as record recNo, 0..RecordCount() (RecordCount() appends); the position moves
+  // after it. Throws EInOutError: 5 when the file is open for reading only, 100 beyond the end,
+  // 101 disk full, 103 not open.
+  void Write(int64_t recNo, const uint8_t* buf);
+  // Read(Position(), buf) and Write(Position(), buf).
+  void ReadNext(uint8_t* buf);
+  void WriteNext(const uint8_t* buf);
+  // Flushes the file to disk.
+  void Sync();
+
+ private:
+  friend class DosFs;
+  void OpenWith(const std::string& pathText, bool writable, bool create);
+  void OpenNative(const std::string& native, const std::string& pathText, bool writable, bool create);
+  [[noreturn]] void Fail(int code, const std::string& what) const;
+
+  DosFs* fs_;              // the file system the path texts belong to
+  size_t recordSize_;      // bytes per record
+  int fd_ = -1;            // open descriptor or -1
+  bool writable_ = false;  // opened for writing
+  int64_t position_ = 0;   // current record number
+  std::string pathText_;   // path text it was opened with, for messages
+};
+
+// A file of bytes. Movable, not copyable; the destructor closes.
+class ByteFile {
+ public:
+  explicit ByteFile(DosFs& fs);
+  ~ByteFile();
+  ByteFile(ByteFile&& other) noexcept;
+  ByteFile& operator=(ByteFile&& other) noexcept;
+  ByteFile(const ByteFile&) = delete;
+  ByteFile& operator=(const ByteFile&) = delete;
+
+  // As TypedFile: under the file mode; for reading only; created empty for writing.
+  void Open(const std::string& pathText);
+  void OpenReadOnly(const std::string& pathText);
+  void Create(const std::string& pathText);
+  // Opens an existing file for reading and writing whatever the file mode (a text file the
+  // program appends to).
+  void OpenReadWrite(const std::string& pathText);
+  void Close();
+
+  bool IsOpen() const { return fd_ >= 0; }
+  bool Writable() const { return writable_; }
+  const std::string& PathText() const { return pathText_; }
+
+  // Size of the file in bytes.
+  int64_t Size() const;
+  // Reads up to n bytes at byte pos into buf; answers the bytes read (0 at or past the end).
+  size_t ReadAt(int64_t pos, uint8_t* buf, size_t n);
+  // Writes all n bytes at pos (pos may be at most Size()). Throws EInOutError: 5 read-only,
+  // 100 pos beyond the end, 101 disk full, 103 not open.
+  void WriteAt(int64_t pos, const uint8_t* buf, size_t n);
+  // Writes n bytes at the end of the file.
+  void Append(const uint8_t* buf, size_t n);
+
+  // A current position for sequential use: Read and Write at it and move it on.
+  int64_t Position() const { return position_; }
+  void Seek(int64_t pos);  // 0..Size(); EInOutError 100 outside
+  size_t Read(uint8_t* buf, size_t n);
+  void Write(const uint8_t* buf, size_t n);
+
+  // Flushes the file to disk.
+  void Sync();
+
+ private:
+  friend class DosFs;
+  void OpenWith(const std::string& pathText, bool writable, bool create);
+  void OpenNative(const std::string& native, const std::string& pathText, bool writable, bool create);
+  [[noreturn]] void Fail(int code, const std::string& what) const;
+
+  DosFs* fs_;              // the file system the path texts belong to
+  int fd_ = -1;            // open descriptor or -1
+  bool writable_ = false;  // opened for writing
+  int64_t position_ = 0;   // current byte position
+  std::string pathText_;   // path text it was opened with, for messages
+};
+
+}  // namespace korva

@@ -1,0 +1,81 @@
+// The program's text files.
+//
+// Text files it reads (filings) end their lines with CR LF, a lone LF or a lone CR; each of the
+// three is one line end, and a final line end does not start another, empty line. Text files it
+// writes end every line, the last one included, with CR LF; the clipboard texts too.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/DosFs.h"
+
+namespace korva {
+
+// The lines of bytes, split at CR LF, LF and CR, without their line ends.
+std::vector<std::string> SplitLines(std::string_view bytes);
+
+// Every line followed by CR LF, joined.
+std::string CrLfText(const std::vector<std::string>& lines);
+
+// Reads a text file, or bytes in memory, one line at a time.
+class TextLineReader {
+ public:
+  // Opens the file for reading (whatever the file mode). Throws EInOutError.
+  TextLineReader(DosFs& fs, const std::string& pathText);
+  // Reads the lines of bytes held in memory.
+  explicit TextLineReader(std::string bytes);
+  TextLineReader(const TextLineReader&) = delete;
+  TextLineReader& operator=(const TextLineReader&) = delete;
+
+  // Sets line to the next line without its line end and answers true; answers false at the end
+  // of the text (line is then empty). Throws EInOutError when the file cannot be read.
+  bool ReadLine(std::string& line);
+  // True when no line is left.
+  bool AtEnd();
+  // Number of lines read so far (the number of the line last read, counted from 1).
+  int64_t LineNumber() const { return lineNumber_; }
+
+ private:
+  bool Fill();  // reads more of the file into buffer_; false at the end of the file
+
+  std::optional<ByteFile> file_;  // the file; none for a text in memory
+  std::string buffer_;       // bytes read and not yet consumed, from start_
+  size_t start_ = 0;         // first unconsumed byte of buffer_
+  int64_t filePos_ = 0;      // file position of the end of buffer_
+  bool fileDone_ = false;    // the whole file is in buffer_
+  int64_t lineNumber_ = 0;   // lines read so far
+};
+
+// Writes a text file: every line ends with CR LF. Output is buffered; Close writes the rest and
+// reports any failure.
+class TextFileWriter {
+ public:
+  // Creates the file (or, with append, opens an existing one at its end; a missing one is
+  // created). The file is written whatever the file mode. Throws EInOutError.
+  TextFileWriter(DosFs& fs, const std::string& pathText, bool append = false);
+  // Closes the file; a failure at that point is lost, so call Close() to see it.
+  ~TextFileWriter();
+  TextFileWriter(const TextFileWriter&) = delete;
+  TextFileWriter& operator=(const TextFileWriter&) = delete;
+
+  // Writes line and CR LF.
+  void WriteLine(std::string_view line);
+  // Writes text with no line end.
+  void Write(std::string_view text);
+  // Writes what is buffered and closes the file. Throws EInOutError (101 disk full). Does
+  // nothing when already closed.
+  void Close();
+  bool IsOpen() const { return file_.IsOpen(); }
+
+ private:
+  void Flush();
+
+  ByteFile file_;       // the file being written
+  std::string buffer_;  // bytes not yet written
+};
+
+}  // namespace korva

@@ -1,0 +1,364 @@
+// The path layer and the files over a temporary tree: drive texts, case-insensitive names,
+// canonical forms, date stamps and the I/O error codes.
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/DosFs.h"
+#include "platform/Errors.h"
+#include "support/TestSupport.h"
+
+namespace korva {
+namespace {
+
+using test::NativeExists;
+using test::NativeList;
+using test::ReadFileBytes;
+using test::TestContext;
+using test::WriteFileBytes;
+
+// Runs f and answers the code of the EInOutError it throws (0 when it throws none).
+template <typename F>
+int IoCode(F&& f, std::string* message = nullptr) {
+  try {
+    f();
+  } catch (const EInOutError& e) {
+    if (message) *message = e.what();
+    return e.Code();
+  }
+  return 0;
+}
+
+std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+class DosFsTest : public ::testing::Test {
+ protected:
+  TestContext ctx;
+  std::string L(const std::string& rel) const { return ctx.temp / ("L/" + rel); }
+};
+
+TEST_F(DosFsTest, NamesAreFoundByAnySpellingAndResolveToTheDiskSpelling) {
+  WriteFileBytes(L("Korva/Zip1/ZPrime"), "x");
+  for (const char* text : {"L:\\Korva\\Zip1\\ZPrime", "L:\\KORVA\\ZIP1\\ZPRIME", "l:\\korva\\zip1\\zprime",
+                           "L:KORVA\\ZIP1\\ZPRIME", "L:\\KORVA\\.\\X\\..\\ZIP1\\ZPRIME"}) {
+    EXPECT_TRUE(ctx.fs.FileExists(text)) << text;
+    EXPECT_EQ(ctx.fs.Resolve(text), L("Korva/Zip1/ZPrime")) << text;
+  }
+  // A missing component keeps the text's spelling, and so does everything after it.
+  EXPECT_EQ(ctx.fs.Resolve("L:\\KORVA\\ZIP2\\ZIPHDR"), L("Korva/ZIP2/ZIPHDR"));
+  EXPECT_EQ(ctx.fs.Resolve("L:\\KORVA\\"), L("Korva/"));
+  EXPECT_EQ(ctx.fs.Resolve("L:\\..\\..\\KORVA"), L("Korva")) << "a drive text cannot climb above its root";
+}
+
+TEST_F(DosFsTest, AnExactMatchWinsOverOtherSpellings) {
+  WriteFileBytes(L("prime"), "lower");
+  WriteFileBytes(L("PRIME"), "upper");
+  EXPECT_EQ(ctx.fs.Resolve("L:\\prime"), L("prime"));
+  EXPECT_EQ(ctx.fs.Resolve("L:\\PRIME"), L("PRIME"));
+  EXPECT_EQ(ctx.fs.Resolve("L:\\Prime"), L("PRIME")) << "without an exact match the first name in byte order";
+}
+
+TEST_F(DosFsTest, ExistingFilesAreRewrittenUnderTheirDiskSpelling) {
+  WriteFileBytes(L("Store/ZPrime"), "old");
+  WriteFileBytes(L("Store/CopyLog.txt"), "old log");
+
+  TypedFile typed(ctx.fs, 3);
+  typed.Create("L:\\STORE\\ZPRIME");
+  typed.Write(0, Bytes("new").data());
+  typed.Close();
+
+  ByteFile bytes(ctx.fs);
+  bytes.Create("L:\\store\\copylog.TXT");
+  bytes.Append(Bytes("new log").data(), 7);
+  bytes.Close();
+
+  ctx.fs.ReplaceFileAtomically("L:\\STORE\\ZPRIME", [](ByteFile& f) { f.Append(Bytes("newer").data(), 5); });
+
+  EXPECT_EQ(NativeList(L("Store")), (std::vector<std::string>{"CopyLog.txt", "ZPrime"}));
+  EXPECT_EQ(ReadFileBytes(L("Store/ZPrime")), "newer");
+  EXPECT_EQ(ReadFileBytes(L("Store/CopyLog.txt")), "new log");
+
+  // Renaming onto an existing file under another spelling replaces it.
+  WriteFileBytes(L("Store/ZPrime.tmp"), "renamed");
+  ctx.fs.RenameFile("L:\\STORE\\ZPRIME.TMP", "L:\\STORE\\zprime");
+  EXPECT_EQ(NativeList(L("Store")), (std::vector<std::string>{"CopyLog.txt", "ZPrime"}));
+  EXPECT_EQ(ReadFileBytes(L("Store/ZPrime")), "renamed");
+
+  ctx.fs.DeleteFile("L:\\STORE\\COPYLOG.TXT");
+  EXPECT_EQ(NativeList(L("Store")), (std::vector<std::string>{"ZPrime"}));
+}
+
+TEST_F(DosFsTest, NewFilesAndDirectoriesTakeTheTextsSpelling) {
+  ctx.fs.CreateDir("L:\\Out");
+  ctx.fs.CreateDirs("L:\\OUT\\Acme\\Zip1");
+  TypedFile f(ctx.fs, 91);
+  f.Create("L:\\OUT\\ACME\\ZIP1\\ZPRIME");
+  f.Close();
+  EXPECT_TRUE(NativeExists(L("Out/Acme/Zip1/ZPRIME")));
+  EXPECT_EQ(NativeList(ctx.temp / "L"), (std::vector<std::string>{"Out"}));
+  ctx.fs.CreateDirs("L:\\out\\acme");  // already there: nothing to do
+}
+
+TEST_F(DosFsTest, UnmappedDrivesBehaveLikeAMissingDisk) {
+  EXPECT_FALSE(ctx.fs.Resolve("Q:\\KORVA\\PRIME"));
+  EXPECT_FALSE(ctx.fs.FileExists("Q:\\KORVA\\PRIME"));
+  EXPECT_FALSE(ctx.fs.FileExists("Q:\\KORVA\\NUL"));
+  EXPECT_FALSE(ctx.fs.DirectoryExists("Q:\\"));
+  TypedFile f(ctx.fs, 91);
+  EXPECT_EQ(IoCode([&] { f.Open("Q:\\KORVA\\PRIME"); }), EInOutError::kPathNotFound);
+  EXPECT_EQ(IoCode([&] { f.Create("Q:\\KORVA\\PRIME"); }), EInOutError::kPathNotFound);
+  EXPECT_EQ(IoCode([&] { ctx.fs.CreateDir("Q:\\KORVA"); }), EInOutError::kPathNotFound);
+  EXPECT_TRUE(ctx.fs.ListFiles("Q:\\", "*.*").empty());
+}
+
+TEST_F(DosFsTest, NativePathsAreAbsoluteOrRelativeToTheWorkingDirectory) {
+  WriteFileBytes(ctx.temp / "work/Sub/Filing.asc", "f");
+  WriteFileBytes(ctx.temp / "Other/x.txt", "x");
+  EXPECT_TRUE(ctx.fs.FileExists("Sub\\Filing.asc"));
+  EXPECT_TRUE(ctx.fs.FileExists("sub/FILING.ASC"));
+  EXPECT_TRUE(ctx.fs.FileExists("..\\Other\\X.TXT"));
+  std::string absolute = ctx.temp.Path();
+  for (char& c : absolute)
+    if (c == '/') c = '\\';
+  EXPECT_TRUE(ctx.fs.FileExists(absolute + "\\work\\Sub\\Filing.asc"));
+  EXPECT_EQ(ctx.fs.Resolve("Sub\\filing.ASC"), ctx.temp / "work/Sub/Filing.asc");
+  EXPECT_FALSE(DosFs::HasDrive("Sub\\L:x"));
+  EXPECT_FALSE(DosFs::HasDrive("1:\\x"));
+  EXPECT_EQ(DosFs::DriveLetter("l:\\x"), 'L');
+}
+
+TEST_F(DosFsTest, CanonicalGivesPathsUnderAMappedDirectoryTheirDriveForm) {
+  DriveMap drives = ctx.drives;
+  drives.Map('M', ctx.temp / "L/KORVA");
+  drives.Map('W', ctx.temp / "work");
+  DosFs fs(drives, ctx.temp / "work");
+  const std::string t = ctx.temp.Path();
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {t + "/L/TARIFFS/ZIP1", "L:\\TARIFFS\\ZIP1"},
+      {t + "/L/TARIFFS/ZIP1/", "L:\\TARIFFS\\ZIP1\\"},
+      {t + "/L", "L:\\"},
+      {t + "/L/", "L:\\"},
+      {t + "/L/KORVA/ZIP2/ZPRIME", "M:\\ZIP2\\ZPRIME"},  // the deepest mapped directory wins
+      {t + "/L/./x/../KORVA", "M:\\"},
+      {"Sub\\Filing.asc", "W:\\Sub\\Filing.asc"},        // relative to the working directory
+      {t + "/Lx/KORVA", t + "/Lx/KORVA"},                  // not inside L: only a common prefix
+      {"/srv/other", "/srv/other"},
+      {"L:\\KORVA", "L:\\KORVA"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fs.Canonical(c.in), c.out) << c.in;
+}
+
+TEST_F(DosFsTest, NulNamesTheDirectoryBeforeIt) {
+  WriteFileBytes(L("KORVA/ZIP1/PRIME"), "p");
+  EXPECT_TRUE(ctx.fs.FileExists("L:\\KORVA\\ZIP1\\NUL"));
+  EXPECT_TRUE(ctx.fs.FileExists("L:\\korva\\nul"));
+  EXPECT_TRUE(ctx.fs.FileExists("L:\\NUL"));
+  EXPECT_TRUE(ctx.fs.FileExists("L:NUL"));
+  EXPECT_TRUE(ctx.fs.FileExists("NUL"));
+  EXPECT_FALSE(ctx.fs.FileExists("L:\\KORVA\\ZIP2\\NUL"));
+  EXPECT_FALSE(ctx.fs.FileExists("L:\\KORVA\\ZIP1\\PRIME\\NUL")) << "a file is not a directory";
+  EXPECT_FALSE(ctx.fs.FileExists("L:\\KORVA\\ZIP1")) << "a directory is not a file";
+  EXPECT_TRUE(ctx.fs.DirectoryExists("L:\\KORVA\\ZIP1\\"));
+}
+
+TEST_F(DosFsTest, DirectoryOfADrive) {
+  EXPECT_EQ(ctx.fs.DirectoryOf(0), ctx.temp / "work");
+  EXPECT_EQ(ctx.fs.DirectoryOf(3), "C:\\");
+  EXPECT_EQ(ctx.fs.DirectoryOf(12), "L:\\");
+  EXPECT_EQ(ctx.fs.DirectoryOf(4), "");
+  EXPECT_EQ(ctx.fs.DirectoryOf(27), "");
+  DosFs inside(ctx.drives, ctx.temp / "C/KORVA");
+  EXPECT_EQ(inside.DirectoryOf(0), "C:\\KORVA");
+}
+
+TEST_F(DosFsTest, DateStampsCompareAsTheOldSystemComparedThem) {
+  WriteFileBytes(L("ZIP1/ZIPHDR"), "1");
+  WriteFileBytes(L("ZIP2/ZIPHDR"), "2");
+  const uint32_t older = DosStamp(EncodeDate(1998, 3, 12), TimeOfDay{23, 59, 58});
+  const uint32_t newer = DosStamp(EncodeDate(1998, 3, 13), TimeOfDay{0, 0, 0});
+  ctx.fs.SetFileDateStamp("L:\\ZIP1\\ZIPHDR", older);
+  ctx.fs.SetFileDateStamp("L:\\ZIP2\\ZIPHDR", newer);
+  EXPECT_EQ(ctx.fs.FileDateStamp("L:\\zip1\\ziphdr"), older);
+  EXPECT_LT(ctx.fs.FileDateStamp("L:\\ZIP1\\ZIPHDR"), ctx.fs.FileDateStamp("L:\\ZIP2\\ZIPHDR"));
+
+  // Layout: date high, time low, seconds halved.
+  EXPECT_EQ(DosStamp(EncodeDate(1998, 3, 15), TimeOfDay{10, 20, 30}),
+            uint32_t((18u << 9 | 3u << 5 | 15u) << 16 | (10u << 11 | 20u << 5 | 15u)));
+  EXPECT_EQ(DosStamp(EncodeDate(1998, 3, 15), TimeOfDay{10, 20, 31}),
+            DosStamp(EncodeDate(1998, 3, 15), TimeOfDay{10, 20, 30}));
+  EXPECT_EQ(DosStamp(EncodeDate(1975, 6, 1), TimeOfDay{12, 0, 0}), DosStamp(EncodeDate(1980, 1, 1), TimeOfDay{}));
+
+  TDate date = 0;
+  TimeOfDay time;
+  ASSERT_TRUE(DecodeDosStamp(older, date, time));
+  EXPECT_EQ(date, EncodeDate(1998, 3, 12));
+  EXPECT_EQ(time, (TimeOfDay{23, 59, 58}));
+  EXPECT_FALSE(DecodeDosStamp(0, date, time)) << "month 0 is no date";
+  EXPECT_EQ(IoCode([&] { ctx.fs.FileDateStamp("L:\\ZIP3\\ZIPHDR"); }), EInOutError::kPathNotFound);
+}
+
+TEST_F(DosFsTest, TypedFileReadsAndWritesRecords) {
+  TypedFile f(ctx.fs, 4);
+  f.Create("L:\\HDR");
+  f.Write(0, Bytes("aaaa").data());
+  f.WriteNext(Bytes("bbbb").data());
+  f.Write(f.RecordCount(), Bytes("cccc").data());
+  f.Write(1, Bytes("BBBB").data());
+  EXPECT_EQ(f.RecordCount(), 3);
+  EXPECT_EQ(f.Position(), 2);
+  f.Close();
+  EXPECT_EQ(ReadFileBytes(L("HDR")), "aaaaBBBBcccc");
+
+  ctx.fs.SetFileMode(FileMode::ReadOnlyShared);
+  f.Open("L:\\hdr");
+  uint8_t buf[4];
+  std::string got;
+  while (!f.Eof()) {
+    f.ReadNext(buf);
+    got.append(reinterpret_cast<char*>(buf), 4);
+  }
+  EXPECT_EQ(got, "aaaaBBBBcccc");
+  f.Seek(1);
+  f.ReadNext(buf);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 4), "BBBB");
+
+  // Moving hands the open file over.
+  TypedFile g = std::move(f);
+  EXPECT_FALSE(f.IsOpen());
+  EXPECT_TRUE(g.IsOpen());
+  EXPECT_EQ(g.RecordCount(), 3);
+}
+
+TEST_F(DosFsTest, FileErrorsCarryTheOldCodesAndNameTheFile) {
+  WriteFileBytes(L("PRIME"), std::string(91 + 50, 'p'));  // one record and a partial one
+  ctx.fs.CreateDir("L:\\DIR");
+  TypedFile f(ctx.fs, 91);
+  uint8_t rec[91];
+  std::string message;
+
+  EXPECT_EQ(IoCode([&] { f.Read(0, rec); }), EInOutError::kFileNotOpen);
+  EXPECT_EQ(IoCode([&] { f.Open("L:\\MISSING"); }, &message), EInOutError::kFileNotFound);
+  EXPECT_NE(message.find("L:\\MISSING"), std::string::npos) << message;
+  EXPECT_EQ(IoCode([&] { f.Open("L:\\NODIR\\PRIME"); }), EInOutError::kPathNotFound);
+  EXPECT_EQ(IoCode([&] { f.Create("L:\\NODIR\\PRIME"); }), EInOutError::kPathNotFound);
+  EXPECT_EQ(IoCode([&] { f.Open("L:\\DIR"); }), EInOutError::kAccessDenied);
+
+  f.Open("L:\\PRIME");
+  EXPECT_EQ(f.RecordCount(), 1) << "a partial record does not count";
+  f.Read(0, rec);
+  EXPECT_EQ(IoCode([&] { f.ReadNext(rec); }), EInOutError::kReadPastEnd);
+  EXPECT_EQ(IoCode([&] { f.Read(-1, rec); }), EInOutError::kReadPastEnd);
+  EXPECT_EQ(IoCode([&] { f.Seek(2); }), EInOutError::kReadPastEnd);
+  EXPECT_EQ(IoCode([&] { f.Write(3, rec); }), EInOutError::kReadPastEnd);
+
+  // Under ReadOnlyShared a file opens for reading only: a write is refused, the file unchanged.
+  ctx.fs.SetFileMode(FileMode::ReadOnlyShared);
+  f.Open("L:\\PRIME");
+  EXPECT_FALSE(f.Writable());
+  EXPECT_EQ(IoCode([&] { f.Write(0, rec); }, &message), EInOutError::kAccessDenied);
+  EXPECT_NE(message.find("L:\\PRIME"), std::string::npos) << message;
+  ByteFile b(ctx.fs);
+  b.Open("L:\\PRIME");
+  EXPECT_EQ(IoCode([&] { b.Append(rec, 1); }), EInOutError::kAccessDenied);
+  EXPECT_EQ(ReadFileBytes(L("PRIME")), std::string(91 + 50, 'p'));
+
+  EXPECT_EQ(IoCode([&] { ctx.fs.CreateDir("L:\\dir"); }), EInOutError::kAccessDenied);
+  EXPECT_EQ(IoCode([&] { ctx.fs.CreateDir("L:\\A\\B"); }), EInOutError::kPathNotFound);
+  EXPECT_EQ(IoCode([&] { ctx.fs.DeleteFile("L:\\MISSING"); }), EInOutError::kFileNotFound);
+  EXPECT_EQ(IoCode([&] { ctx.fs.DeleteFile("L:\\DIR"); }), EInOutError::kAccessDenied);
+  EXPECT_EQ(IoCode([&] { ctx.fs.RenameFile("L:\\MISSING", "L:\\X"); }), EInOutError::kFileNotFound);
+  EXPECT_EQ(IoCode([&] { ctx.fs.FileSize("L:\\MISSING"); }), EInOutError::kFileNotFound);
+  EXPECT_EQ(ctx.fs.FileSize("L:\\prime"), 141);
+}
+
+TEST_F(DosFsTest, AFullDiskIsCode101) {
+  // /dev/full refuses every write with ENOSPC.
+  ASSERT_TRUE(NativeExists("/dev/full"));
+  TypedFile f(ctx.fs, 58);
+  f.Open("/dev/full");
+  uint8_t rec[58] = {};
+  EXPECT_EQ(IoCode([&] { f.Write(0, rec); }), EInOutError::kDiskFull);
+  ByteFile b(ctx.fs);
+  b.Open("/dev/full");
+  EXPECT_EQ(IoCode([&] { b.Append(rec, sizeof rec); }), EInOutError::kDiskFull);
+
+  struct Case {
+    int err, code;
+  } cases[] = {{ENOSPC, 101}, {EDQUOT, 101}, {ENOENT, 2}, {ENOTDIR, 3}, {EACCES, 5}, {EROFS, 5}, {EISDIR, 5}};
+  for (const auto& c : cases) EXPECT_EQ(IoCodeFromErrno(c.err), c.code) << std::strerror(c.err);
+}
+
+TEST_F(DosFsTest, ByteFileReadsShortAtTheEnd) {
+  WriteFileBytes(L("DBF"), "0123456789");
+  ctx.fs.SetFileMode(FileMode::ReadOnlyShared);
+  ByteFile b(ctx.fs);
+  b.Open("L:\\DBF");
+  uint8_t buf[8];
+  EXPECT_EQ(b.ReadAt(6, buf, sizeof buf), 4u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 4), "6789");
+  EXPECT_EQ(b.ReadAt(10, buf, sizeof buf), 0u);
+  EXPECT_EQ(b.ReadAt(99, buf, sizeof buf), 0u);
+  EXPECT_EQ(b.Read(buf, 8), 8u);
+  EXPECT_EQ(b.Read(buf, 8), 2u);
+  EXPECT_EQ(b.Position(), 10);
+}
+
+TEST_F(DosFsTest, AFailedReplacementLeavesTheOldFileAlone) {
+  WriteFileBytes(L("S/PRIME"), "old entries");
+  ::chmod(L("S/PRIME").c_str(), 0640);
+  EXPECT_THROW(ctx.fs.ReplaceFileAtomically("L:\\S\\PRIME",
+                                            [](ByteFile& f) {
+                                              f.Append(Bytes("half").data(), 4);
+                                              throw EInOutError(EInOutError::kDiskFull, "disk full");
+                                            }),
+               EInOutError);
+  EXPECT_EQ(ReadFileBytes(L("S/PRIME")), "old entries");
+  EXPECT_EQ(NativeList(L("S")), (std::vector<std::string>{"PRIME"})) << "no leftover beside it";
+
+  uint8_t rec[2] = {'a', 'b'};
+  ctx.fs.ReplaceTypedFile("L:\\s\\prime", 2, [&](TypedFile& f) {
+    f.WriteNext(rec);
+    f.WriteNext(rec);
+  });
+  EXPECT_EQ(ReadFileBytes(L("S/PRIME")), "abab");
+  EXPECT_EQ(NativeList(L("S")), (std::vector<std::string>{"PRIME"}));
+  struct stat st;
+  ASSERT_EQ(::stat(L("S/PRIME").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(DosFsTest, ListFilesMatchesDosWildcardsInAnyCase) {
+  for (const char* name : {"b.asc", "A.BSC", "c.sc", "d.ascx", "e.txt"}) WriteFileBytes(L("IN/") + name, "");
+  ctx.fs.CreateDir("L:\\IN\\DIR.ASC");
+  EXPECT_EQ(ctx.fs.ListFiles("L:\\in\\", "*.?SC"), (std::vector<std::string>{"A.BSC", "b.asc"}));
+  EXPECT_EQ(ctx.fs.ListFiles("L:\\IN", "*.*").size(), 5u);
+  EXPECT_EQ(ctx.fs.ListFiles("L:\\IN", "?.txt"), (std::vector<std::string>{"e.txt"}));
+  EXPECT_EQ(ctx.fs.ListDirectories("L:\\IN"), (std::vector<std::string>{"DIR.ASC"}));
+  EXPECT_TRUE(ctx.fs.ListFiles("L:\\NONE", "*.*").empty());
+}
+
+TEST(DosFsNamesTest, SafePathComponentsCannotReachElsewhere) {
+  for (const char* good : {"AC0001", "Acme Gas", "x.y", "..."}) EXPECT_TRUE(IsSafePathComponent(good)) << good;
+  const std::vector<std::string> bad = {"", ".", "..", "../etc", "a/b", "a\\b", "C:x", std::string("a\0b", 3)};
+  for (const auto& name : bad)
+    EXPECT_FALSE(IsSafePathComponent(name)) << name;
+}
+
+TEST(DriveMapTest, ParsesTheVariable) {
+  DriveMap map = DriveMap::Parse(" L=/srv/tariffs/ ; c=/home/ana/korva;;");
+  EXPECT_EQ(map.Root('L'), "/srv/tariffs");
+  EXPECT_EQ(map.Root('c'), "/home/ana/korva");
+  EXPECT_FALSE(map.IsMapped('D'));
+  EXPECT_EQ(DriveMap::Parse("").Entries().size(), 0u);
+  for (const char* bad : {"L:/srv", "=/srv", "LL=/srv", "1=/srv", "L="}) EXPECT_THROW(DriveMap::Parse(bad), EConvertError) << bad;
+}
+
+}  // namespace
+}  // namespace korva
