@@ -1,0 +1,306 @@
+#include "store/TextReader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "platform/DosFs.h"
+#include "platform/Prompter.h"
+#include "store/Compression.h"
+
+namespace korva {
+
+namespace {
+
+// A line's length byte may stand at offset 252 or later of a block only when the block is not a
+// sheet's last one: there the writer leaves no room for the end line and ends the sheet with
+// the end marker alone (LinePos is 1-based, so offset 252 is LinePos 253).
+constexpr int kLastLineStart = 253;
+constexpr int kMarkerOffset = kBlockSize - 1;  // byte 255: the end marker of a sheet's last block
+// The plain kind re-reads this many blocks before a sheet asked for behind the window, so that
+// reading a little backwards does not re-read at every step.
+constexpr int64_t kBackwardBlocks = 60;
+
+constexpr char kReadError[] = "Error reading DBF";
+
+}  // namespace
+
+TDataBuffer::TDataBuffer(DosFs& fs, Prompter& prompter, std::string dbfPath, bool compressed)
+    : TDataBuffer(fs, prompter, std::move(dbfPath), compressed, NoOpen{}) {
+  TDataBuffer::Open();
+}
+
+TDataBuffer::TDataBuffer(DosFs& fs, Prompter& prompter, std::string dbfPath, bool compressed,
+                         NoOpen)
+    : fs_(fs),
+      prompter_(prompter),
+      path_(std::move(dbfPath)),
+      compressed_(compressed),
+      buffer_(kWindowBytes, 0) {}
+
+TDataBuffer::~TDataBuffer() = default;
+
+void TDataBuffer::OpenFile() {
+  CloseFile();
+  auto file = std::make_unique<ByteFile>(fs_);
+  file->Open(path_);
+  file_ = std::move(file);
+}
+
+void TDataBuffer::CloseFile() {
+  if (file_) file_->Close();
+  file_.reset();
+  isOpen_ = false;
+}
+
+void TDataBuffer::ResetWindow() {
+  firstBlock_ = 0;
+  lastIndex_ = -1;
+  linePos_ = 1;
+  currentBlock_ = 0;
+  chunkLoaded_ = false;
+  ended_ = false;
+}
+
+int64_t TDataBuffer::FileSize() { return file_->Size(); }
+
+void TDataBuffer::Open() {
+  ResetWindow();
+  fs_.SetFileMode(FileMode::ReadOnlyShared);
+  try {
+    OpenFile();
+    isOpen_ = true;
+    if (!compressed_) {
+      size_t got = file_->ReadAt(0, buffer_.data(), size_t(kChunkBytes));
+      lastIndex_ = int(got / kBlockSize) - 1;
+      return;
+    }
+  } catch (const EInOutError&) {
+    CloseFile();
+    prompter_.Message("Cannot open input file");
+    return;
+  }
+  DecompressChunk(0);
+}
+
+void TDataBuffer::Close() { CloseFile(); }
+
+// ---- Finding a sheet --------------------------------------------------------------------------
+
+const uint8_t* TDataBuffer::GetSheet(int32_t position, int blockIndex) {
+  // Until the sheet is found, lines read as the end of the sheet: a caller that reads on after a
+  // failure gets nothing of another sheet.
+  ended_ = true;
+  linePos_ = 1;
+  if (!isOpen_) return nullptr;
+  if (compressed_) {
+    if (!PositionCompressed(position)) return nullptr;
+    // The block index comes from the sheet record: it must name a block the chunk really holds.
+    if (blockIndex < 0 || blockIndex > lastIndex_) return nullptr;
+    currentBlock_ = blockIndex;
+  } else if (!PositionPlain(position)) {
+    return nullptr;
+  }
+  ended_ = false;
+  return Block(currentBlock_);
+}
+
+bool TDataBuffer::PositionPlain(int32_t position) {
+  if (position < 0) {
+    // No block lies before the start of the file: the seek fails.
+    lastIndex_ = -1;
+    prompter_.Message(kReadError);
+    return false;
+  }
+  const int64_t d = int64_t(position) - firstBlock_;
+  if (d < 0) {
+    int64_t start = position < kMaxChunkBlocks ? 0 : position - kBackwardBlocks;
+    return ReadBlocks(start, position);
+  }
+  if (d <= lastIndex_) {
+    // The sheet lies wholly in the window when one of the blocks from it on ends a sheet.
+    for (int i = int(d); i <= lastIndex_; ++i) {
+      if (Block(i)[kMarkerOffset] == kEndMarker) {
+        currentBlock_ = int(d);
+        return true;
+      }
+    }
+  }
+  return ReadBlocks(position, position);
+}
+
+bool TDataBuffer::ReadBlocks(int64_t start, int64_t target) {
+  firstBlock_ = int32_t(start);
+  currentBlock_ = int(target - start);
+  lastIndex_ = -1;
+  size_t got = 0;
+  try {
+    got = file_->ReadAt(start * kBlockSize, buffer_.data(), kWindowBytes);
+  } catch (const EInOutError&) {
+    prompter_.Message(kReadError);
+    return false;
+  }
+  lastIndex_ = int(got / kBlockSize) - 1;
+  // Nothing of the sheet was read (the position lies at or past the end of the file, or only a
+  // part of its first block is there).
+  if (currentBlock_ > lastIndex_) throw EmptyBufError("Empty Buffer");
+  return true;
+}
+
+bool TDataBuffer::PositionCompressed(int32_t position) {
+  if (chunkLoaded_ && position == firstBlock_) return true;
+  return DecompressChunk(position);
+}
+
+// ---- Chunks -----------------------------------------------------------------------------------
+
+bool TDataBuffer::EnsureInputBuffers(size_t size) {
+  if (input_.size() >= size) return true;
+  try {
+    std::vector<uint8_t>().swap(input_);
+    input_.resize(size);
+  } catch (const std::bad_alloc&) {
+    prompter_.ask(MessageKind::Error, "Can't get RAM for input buffers", Buttons::OK);
+    return false;
+  }
+  return true;
+}
+
+// Reads the chunk at offset into the input buffer: *length receives the bytes after its length
+// word. False when there is no chunk there (the offset lies at or past the end of the file) or
+// no memory for it. A length word that cannot be read shows "Bad DBF read, probably hardware
+// error"; a read error, or a length that is shorter than the word itself or runs past the end of
+// the file, shows "zipRead failed"; both abandon the operation (EAbort).
+bool TDataBuffer::ReadChunk(int64_t offset, size_t* length) {
+  firstBlock_ = int32_t(offset);
+  lastIndex_ = -1;
+  try {
+    const int64_t size = FileSize();
+    if (offset < 0 || offset >= size) return false;
+    uint8_t word[kChunkLengthBytes];
+    if (file_->ReadAt(offset, word, kChunkLengthBytes) < kChunkLengthBytes) {
+      prompter_.Message("Bad DBF read, probably hardware error");
+      throw EAbort();
+    }
+    const size_t chunkLength = ChunkLength(word);
+    if (chunkLength < kChunkLengthBytes || offset + int64_t(chunkLength) > size) {
+      prompter_.Message("zipRead failed");
+      throw EAbort();
+    }
+    const size_t dataLength = chunkLength - kChunkLengthBytes;
+    if (!EnsureInputBuffers(dataLength)) return false;
+    if (file_->ReadAt(offset + int64_t(kChunkLengthBytes), input_.data(), dataLength) <
+        dataLength) {
+      prompter_.Message("zipRead failed");
+      throw EAbort();
+    }
+    *length = dataLength;
+    return true;
+  } catch (const EInOutError&) {
+    prompter_.Message("zipRead failed");
+    throw EAbort();
+  }
+}
+
+// Explodes the chunk at offset into the window (at most 100 blocks; a partial last block is not
+// counted). Data that fails its check raises EUnzipError; another result of the kit asks
+// "UNZIP returned error code " + code: OK keeps what was exploded, Cancel fails.
+bool TDataBuffer::DecompressChunk(int64_t offset) {
+  chunkLoaded_ = false;
+  size_t length = 0;
+  if (!ReadChunk(offset, &length)) return false;
+  size_t written = 0;
+  const int rc = ExplodeChunk(input_.data(), length, buffer_.data(), size_t(kChunkBytes), &written);
+  ++decompressions_;
+  const int blocks = int(written / kBlockSize);
+  if (rc == kDclOk || rc == kDclOutputStopped) {
+    lastIndex_ = blocks - 1;
+    chunkLoaded_ = true;
+    return true;
+  }
+  if (rc == kDclBadData) throw EUnzipError("Zip data check failed, probable I/O error");
+  const Answer answer = prompter_.ask(
+      MessageKind::Error, "UNZIP returned error code " + std::to_string(rc), Buttons::OKCancel);
+  if (answer != Answer::OK) return false;
+  lastIndex_ = blocks - 1;
+  chunkLoaded_ = true;
+  return true;
+}
+
+// ---- Lines ------------------------------------------------------------------------------------
+
+std::string TDataBuffer::DamagedSheet() {
+  ended_ = true;
+  prompter_.Message(kReadError);
+  return kSheetEndLine;
+}
+
+// Moves a plain window on by its length: the last block becomes block 0 (the line being read
+// starts there) and the blocks after it in the file are read behind it. False when no further
+// block could be read.
+bool TDataBuffer::MoveWindowOn() {
+  if (lastIndex_ > 0) std::memcpy(buffer_.data(), Block(lastIndex_), kBlockSize);
+  firstBlock_ += lastIndex_;
+  currentBlock_ = 0;
+  lastIndex_ = 0;
+  size_t got = 0;
+  try {
+    got = file_->ReadAt((int64_t(firstBlock_) + 1) * kBlockSize, buffer_.data() + kBlockSize,
+                        size_t(kChunkBytes));
+  } catch (const EInOutError&) {
+    return false;
+  }
+  lastIndex_ = int(got / kBlockSize);
+  return lastIndex_ > 0;
+}
+
+std::string TDataBuffer::ReadLine() {
+  if (ended_) return kSheetEndLine;
+  if (!isOpen_ || currentBlock_ < 0 || currentBlock_ > lastIndex_) return DamagedSheet();
+
+  const uint8_t* block = Block(currentBlock_);
+  if (linePos_ >= kLastLineStart && block[kMarkerOffset] == kEndMarker) return kSheetEndLine;
+
+  const int offset = linePos_ - 1;
+  const int length = block[offset];
+  const int next = linePos_ + 1 + length;
+  if (next <= kBlockSize) {
+    linePos_ = next;
+    return std::string(reinterpret_cast<const char*>(block + offset + 1), size_t(length));
+  }
+
+  // The line runs into the next block, or ends at byte 255 so that the next line starts there.
+  // The blocks lie one after another in the window, so the line is read across the boundary once
+  // the next block is in the window.
+  if (currentBlock_ == lastIndex_) {
+    const bool more = !compressed_ && MoveWindowOn();
+    if (!more && next > kBlockSize + 1) return DamagedSheet();
+  }
+  std::string line(reinterpret_cast<const char*>(Block(currentBlock_) + offset + 1),
+                   size_t(length));
+  currentBlock_ += 1;
+  linePos_ = next - kBlockSize;
+  return line;
+}
+
+const uint8_t* TDataBuffer::SheetBlocks(int32_t position, int blockIndex, int count) {
+  if (count < 1 || count > kMaxChunkBlocks) {
+    // The block count comes from the sheet record: no sheet has none or more than a chunk.
+    ended_ = true;
+    prompter_.Message(kReadError);
+    return nullptr;
+  }
+  const uint8_t* first = GetSheet(position, blockIndex);
+  if (first == nullptr) return nullptr;
+  if (currentBlock_ + count - 1 <= lastIndex_) return first;
+  if (!compressed_) {
+    // The window may have been read from before the sheet: read it again from the sheet.
+    if (!ReadBlocks(position, position)) return nullptr;
+    if (count - 1 <= lastIndex_) return Block(0);
+  }
+  ended_ = true;
+  prompter_.Message(kReadError);
+  return nullptr;
+}
+
+}  // namespace korva

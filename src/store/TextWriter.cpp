@@ -1,0 +1,299 @@
+#include "store/TextWriter.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "platform/DosFs.h"
+#include "platform/Prompter.h"
+#include "store/Compression.h"
+
+namespace korva {
+
+namespace {
+
+constexpr int kMarkerOffset = kBlockSize - 1;  // byte 255: the end marker
+constexpr uint8_t kCR = 0x0D;
+constexpr uint8_t kFF = 0x0C;
+
+constexpr char kNewDiskNeeded[] = "Won't fit, new disk needed";
+
+// Stores the end line CR FF at p.
+void PutEndLine(uint8_t* p) {
+  p[0] = 2;
+  p[1] = kCR;
+  p[2] = kFF;
+}
+
+}  // namespace
+
+OutDataBuffer::OutDataBuffer(DosFs& fs, Prompter& prompter, std::string dbfPath, bool compressed)
+    : TDataBuffer(fs, prompter, std::move(dbfPath), compressed, NoOpen{}),
+      out_(kWindowBytes, 0) {
+  OutDataBuffer::Open();
+}
+
+OutDataBuffer::~OutDataBuffer() {
+  if (!isOpen_) return;
+  try {
+    Close();
+  } catch (...) {
+    // Nothing more can be done for the held blocks here; Close() reports what went wrong.
+  }
+}
+
+void OutDataBuffer::Open() {
+  // Blocks held from before belong to sheets whose locations have been handed out: write them
+  // before the buffer starts again empty.
+  if (isOpen_ && blocksHeld_ > 0) Flush();
+  CloseFile();
+  ResetWindow();
+  blocksHeld_ = 0;
+  outLinePos_ = 1;
+  std::fill(out_.begin(), out_.end(), 0);
+  Fs().SetFileMode(FileMode::ReadWrite);
+  int64_t size = 0;
+  try {
+    OpenFile();
+    size = FileSize();
+  } catch (const EInOutError&) {
+    CloseFile();
+    Prompt().ask(MessageKind::Error, "Can't create DBF file", Buttons::OK);
+    throw;
+  }
+  isOpen_ = true;
+  // A plain file whose last block is incomplete (a write cut short) gets its next blocks at the
+  // next whole block, so that block n stays at byte n * 256.
+  outFirst_ = Compressed() ? size : (size + kBlockSize - 1) / kBlockSize;
+}
+
+void OutDataBuffer::Close() {
+  if (!isOpen_) return;
+  try {
+    Flush();
+  } catch (...) {
+    CloseFile();
+    throw;
+  }
+  CloseFile();
+}
+
+int32_t OutDataBuffer::Position() const {
+  return int32_t(Compressed() ? outFirst_ : outFirst_ + blocksHeld_);
+}
+
+bool OutDataBuffer::WriteBlock(const uint8_t* data, size_t size) {
+  // Held blocks go first, to the place their sheets were promised.
+  if (blocksHeld_ > 0) Flush();
+  try {
+    File().Append(data, size);
+    const int64_t fileSize = FileSize();
+    outFirst_ = Compressed() ? fileSize : (fileSize + kBlockSize - 1) / kBlockSize;
+  } catch (const EInOutError&) {
+    throw EDiskOverrun(kNewDiskNeeded);
+  }
+  return true;
+}
+
+// ---- Filling blocks ---------------------------------------------------------------------------
+
+// Stores one line at the next free byte; it may run on into the next block (the buffer has one
+// block more than it can hold, for the line that runs past block 99). Answers true when the
+// buffer is full.
+bool OutDataBuffer::AddLine(const std::string& line) {
+  if (blocksHeld_ >= kMaxChunkBlocks) return true;
+  const int length = int(std::min(line.size(), size_t(kMaxLineLength)));
+  uint8_t* p = OutBlock(blocksHeld_) + (outLinePos_ - 1);
+  p[0] = uint8_t(length);
+  std::memcpy(p + 1, line.data(), size_t(length));
+  const int next = outLinePos_ + length + 1;
+  if (next < kBlockSize) {
+    outLinePos_ = next;
+    return false;
+  }
+  ++blocksHeld_;
+  if (next == kBlockSize) {
+    // The line ends at byte 254, which would put the next length byte at byte 255, where a
+    // reader of a sheet's last block expects the end marker. One space appended makes it end at
+    // byte 255 instead.
+    p[0] = uint8_t(length + 1);
+    p[1 + length] = ' ';
+    outLinePos_ = 1;
+  } else {
+    outLinePos_ = next - kBlockSize;
+  }
+  return blocksHeld_ >= kMaxChunkBlocks;
+}
+
+// Ends the sheet in its last block (the layouts are described in TextWriter.h) and puts the end
+// marker at byte 255. Answers true when the buffer had no block left for the end line.
+bool OutDataBuffer::EndSheet() {
+  const int room = kBlockSize - outLinePos_;  // free bytes before byte 255
+  uint8_t* block = OutBlock(blocksHeld_);
+  uint8_t* p = block + (outLinePos_ - 1);
+  if (room >= 5) {
+    // The end line, then a filler line of spaces that ends at byte 253.
+    PutEndLine(p);
+    const int filler = room - 5;
+    p[3] = uint8_t(filler);
+    std::memset(p + 4, ' ', size_t(filler));
+  } else if (room == 3 || room == 4) {
+    PutEndLine(p);
+  } else if (room == 2) {
+    // Only two bytes before the marker: the one-character line FF.
+    p[0] = 1;
+    p[1] = kFF;
+  } else if (room == 0) {
+    // The block is full to byte 255 (AddLine never leaves it so): the end line goes into a
+    // block of its own.
+    if (blocksHeld_ >= kMaxChunkBlocks) return true;
+    ++blocksHeld_;
+    block = OutBlock(blocksHeld_);
+    PutEndLine(block);
+  }
+  // room == 1: the marker alone ends the sheet.
+  block[kMarkerOffset] = kEndMarker;
+  ++blocksHeld_;
+  outLinePos_ = 1;
+  return false;
+}
+
+// One attempt at storing a sheet from the next free block. Answers true when the buffer filled
+// before the sheet was complete.
+bool OutDataBuffer::Fill(const std::vector<std::string>& lines, TextLocation& where) {
+  where.TextPos = Position();
+  where.BlockIndex = uint8_t(blocksHeld_);
+  if (blocksHeld_ >= kMaxChunkBlocks) return true;
+  for (const std::string& line : lines) {
+    if (AddLine(line)) return true;
+  }
+  return EndSheet();
+}
+
+// The blocks a sheet takes when stored from byte 0 of a block, counted as AddLine and EndSheet
+// lay it out.
+int OutDataBuffer::BlocksNeeded(const std::vector<std::string>& lines) {
+  int blocks = 0;
+  int pos = 1;
+  for (const std::string& line : lines) {
+    const int next = pos + int(std::min(line.size(), size_t(kMaxLineLength))) + 1;
+    if (next < kBlockSize) {
+      pos = next;
+    } else {
+      ++blocks;
+      pos = next == kBlockSize ? 1 : next - kBlockSize;
+    }
+  }
+  if (pos == kBlockSize) ++blocks;  // the end line needs a block of its own
+  return blocks + 1;
+}
+
+bool OutDataBuffer::WriteSheet(const std::vector<std::string>& lines, TextLocation& where) {
+  // A sheet larger than a whole load is refused before anything of it is stored, so that no
+  // record can point at text without an end and the held sheets stay as they are.
+  if (BlocksNeeded(lines) > kMaxChunkBlocks) {
+    Prompt().ask(MessageKind::Error, "Won't fit, Page too large", Buttons::OK);
+    return false;
+  }
+  TextLocation at;
+  if (Fill(lines, at)) {
+    // Written whole into the next load. What the first attempt stored is written out with the
+    // sheets before it; no location points at it.
+    Flush();
+    if (Fill(lines, at)) {
+      // Cannot happen for a sheet of at most 100 blocks; never hand out a location for it.
+      blocksHeld_ = 0;
+      outLinePos_ = 1;
+      std::fill(out_.begin(), out_.end(), 0);
+      Prompt().ask(MessageKind::Error, "Won't fit, Page too large", Buttons::OK);
+      return false;
+    }
+  }
+  at.BlockCount = uint8_t(blocksHeld_ - at.BlockIndex);
+  where = at;
+  return true;
+}
+
+bool OutDataBuffer::CopyBlocks(const uint8_t* source, int count, TextLocation& where) {
+  if (count < 1 || count > kMaxChunkBlocks) return false;
+  bool result = true;
+  if (blocksHeld_ + count > kMaxChunkBlocks) result = Flush();
+  where.TextPos = Position();
+  where.BlockIndex = uint8_t(blocksHeld_);
+  where.BlockCount = uint8_t(count);
+  std::memcpy(OutBlock(blocksHeld_), source, size_t(count) * kBlockSize);
+  blocksHeld_ += count;
+  outLinePos_ = 1;
+  return result;
+}
+
+bool OutDataBuffer::CopySheet(TDataBuffer& source, const TextLocation& from, TextLocation& to) {
+  const uint8_t* blocks = source.SheetBlocks(from.TextPos, from.BlockIndex, from.BlockCount);
+  if (blocks == nullptr) return false;
+  return CopyBlocks(blocks, from.BlockCount, to);
+}
+
+// ---- Writing out ------------------------------------------------------------------------------
+
+bool OutDataBuffer::Flush() {
+  // The buffer starts again empty however the write-out ends.
+  struct Restart {
+    OutDataBuffer& w;
+    ~Restart() {
+      w.blocksHeld_ = 0;
+      w.outLinePos_ = 1;
+      std::fill(w.out_.begin(), w.out_.end(), 0);
+    }
+  } restart{*this};
+  return Compressed() ? Compress() : WritePlain();
+}
+
+bool OutDataBuffer::WritePlain() {
+  if (blocksHeld_ == 0) return true;
+  try {
+    const int64_t at = outFirst_ * kBlockSize;
+    const int64_t size = FileSize();
+    if (size < at) {
+      // Complete an incomplete last block with zeros (see Open).
+      std::vector<uint8_t> zeros(size_t(at - size), 0);
+      File().Append(zeros.data(), zeros.size());
+    }
+    File().WriteAt(at, out_.data(), size_t(blocksHeld_) * kBlockSize);
+    outFirst_ = (FileSize() + kBlockSize - 1) / kBlockSize;
+  } catch (const EInOutError& e) {
+    if (e.Code() == EInOutError::kDiskFull) throw EDiskOverrun(kNewDiskNeeded);
+    Prompt().Message("Write error,probably hardware; code=" + std::to_string(e.Code()));
+    return false;
+  }
+  return true;
+}
+
+// Writes the held blocks (possibly none) as one chunk at the end of the file.
+bool OutDataBuffer::Compress() {
+  int rc = kDclOk;
+  try {
+    rc = ImplodeChunk(out_.data(), size_t(blocksHeld_) * kBlockSize, chunk_);
+  } catch (const std::bad_alloc&) {
+    Prompt().Message("Not enough RAM for Zip Output Buffer");
+    throw EAbort();
+  }
+  ++compressions_;
+  if (rc != kDclOk) {
+    Prompt().Message("Error zipping output file, code:" + std::to_string(rc));
+    throw EAbort();
+  }
+  try {
+    File().Append(chunk_.data(), chunk_.size());
+    outFirst_ = FileSize();
+  } catch (const EInOutError&) {
+    try {
+      outFirst_ = FileSize();
+    } catch (const EInOutError&) {
+    }
+    Prompt().Message(kNewDiskNeeded);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace korva

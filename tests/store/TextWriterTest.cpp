@@ -1,0 +1,319 @@
+// The sheet text writer: block layout of lines and sheet ends, where sheets go, write-outs of
+// both kinds, and sheets that do not fit.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dcl/Dcl.h"
+#include "store/Compression.h"
+#include "store/TextReader.h"
+#include "store/TextWriter.h"
+#include "support/TestSupport.h"
+
+namespace korva {
+namespace {
+
+const char kPlainDbf[] = "C:\\STORE\\TARDBF";
+const char kZipDbf[] = "C:\\STORE\\ZIPDBF";
+
+// n lines of 255 characters: each fills one block exactly, so a sheet of them takes n + 1 blocks.
+std::vector<std::string> FullBlockLines(int n, char c = 'x') {
+  return std::vector<std::string>(size_t(n), std::string(255, c));
+}
+
+class TextWriterTest : public test::ContextTest {
+ protected:
+  std::string Dbf(bool compressed) {
+    const char* path = compressed ? kZipDbf : kPlainDbf;
+    if (!ctx.fs.FileExists(path)) ctx.Write(path, "");
+    return path;
+  }
+  std::string Bytes(bool compressed) { return ctx.Read(compressed ? kZipDbf : kPlainDbf); }
+
+  // The blocks of every chunk of a compressed file, one string per chunk; fails the test on a
+  // chunk that is not sound.
+  std::vector<std::string> Chunks() {
+    std::string file = Bytes(true);
+    std::vector<std::string> chunks;
+    size_t at = 0;
+    while (at < file.size()) {
+      EXPECT_GE(file.size() - at, 2u);
+      if (file.size() - at < 2) break;
+      auto* p = reinterpret_cast<const uint8_t*>(file.data() + at);
+      size_t length = ChunkLength(p);
+      EXPECT_GE(length, 2u);
+      EXPECT_LE(at + length, file.size());
+      if (length < 2 || at + length > file.size()) break;
+      std::string out(size_t(kChunkBytes), '\0');
+      size_t got = 0;
+      EXPECT_EQ(kDclOk, ExplodeBuffer(p + 2, length - 2, reinterpret_cast<uint8_t*>(out.data()),
+                                      out.size(), &got));
+      out.resize(got);
+      chunks.push_back(out);
+      at += length;
+    }
+    return chunks;
+  }
+};
+
+// A single line of length n at the start of a block leaves the next free byte at p = n + 1; the
+// end of the sheet then takes one of the five layouts.
+TEST_F(TextWriterTest, SheetEndLayoutsByFreeOffset) {
+  struct Case {
+    int p;                 // next free byte after the text
+    std::string tail;      // expected bytes p..255
+  };
+  const std::vector<Case> cases = {
+      {10, std::string("\x02\r\f", 3) + char(240) + std::string(240, ' ') + std::string("\0\f", 2)},
+      {250, std::string("\x02\r\f\x00\x00\f", 6)},
+      {251, std::string("\x02\r\f\x00\f", 5)},
+      {252, std::string("\x02\r\f\f", 4)},
+      {253, std::string("\x01\f\f", 3)},
+      {254, std::string("\x00\f", 2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.p);
+    ctx.Write(kPlainDbf, "");
+    {
+      OutDataBuffer w(ctx.fs, ctx.prompter, Dbf(false), false);
+      TextLocation at;
+      ASSERT_TRUE(w.WriteSheet({std::string(size_t(c.p - 1), 'a')}, at));
+      EXPECT_EQ(0, at.TextPos);
+      EXPECT_EQ(1, at.BlockCount);
+      w.Close();
+    }
+    std::string file = Bytes(false);
+    ASSERT_EQ(256u, file.size());
+    EXPECT_EQ(char(c.p - 1), file[0]);
+    EXPECT_EQ(c.tail, file.substr(size_t(c.p)));
+  }
+}
+
+TEST_F(TextWriterTest, LineEndingAtByte254GetsATrailingSpace) {
+  OutDataBuffer w(ctx.fs, ctx.prompter, Dbf(false), false);
+  TextLocation at;
+  ASSERT_TRUE(w.WriteSheet({std::string(254, 'a'), "next"}, at));
+  w.Close();
+  EXPECT_EQ(2, at.BlockCount);
+  std::string file = Bytes(false);
+  ASSERT_EQ(512u, file.size());
+  EXPECT_EQ(char(255), file[0]);
+  EXPECT_EQ(std::string(254, 'a') + " ", file.substr(1, 255));
+  EXPECT_EQ(std::string("\x04next", 5), file.substr(256, 5));  // next line at byte 0 of block 1
+}
+
+TEST_F(TextWriterTest, LineRunsAcrossBlockBoundary) {
+  OutDataBuffer w(ctx.fs, ctx.prompter, Dbf(false), false);
+  TextLocation at;
+  const std::string first(199, 'a'), second(100, 'b');
+  ASSERT_TRUE(w.WriteSheet({first, second, "z"}, at));
+  w.Close();
+  std::string file = Bytes(false);
+  ASSERT_EQ(512u, file.size());
+  // first at 0..199, second's length byte at 200, its characters 201..255 and 0..44 of block 1.
+  EXPECT_EQ(char(100), file[200]);
+  EXPECT_EQ(std::string(100, 'b'), file.substr(201, 100));
+  EXPECT_EQ(std::string("\x01z", 2), file.substr(301, 2));  // LinePos there: end + 1
+}
+
+TEST_F(TextWriterTest, PlainSheetsFollowEachOtherAndAppendAfterReopen) {
+  {
+    OutDataBuffer w(ctx.fs, ctx.prompter, Dbf(false), false);
+    TextLocation a, b;
+    ASSERT_TRUE(w.WriteSheet({"Original Sheet No. 1"}, a));
+    ASSERT_TRUE(w.WriteSheet(FullBlockLines(2), b));
+    EXPECT_EQ(0, a.TextPos);
+    EXPECT_EQ(1, a.BlockCount);
+    EXPECT_EQ(1, b.TextPos);
+    EXPECT_EQ(3, b.BlockCount);
+    EXPECT_EQ(4, w.Position());
+    EXPECT_EQ(4, w.BlocksHeld());
+    w.Close();
+  }
+  OutDataBuffer w(ctx.fs, ctx.prompter, Dbf(false), false);
+  EXPECT_EQ(4, w.Position());
+  TextLocation c;
+  ASSERT_TRUE(w.WriteSheet({"Second"}, c));
+  EXPECT_EQ(4, c.TextPos);
+  w.Close();
+  EXPECT_EQ(5u * 256, Bytes(false).size());
+}
+
+TEST_F(TextWriterTest, PlainFileWithIncompleteLastBlockKeepsBlocksAligned) {
+  ctx.Write(kPlainDbf, std::string(300, 'q'));
+  OutDataBuffer w(ctx.fs, ctx.prompter, kPlainDbf, false);
+  TextLocation at;
+  ASSERT_TRUE(w.WriteSheet({"Sheet"}, at));
+  w.Close();
+  EXPECT_EQ(2, at.TextPos);
+  std::string file = Bytes(false);
+  ASSERT_EQ(3u * 256, file.size());
+  EXPECT_EQ(std::string(300, 'q'), file.substr(0, 300));  // nothing of the old bytes is lost
+  EXPECT_EQ(std::string("\x05Sheet", 6), file.substr(512, 6));
+}
+
+TEST_F(TextWriterTest, SheetThatDoesNotFitGoesWholeIntoTheNextLoad) {
+  for (bool compressed : {false, true}) {
+    SCOPED_TRACE(compressed);
+    OutDataBuffer w(ctx.fs, ctx.prompter, Dbf(compressed), compressed);
+    TextLocation a, b;
+    ASSERT_TRUE(w.WriteSheet(FullBlockLines(79, 'a'), a));  // 80 blocks
+    ASSERT_TRUE(w.WriteSheet(FullBlockLines(29, 'b'), b));  // 30 blocks: not in the 20 left
+    EXPECT_EQ(0, a.BlockIndex);
+    EXPECT_EQ(80, a.BlockCount);
+    EXPECT_EQ(0, b.BlockIndex);
+    EXPECT_EQ(30, b.BlockCount);
+    EXPECT_EQ(30, w.BlocksHeld());
+    w.Close();
+    if (compressed) {
+      std::vector<std::string> chunks = Chunks();
+      ASSERT_EQ(2u, chunks.size());
+      // The first load is written whole, with the part of b that fitted (no location points at
+      // it); b's location is the second chunk.
+      EXPECT_EQ(size_t(kChunkBytes), chunks[0].size());
+      EXPECT_EQ(30u * 256, chunks[1].size());
+      EXPECT_EQ(int32_t(ChunkLength(reinterpret_cast<const uint8_t*>(Bytes(true).data()))),
+                b.TextPos);
+      EXPECT_EQ(char(255), chunks[1][0]);
+      EXPECT_EQ('b', chunks[1][1]);
+    } else {
+      EXPECT_EQ(100, b.TextPos);
+      EXPECT_EQ(130u * 256, Bytes(false).size());
+    }
+  }
+}
+
+TEST_F(TextWriterTest, ChunkOfExactlyHundredBlocks) {
+  OutDataBuffer w(ctx.fs, ctx.prompter, Dbf(true), true);
+  for (int i = 0; i < 100; ++i) {
+    TextLocation at;
+    ASSERT_TRUE(w.WriteSheet({"Sheet " + std::to_string(i)}, at));
+    EXPECT_EQ(0, at.TextPos);
+    EXPECT_EQ(i, at.BlockIndex);
+  }
+  EXPECT_EQ(100, w.BlocksHeld());
+  w.Close();
+  std::string file = Bytes(true);
+  ASSERT_GE(file.size(), 2u);
+  EXPECT_EQ(file.size(), ChunkLength(reinterpret_cast<const uint8_t*>(file.data())));
+  std::vector<std::string> chunks = Chunks();
+  ASSERT_EQ(1u, chunks.size());
+  EXPECT_EQ(size_t(kChunkBytes), chunks[0].size());
+  EXPECT_EQ(std::string("\x08Sheet 99", 9), chunks[0].substr(99 * 256, 9));
+}
+
+TEST_F(TextWriterTest, ClosingEmptyCompressedWriterAppendsEmptyChunk) {
+  OutDataBuffer w(ctx.fs, ctx.prompter, Dbf(true), true);
+  w.Close();
+  std::string file = Bytes(true);
+  ASSERT_EQ(6u, file.size());
+  EXPECT_EQ(6, ChunkLength(reinterpret_cast<const uint8_t*>(file.data())));
+  std::vector<std::string> chunks = Chunks();
+  ASSERT_EQ(1u, chunks.size());
+  EXPECT_TRUE(chunks[0].empty());
+}
+
+// A sheet that needs more than 100 blocks is refused whole: nothing of it is written, and the
+// sheets around it are stored as usual.
+TEST_F(TextWriterTest, SheetLargerThanHundredBlocksIsNotStored) {
+  for (bool compressed : {false, true}) {
+    SCOPED_TRACE(compressed);
+    for (int before : {0, 10}) {
+      SCOPED_TRACE(before);
+      ctx.Write(compressed ? kZipDbf : kPlainDbf, "");
+      OutDataBuffer w(ctx.fs, ctx.prompter, Dbf(compressed), compressed);
+      TextLocation first, big, fits, after;
+      if (before > 0) {
+        ASSERT_TRUE(w.WriteSheet(FullBlockLines(before - 1, 'a'), first));
+      }
+      ctx.prompter.Expect(MessageKind::Error, "Won't fit, Page too large", Buttons::OK, Answer::OK);
+      big.TextPos = -7;
+      EXPECT_FALSE(w.WriteSheet(FullBlockLines(100, 'b'), big));  // 101 blocks
+      EXPECT_EQ(-7, big.TextPos);
+      EXPECT_EQ(before, w.BlocksHeld());
+      ASSERT_TRUE(w.WriteSheet(FullBlockLines(99, 'c'), fits));  // exactly 100 blocks
+      EXPECT_EQ(100, fits.BlockCount);
+      EXPECT_EQ(0, fits.BlockIndex);
+      ASSERT_TRUE(w.WriteSheet({"after"}, after));
+      w.Close();
+      std::string text;
+      if (compressed) {
+        for (const std::string& c : Chunks()) text += c;
+      } else {
+        text = Bytes(false);
+        EXPECT_EQ(before > 0 ? 100 : 0, fits.TextPos);
+        EXPECT_EQ(before > 0 ? 200 : 100, after.TextPos);
+      }
+      EXPECT_EQ(std::string::npos, text.find('b'));
+      EXPECT_EQ(size_t(before > 0 ? 201 : 101) * 256, text.size());
+    }
+  }
+}
+
+TEST_F(TextWriterTest, CopyBlocksWritesHeldBlocksFirstWhenTheyDoNotFit) {
+  OutDataBuffer w(ctx.fs, ctx.prompter, Dbf(false), false);
+  TextLocation a, copy;
+  ASSERT_TRUE(w.WriteSheet(FullBlockLines(79), a));  // 80 blocks
+  std::string source(30 * 256, '\x07');
+  ASSERT_TRUE(w.CopyBlocks(reinterpret_cast<const uint8_t*>(source.data()), 30, copy));
+  EXPECT_EQ(80, copy.TextPos);
+  EXPECT_EQ(0, copy.BlockIndex);
+  EXPECT_EQ(30, copy.BlockCount);
+  EXPECT_EQ(30, w.BlocksHeld());
+  EXPECT_EQ(80u * 256, Bytes(false).size());  // the 80 were written out
+  EXPECT_FALSE(w.CopyBlocks(reinterpret_cast<const uint8_t*>(source.data()), 0, copy));
+  EXPECT_FALSE(w.CopyBlocks(reinterpret_cast<const uint8_t*>(source.data()), 101, copy));
+  w.Close();
+  EXPECT_EQ(source, Bytes(false).substr(80 * 256));
+}
+
+// Reopening the writer (as the store does before a run writes) must not drop blocks whose
+// sheets already have their locations.
+TEST_F(TextWriterTest, ReopenWritesHeldBlocksFirst) {
+  for (bool compressed : {false, true}) {
+    SCOPED_TRACE(compressed);
+    OutDataBuffer w(ctx.fs, ctx.prompter, Dbf(compressed), compressed);
+    TextLocation a, b;
+    ASSERT_TRUE(w.WriteSheet({"Original Sheet No. 1"}, a));
+    w.Open();
+    EXPECT_EQ(0, w.BlocksHeld());
+    ASSERT_TRUE(w.WriteSheet({"Original Sheet No. 2"}, b));
+    w.Close();
+    TDataBuffer r(ctx.fs, ctx.prompter, compressed ? kZipDbf : kPlainDbf, compressed);
+    ASSERT_NE(nullptr, r.GetSheet(a.TextPos, a.BlockIndex));
+    EXPECT_EQ("Original Sheet No. 1", r.ReadLine());
+    ASSERT_NE(nullptr, r.GetSheet(b.TextPos, b.BlockIndex));
+    EXPECT_EQ("Original Sheet No. 2", r.ReadLine());
+  }
+}
+
+// The writer is also its store's reader: reading a stored sheet while it holds blocks leaves
+// the held blocks as they are.
+TEST_F(TextWriterTest, ReadingThroughTheWriterKeepsHeldBlocks) {
+  for (bool compressed : {false, true}) {
+    SCOPED_TRACE(compressed);
+    OutDataBuffer w(ctx.fs, ctx.prompter, Dbf(compressed), compressed);
+    TextLocation a, b;
+    ASSERT_TRUE(w.WriteSheet({"Original Sheet No. 1"}, a));
+    w.Flush();
+    ASSERT_TRUE(w.WriteSheet({"Original Sheet No. 2", std::string(250, 'b')}, b));
+    ASSERT_NE(nullptr, w.GetSheet(a.TextPos, a.BlockIndex));
+    EXPECT_EQ("Original Sheet No. 1", w.ReadLine());
+    EXPECT_EQ(2, w.BlocksHeld());
+    w.Close();
+    TDataBuffer r(ctx.fs, ctx.prompter, compressed ? kZipDbf : kPlainDbf, compressed);
+    ASSERT_NE(nullptr, r.GetSheet(b.TextPos, b.BlockIndex));
+    EXPECT_EQ("Original Sheet No. 2", r.ReadLine());
+    EXPECT_EQ(std::string(250, 'b'), r.ReadLine());
+    EXPECT_EQ(kSheetEndLine, r.ReadLine());
+  }
+}
+
+TEST_F(TextWriterTest, MissingFileIsReportedAndPassedOn) {
+  ctx.prompter.Expect(MessageKind::Error, "Can't create DBF file", Buttons::OK, Answer::OK);
+  EXPECT_THROW(OutDataBuffer(ctx.fs, ctx.prompter, "C:\\NOWHERE\\TARDBF", false), EInOutError);
+}
+
+}  // namespace
+}  // namespace korva
