@@ -1,0 +1,33 @@
+// The writer that a store's AddVolume hands a copied volume to. The copy run's header writer
+// implements it: it writes the volume's records into the output store, as a new volume chain or
+// merged into the chain of the volume that already has the same volume key.
+#pragma once
+
+#include <string>
+
+namespace korva {
+
+class PrimeObject;
+
+class TCopyWriter {
+ public:
+  virtual ~TCopyWriter() = default;
+
+  // Writes the loaded sheets as a new volume of the output store. entry is the output store's new
+  // volume entry (a copy of the source volume's entry, already in the store's volume list and the
+  // store's current volume): the writer resets its statistics, writes the volume record (which sets
+  // its FirstRecord), issuer and docket records, sheet texts, sheet records and the end record, and
+  // raises the statistics by the sheets written. A volume without sheets writes nothing.
+  virtual void CopyNewVolume(PrimeObject& entry) = 0;
+
+  // Merges the loaded sheets into the existing volume entry (the store's current volume): reads
+  // its chain, rewrites replaced sheets in place and appends the new ones as one segment reached
+  // through a continuation of the old chain end; raises the statistics by the sheets added.
+  virtual void MergeIntoVolume(PrimeObject& entry) = 0;
+
+  // The copy-mode caption of the sheet list window while the store adds the volume: "Adding" or
+  // "Merging". The default shows nothing.
+  virtual void ShowCopyMode(const std::string& caption) {}
+};
+
+}  // namespace korva

@@ -1,0 +1,67 @@
+// What the store verbs of korvatool share: the platform services and application context of one
+// verb run, opening a STORE argument, and printing store text.
+//
+// A STORE argument is the path of a PRIME or ZPRIME file, or a store directory (its ZPRIME when
+// present, else its PRIME). A file whose name starts with Z (any case), as ZPRIME does, is the
+// compressed kind, any other name the plain kind.
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "tool/Verb.h"
+
+namespace korva {
+struct AppContext;
+class DosFs;
+class TFileCluster;
+class BatchPrompter;
+}  // namespace korva
+
+namespace korva::tool {
+
+// The services of one verb run: the drive map (KORVA_DRIVES), DosFs on the working directory,
+// the date settings (KORVA_SHORT_DATE, KORVA_LONG_TIME), the system clock, a BatchPrompter (plain
+// messages go to standard error; a question it is not told the answer to fails the verb with exit
+// code 3) and the application context built on them.
+class VerbEnvironment {
+ public:
+  VerbEnvironment();                        // messages to std::cerr
+  explicit VerbEnvironment(std::ostream& err);  // messages to err
+  ~VerbEnvironment();
+  VerbEnvironment(const VerbEnvironment&) = delete;
+  VerbEnvironment& operator=(const VerbEnvironment&) = delete;
+
+  AppContext& Context();
+  DosFs& Fs();
+  BatchPrompter& Prompter();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Where a STORE argument's PRIME file is.
+struct StoreLocation {
+  std::string primePath;  // path text of the PRIME or ZPRIME file
+  bool compressed;        // ZPRIME: the compressed kind
+};
+
+// The PRIME file a STORE argument names (the argument passes through the canonical form first).
+// nullopt when the argument is neither an existing PRIME/ZPRIME file nor a directory holding one.
+std::optional<StoreLocation> FindStore(DosFs& fs, const std::string& arg);
+
+// Opens the store of a STORE argument for reading. On failure prints why to vc.err and answers
+// nullptr; the verb then exits with kExitCannotOpen.
+std::unique_ptr<TFileCluster> OpenStoreArg(VerbEnvironment& env, const std::string& arg,
+                                           VerbContext& vc);
+
+// Store text for the terminal: Windows-1252 converted to UTF-8, or the bytes as stored when raw.
+std::string OutputText(const std::string& text, bool raw);
+
+// Writes text (OutputText) and a "\n" to vc.out.
+void PrintLine(VerbContext& vc, const std::string& text, bool raw);
+
+}  // namespace korva::tool
