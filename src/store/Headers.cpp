@@ -1,0 +1,447 @@
+#include "store/Headers.h"
+
+#include <algorithm>
+
+#include "platform/CodePage.h"
+#include "platform/DosFs.h"
+#include "platform/Prompter.h"
+#include "selection/SelectionCriteria.h"
+#include "shell/AppContext.h"
+#include "store/Cluster.h"
+#include "store/Fields.h"
+#include "store/TextReader.h"
+
+namespace korva {
+
+namespace {
+
+constexpr size_t kCompareTitleWidth = 20;  // title characters that tell repeated sheets apart
+constexpr size_t kMatchKeyWidth = 16;      // characters of a match name (SheetNoKey)
+
+// Runs a function at the end of the scope, also when an exception passes.
+template <class F>
+class AtScopeEnd {
+ public:
+  explicit AtScopeEnd(F f) : f_(std::move(f)) {}
+  ~AtScopeEnd() { f_(); }
+  AtScopeEnd(const AtScopeEnd&) = delete;
+  AtScopeEnd& operator=(const AtScopeEnd&) = delete;
+
+ private:
+  F f_;
+};
+
+// The store's text reader, opening it when needed; none when it cannot be opened. A first chunk
+// that fails its check leaves the store without a reader: the titles then fall back to the plain
+// lines instead of ending the load.
+TDataBuffer* ReaderOf(TFileCluster& store) {
+  try {
+    return store.DataBuffer();
+  } catch (const EUnzipError&) {
+    return nullptr;
+  }
+}
+
+bool ReaderOpen(const TDataBuffer* reader) { return reader != nullptr && reader->IsOpen(); }
+
+}  // namespace
+
+// ---- THdrList -----------------------------------------------------------------------------------
+
+THdrList::THdrList(std::shared_ptr<PrimeObject> volume)
+    : volume_(std::move(volume)), store_(volume_ ? volume_->Store : nullptr) {}
+
+THdrList::~THdrList() = default;
+
+bool THdrList::SheetTest(const SheetBody& body) {
+  return store_->Context().criteria.SheetTest(body);
+}
+
+bool THdrList::DocketTest(const DocketBody& body) {
+  const AppContext& ctx = store_->Context();
+  return ctx.criteria.DocketRecordTest(body, ctx.intl);
+}
+
+int32_t THdrList::Load() {
+  endPosition_ = -1;
+  loadFault_.clear();
+  if (store_ == nullptr) return -1;
+  TFileCluster& store = *store_;
+  AppContext& ctx = store.Context();
+  BusyCursor busy(ctx.prompter);
+  ctx.prompter.pump();
+  ctx.fs.SetFileMode(FileMode::ReadOnlyShared);
+  AtScopeEnd finish([&store, &ctx] {
+    store.CloseHdr();
+    try {
+      store.CloseDataBuffer();
+    } catch (...) {
+      // A reader has nothing to write when it closes; nothing can be lost here.
+    }
+    ctx.fs.SetFileMode(FileMode::ReadWrite);
+  });
+
+  bool bufferOpen = false;
+  try {
+    bufferOpen = store.OpenDataBuffer();
+  } catch (const EUnzipError&) {
+    // A first chunk that fails its check does not stop the headers from loading; the sheets
+    // whose text lies there get their fallback titles.
+    bufferOpen = true;
+  }
+  if (!bufferOpen) {
+    loadFault_ = "Can't open the DBF file";
+    return -1;
+  }
+  if (!store.OpenHdr()) {
+    loadFault_ = "Can't open the HDR file";
+    return -1;
+  }
+
+  // FindVolumeRecord reads the store's current volume: make sure that is this list's volume.
+  if (store.CurrentVolume() != volume_) {
+    const auto& list = store.VolumeList();
+    for (size_t i = 0; i < list.Count(); ++i)
+      if (list.Object(i) == volume_) store.SetCurrentIndex(static_cast<int>(i));
+  }
+  HdrRecord volumeRecord;
+  if (store.FindVolumeRecord(volumeRecord) < 0) {
+    loadFault_ = "Bad PRIME file entry. Can't find Volume record";
+    return -1;
+  }
+  volumeRecord_ = volumeRecord;
+
+  TChainWalker walker(store, volume_->Entry.FirstRecord());
+  HdrRecord record;
+  int32_t n = -1;
+  try {
+    while (walker.Next(record, n)) {
+      switch (record.Type()) {
+        case kSheetRecordType:
+          AddSheetRecord(SheetBody::FromRecord(record), n);
+          break;
+        case kIssuerRecordType:
+          issuers_.Add(T5Entry::Create(n, IssuerRecord(record).Issuer()));
+          break;
+        case kDocketRecordType:
+          AddDocketRecord(DocketBody::FromRecord(record), n);
+          break;
+        default:
+          // The volume record, continuations (followed by the walker), the end record and the
+          // types that carry nothing.
+          break;
+      }
+    }
+  } catch (const EInOutError& e) {
+    loadFault_ = e.what();
+    return -1;
+  }
+  if (walker.Damaged()) {
+    loadFault_ = walker.Damage();
+    return -1;
+  }
+  if (!walker.EndedByEndRecord()) {
+    loadFault_ = "the chain ends at the end of the HDR file without an end record";
+    return -1;
+  }
+  endPosition_ = walker.EndRecord();
+  return endPosition_;
+}
+
+void THdrList::AddDocketRecord(const DocketBody& body, int32_t n) {
+  if (!DocketTest(body)) {
+    rejectedDockets_.insert(n);
+    return;
+  }
+  if (dockets_.IndexOfPosition(n) >= 0) return;
+  dockets_.Add(T6Entry::Create(n, body));
+}
+
+void THdrList::AddSheetRecord(const SheetBody& body, int32_t n) {
+  if (!SheetTest(body)) return;
+
+  const int32_t docketRecord = body.DocketRecord();
+  std::shared_ptr<T6Entry> docket;
+  const int di = dockets_.IndexOfPosition(docketRecord);
+  if (di >= 0) {
+    docket = dockets_[static_cast<size_t>(di)];
+  } else {
+    // A docket record already seen to fail the test fails again: no need to read it twice.
+    if (docketRecord >= 0 && rejectedDockets_.count(docketRecord) > 0) return;
+    docket = T6Entry::FromFile(*store_, docketRecord);
+    if (!DocketTest(docket->Body)) {
+      if (docketRecord >= 0) rejectedDockets_.insert(docketRecord);
+      return;
+    }
+    dockets_.Add(docket);
+  }
+  docket->SheetFilingDate = body.FilingDate();
+  docket->SheetOrderType = body.OrderType();
+
+  std::shared_ptr<T5Entry> issuer;
+  const int ii = issuers_.IndexOfPosition(body.IssuerRecord());
+  if (ii >= 0) {
+    issuer = issuers_[static_cast<size_t>(ii)];
+  } else {
+    issuer = T5Entry::FromFile(*store_, body.IssuerRecord());
+    issuers_.Add(issuer);
+  }
+
+  SheetPtr sheet = TSheet::Create(body, n, volume_);
+  sheet->AttachDocket(docket);
+  sheet->AttachIssuer(issuer);
+  AddSheet(sheet);
+}
+
+void THdrList::AddSheet(const SheetPtr& sheet) {
+  const std::string key = sheet->SheetNoText();
+  auto at = std::lower_bound(groups_.begin(), groups_.end(), key,
+                             [](const std::pair<std::string, Group>& g, const std::string& k) {
+                               return AnsiCompareText(g.first, k) < 0;
+                             });
+  if (at == groups_.end() || AnsiCompareText(at->first, key) != 0) {
+    groups_.insert(at, {key, Group{sheet}});
+    return;
+  }
+  Group& group = at->second;
+  size_t i = 0;
+  while (i < group.size() && group[i]->CompareFull(*sheet) == 1) ++i;
+  if (i < group.size() && group[i]->CompareFull(*sheet) == 0) {
+    TDataBuffer* reader = store_->DataOpen() ? ReaderOf(*store_) : nullptr;
+    const std::string title = TitleOf(sheet, reader).substr(0, kCompareTitleWidth);
+    const TSheet& other = *group[i];
+    const bool same = CompareSheetNo(other.Body.SheetNo(), sheet->Body.SheetNo()) == 0 &&
+                      other.Body.RevNo() == sheet->Body.RevNo() &&
+                      other.Body.SheetSeq() == sheet->Body.SheetSeq() &&
+                      TitleOf(group[i], reader).substr(0, kCompareTitleWidth) == title &&
+                      other.DocketTextOf() == sheet->DocketTextOf();
+    if (same) {
+      ++i;  // a repeated sheet stands right after the sheet it repeats
+    } else {
+      while (i < group.size() && group[i]->CompareFull(*sheet) == 0) ++i;
+    }
+  }
+  group.insert(group.begin() + static_cast<std::ptrdiff_t>(i), sheet);
+}
+
+std::string THdrList::TitleOf(const SheetPtr& sheet, TDataBuffer* reader) {
+  if (!ReaderOpen(reader)) return sheet->TitleLine(reader);
+  auto it = titles_.find(sheet.get());
+  if (it != titles_.end()) return it->second.second;
+  std::string title = sheet->TitleLine(reader);
+  titles_.emplace(sheet.get(), std::make_pair(sheet, title));
+  return title;
+}
+
+void THdrList::ReadTitles(const std::vector<SheetPtr>& sheets, TDataBuffer* reader) {
+  if (!ReaderOpen(reader)) return;
+  std::vector<SheetPtr> pending;
+  for (const auto& s : sheets)
+    if (titles_.find(s.get()) == titles_.end()) pending.push_back(s);
+  // Text order: each chunk (or run of blocks) comes into the reader's window once.
+  std::stable_sort(pending.begin(), pending.end(), [](const SheetPtr& a, const SheetPtr& b) {
+    if (a->Body.TextPos() != b->Body.TextPos()) return a->Body.TextPos() < b->Body.TextPos();
+    return a->Body.BlockIndex() < b->Body.BlockIndex();
+  });
+  for (const auto& s : pending) TitleOf(s, reader);
+}
+
+void THdrList::FillList(std::vector<TSheetLine>& items,
+                        std::shared_ptr<const std::string> volumeText,
+                        TAuxList<T5Entry>& issuerList, TAuxList<T6Entry>& docketList,
+                        size_t maxItems) {
+  if (store_ == nullptr) return;
+  TDataBuffer* reader = ReaderOf(*store_);
+  BusyCursor busy(store_->Context().prompter);
+  const std::vector<SheetPtr> sheets = Sheets();
+  ReadTitles(sheets, reader);
+  for (const auto& sheet : sheets) {
+    sheet->SetVolumeText(volumeText);
+    std::string line = TitleOf(sheet, reader).substr(0, kTitleLineWidth);
+    if (items.size() >= maxItems) throw EListNotAdded();
+    items.push_back({std::move(line), sheet});
+    if (sheet->IssuerEntry && !issuerList.Contains(sheet->IssuerEntry.get()))
+      issuerList.Add(sheet->IssuerEntry);
+    if (sheet->DocketEntry && !docketList.Contains(sheet->DocketEntry.get()))
+      docketList.Add(sheet->DocketEntry);
+  }
+}
+
+bool THdrList::CheckTitles(std::vector<std::string>& log) {
+  bool ok = true;
+  try {
+    Load();
+    if (store_ == nullptr) return ok;
+    TDataBuffer* reader = store_->DataBuffer();
+    const std::vector<SheetPtr> sheets = Sheets();
+    ReadTitles(sheets, reader);
+    for (const auto& sheet : sheets) {
+      const std::string title = TitleOf(sheet, reader);
+      if (sheet->TitleMatchesHeader(title)) continue;
+      ok = false;
+      log.push_back(sheet->Body.SheetNo() + ":" + std::to_string(sheet->Body.RevNo()) + "; " +
+                    title);
+    }
+  } catch (const EUnzipError&) {
+    log.push_back("Unzip failed");
+    ok = false;
+  }
+  return ok;
+}
+
+const THdrList::Group* THdrList::FindGroup(const std::string& key) const {
+  for (const auto& g : groups_)
+    if (AnsiSameText(g.first, key)) return &g.second;
+  return nullptr;
+}
+
+std::vector<SheetPtr> THdrList::Sheets() const {
+  std::vector<SheetPtr> all;
+  for (const auto& g : groups_) all.insert(all.end(), g.second.begin(), g.second.end());
+  return all;
+}
+
+size_t THdrList::SheetCount() const {
+  size_t n = 0;
+  for (const auto& g : groups_) n += g.second.size();
+  return n;
+}
+
+TDataBuffer* THdrList::DataBuffer() { return store_ ? ReaderOf(*store_) : nullptr; }
+
+std::string THdrList::VolumeTitle() const { return VolumeRecord(volumeRecord_).VolumeName(); }
+
+// ---- THdrMatch ----------------------------------------------------------------------------------
+
+bool THdrMatch::SheetTest(const SheetBody& body) {
+  const uint8_t status = body.Status();
+  if (status != kStatusSuspended && status != kStatusEffective && status != kStatusPending)
+    return false;
+  const std::string key = SheetNoKey(body.SheetNo()).substr(0, kMatchKeyWidth);
+  for (const auto& name : matchNames_)
+    if (AnsiSameText(name, key)) return true;
+  return false;
+}
+
+// ---- TRecordListing -----------------------------------------------------------------------------
+
+class TRecordListing::Consumer : public TVolumeConsumer {
+ public:
+  Consumer(TRecordListing& listing, TFileCluster& store) : l_(listing), store_(store) {}
+
+  void Volume(const HdrRecord& record, int32_t recNo) override {
+    l_.TestRecordCount = 0;
+    l_.TestSheetCount = 0;
+    const VolumeRecord v(record);
+    Add("0:" + std::to_string(recNo) + " " + v.CompanyCode() + " " + v.VolumeName());
+  }
+
+  bool Sheet(const HdrBody& bytes, int32_t recNo) override {
+    const SheetBody body(bytes);
+    if (l_.criteria_ != nullptr && !l_.criteria_->SheetTest(body)) return true;
+    SheetPtr sheet = TSheet::Create(body, recNo, l_.volume_);
+    ++l_.TestSheetCount;
+    TDataBuffer* reader = store_.DataOpen() ? ReaderOf(store_) : nullptr;
+    const std::string line = "1: " + std::to_string(recNo) + " " +
+                             std::to_string(body.TextPos()) + " " +
+                             std::to_string(body.BlockIndex()) + " " +
+                             std::to_string(body.BlockCount()) + " " + "5:" +
+                             std::to_string(body.IssuerRecord()) + " " + "6:" +
+                             std::to_string(body.DocketRecord()) + " " + sheet->TitleLine(reader);
+    l_.Lines.push_back({line, -1, sheet});
+    StarReferences(body.IssuerRecord(), body.DocketRecord());
+    return true;
+  }
+
+  void Issuer(const HdrBody& bytes, int32_t recNo) override {
+    const IssuerRecord r(HdrRecord::FromBody(kIssuerRecordType, bytes));
+    l_.Lines.push_back({"5: " + std::to_string(recNo) + " " + TitleCase(r.Issuer()), recNo, {}});
+    ++l_.TestRecordCount;
+  }
+
+  void Docket(const HdrBody& bytes, int32_t recNo) override {
+    DocketBody body(bytes);
+    ApplyComplianceCiteRule(body);
+    const Intl& intl = store_.Context().intl;
+    const std::string head = std::to_string(recNo) + " " + DocketText(body);
+    std::string line;
+    try {
+      line = "6: " + PadRight(head, 20) + " ";
+      for (uint16_t date :
+           {body.OrderDate(), body.IssueDate(), body.EffectiveDate(), body.ComplianceDate()})
+        line += PadLeft(DateText(date, intl), 8) + " ";
+      line += CiteText(body.ComplianceCite());
+    } catch (const EConvertError&) {
+      line = "6: " + head;
+    }
+    l_.Lines.push_back({line, recNo, {}});
+    ++l_.TestRecordCount;
+  }
+
+  void End(const HdrRecord&, int32_t recNo) override {
+    Add("8: " + std::to_string(recNo));
+    l_.CountText = std::to_string(l_.TestSheetCount) + " Sheets";
+  }
+
+  void Continuation(const HdrRecord& record, int32_t recNo) override {
+    Add("9: " + std::to_string(recNo) + " , " +
+        std::to_string(ContinuationRecord(record).ContinueAt()));
+  }
+
+  void Other(const HdrRecord& record, int32_t recNo) override {
+    Add(std::to_string(record.Type()) + ": " +
+        LoadShortString(&record.bytes[HdrRecord::kBody], kHdrRecordSize - 2));
+    l_.BadStuff = true;
+  }
+
+  void Damaged(const std::string& reason, int32_t) override { l_.Damage = reason; }
+
+ private:
+  void Add(std::string line) { l_.Lines.push_back({std::move(line), -1, {}}); }
+
+  // Stars the issuer and docket lines before the last line that it refers to.
+  void StarReferences(int32_t issuerRecord, int32_t docketRecord) {
+    bool issuerFound = false;
+    bool docketFound = false;
+    for (size_t j = 0; j + 1 < l_.Lines.size() && !(issuerFound && docketFound); ++j) {
+      TRecordLine& line = l_.Lines[j];
+      if (line.line.empty()) continue;
+      bool found = false;
+      if (!issuerFound && line.line[0] == '5' && line.record == issuerRecord) {
+        issuerFound = found = true;
+      } else if (!docketFound && line.line[0] == '6' && line.record == docketRecord) {
+        docketFound = found = true;
+      }
+      if (found && line.line.size() > 2 && line.line[2] == ' ') line.line[2] = '*';
+    }
+  }
+
+  TRecordListing& l_;    // the listing being built
+  TFileCluster& store_;  // the store walked
+};
+
+TRecordListing::TRecordListing(std::shared_ptr<PrimeObject> volume,
+                               const SelectionCriteria* criteria)
+    : volume_(std::move(volume)), criteria_(criteria) {}
+
+bool TRecordListing::Run() {
+  Lines.clear();
+  TestRecordCount = 0;
+  TestSheetCount = 0;
+  CountText.clear();
+  BadStuff = false;
+  Damage.clear();
+  if (!volume_ || volume_->Store == nullptr) return false;
+  Consumer consumer(*this, *volume_->Store);
+  return volume_->Store->WalkVolume(*volume_, consumer) && Damage.empty();
+}
+
+void TRecordListing::Eliminate() {
+  for (size_t i = Lines.size(); i-- > 0;) {
+    const std::string& l = Lines[i].line;
+    if (l.size() > 2 && (l[0] == '5' || l[0] == '6') && l[2] == ' ')
+      Lines.erase(Lines.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
+
+}  // namespace korva

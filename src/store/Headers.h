@@ -1,0 +1,210 @@
+// Header lists: all sheets of one volume in memory, grouped by sheet number and ordered, with the
+// issuer and docket entries they share.
+//
+// THdrList loads a volume through the active sheet selectors (the sheet test on every sheet
+// record, the docket-record test on every docket record), so only the sheets the user asked for
+// are kept. THdrMatch keeps only the Suspended, Effective and Pending sheets whose sheet number
+// keys are in a given list, whatever their docket record.
+//
+// Groups are keyed by SheetNoText (the sheet number right-aligned in 8 columns and its suffix) and
+// ordered by AnsiCompareText, so they come in sheet number order; inside a group the sheets stand
+// in CompareFull order, the newest revision first, and a repeated sheet stands right after the
+// sheet it repeats. The list owns its containers only: the sheets and entries it makes are shared
+// objects that outlive it in the windows and runs they were handed to.
+//
+// Title lines need the sheet text. The list reads them in text order (by TextPos, then
+// BlockIndex) and keeps each one, so that filling a sheet list explodes each chunk of a compressed
+// store once and reads each block of a plain store once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/Errors.h"
+#include "store/Records.h"
+#include "store/Sheets.h"
+
+namespace korva {
+
+class TFileCluster;
+class PrimeObject;
+class TDataBuffer;
+struct SelectionCriteria;
+
+// A list of display items refused another line.
+class EListNotAdded : public EKorvaError {
+ public:
+  EListNotAdded() : EKorvaError("Can't add any more sheet names") {}
+};
+
+// One line of a sheet list: the title line and the sheet it stands for.
+struct TSheetLine {
+  std::string line;  // TitleLine, at most 40 characters
+  SheetPtr sheet;    // the sheet; none for lines that stand for no sheet
+};
+
+// The most lines a list of display items takes (its index is a 16-bit number).
+constexpr size_t kMaxSheetListItems = 32767;
+
+class THdrList {
+ public:
+  using Group = std::vector<SheetPtr>;  // the sheets of one sheet number key, in order
+
+  // An empty list for the volume; Store := the volume's store. REQUIRES: volume and its store
+  // outlive the list's loading and filling.
+  explicit THdrList(std::shared_ptr<PrimeObject> volume);
+  virtual ~THdrList();
+  THdrList(const THdrList&) = delete;
+  THdrList& operator=(const THdrList&) = delete;
+
+  // Reads the volume's chain (the volume must be the store's current volume): every sheet record
+  // and docket record through the tests, issuer and docket entries shared, sheets grouped and
+  // ordered. Answers EndPosition, the record number of the end record that ended the chain, or -1
+  // when the data buffer or the HDR file cannot be opened, the volume record is not found (the
+  // store has shown its message), the chain ends at the end of the file without an end record,
+  // or the chain is damaged (a loop, a pointer out of range, an I/O error). Sheets read before a
+  // chain ends badly are kept. Leaves the HDR file and the data buffer closed and the file mode at
+  // read/write. Selection tests that meet an impossible packed date raise EConvertError.
+  int32_t Load();
+
+  // Appends one line per sheet, groups in key order and sheets in group order, to items: each
+  // sheet gets volumeText, its TitleLine (at most 40 characters) is the line, and its issuer and
+  // docket entries are appended to issuerList and docketList unless already there. Raises
+  // EListNotAdded "Can't add any more sheet names" when items would exceed maxItems; the lines
+  // added before stay.
+  void FillList(std::vector<TSheetLine>& items, std::shared_ptr<const std::string> volumeText,
+                TAuxList<T5Entry>& issuerList, TAuxList<T6Entry>& docketList,
+                size_t maxItems = kMaxSheetListItems);
+
+  // Loads the volume and checks every sheet's title against its header (TitleMatchesHeader). For
+  // each disagreement log gets a line: the 8 characters of SheetNo, ":", RevNo, "; ", the title.
+  // A decompression failure adds "Unzip failed". True when every title agrees.
+  bool CheckTitles(std::vector<std::string>& log);
+
+  // Applied to every sheet record while loading; true keeps the sheet.
+  virtual bool SheetTest(const SheetBody& body);
+  // Applied to every docket record (and to the docket record of every sheet) while loading; a
+  // sheet whose docket record fails is not loaded.
+  virtual bool DocketTest(const DocketBody& body);
+
+  bool IsEmpty() const { return groups_.empty(); }
+  // The groups in key order.
+  size_t GroupCount() const { return groups_.size(); }
+  const std::string& Key(size_t i) const { return groups_.at(i).first; }
+  const Group& GroupAt(size_t i) const { return groups_.at(i).second; }
+  // The group of a key (compared without regard to case), or none.
+  const Group* FindGroup(const std::string& key) const;
+  // Every sheet, groups in key order and sheets in group order.
+  std::vector<SheetPtr> Sheets() const;
+  size_t SheetCount() const;
+
+  // The store's text reader, opened when needed; none when it cannot be opened.
+  TDataBuffer* DataBuffer();
+  // The VolumeName of the volume record read at load.
+  std::string VolumeTitle() const;
+  void SetVolumeRecord(const HdrRecord& record) { volumeRecord_ = record; }
+  const HdrRecord& GetVolumeRecord() const { return volumeRecord_; }
+  TFileCluster& StoreRef() const { return *store_; }
+  const std::shared_ptr<PrimeObject>& VolumeEntry() const { return volume_; }
+  int32_t EndPositionOf() const { return endPosition_; }
+  // Why the last Load ended badly (a damaged chain, an I/O error, no end record); empty after a
+  // sound load.
+  const std::string& LoadFault() const { return loadFault_; }
+  TAuxList<T5Entry>& IssuerEntries() { return issuers_; }
+  TAuxList<T6Entry>& DocketEntries() { return dockets_; }
+
+  // The title line of a sheet (TitleLine), read once while reader is open and then kept.
+  std::string TitleOf(const SheetPtr& sheet, TDataBuffer* reader);
+
+ protected:
+  // Adds a sheet record read at record n (the tests, the entries, the group).
+  void AddSheetRecord(const SheetBody& body, int32_t n);
+  // Adds a docket record read at record n unless it fails DocketTest or is already held.
+  void AddDocketRecord(const DocketBody& body, int32_t n);
+  // Puts sheet in its group at its place.
+  void AddSheet(const SheetPtr& sheet);
+  // Reads and keeps the title lines of the sheets that have none yet, in text order.
+  void ReadTitles(const std::vector<SheetPtr>& sheets, TDataBuffer* reader);
+
+ private:
+  std::shared_ptr<PrimeObject> volume_;  // the volume (shared with the store's list)
+  TFileCluster* store_;                  // the volume's store (not owned)
+  HdrRecord volumeRecord_;               // the volume record read at load
+  TAuxList<T5Entry> issuers_;            // every issuer entry made during load
+  TAuxList<T6Entry> dockets_;            // every docket entry kept during load
+  int32_t endPosition_ = -1;             // end record that ended the load, or -1
+  std::string loadFault_;                // why the last load ended badly, or empty
+  std::vector<std::pair<std::string, Group>> groups_;  // by key, AnsiCompareText order
+  std::map<const TSheet*, std::pair<SheetPtr, std::string>> titles_;  // title lines read so far
+  std::set<int32_t> rejectedDockets_;  // docket records that failed DocketTest during load
+};
+
+// The header list of the supersession step: only Suspended, Effective and Pending sheets whose
+// SheetNoKey is among the match names; docket records all pass.
+class THdrMatch : public THdrList {
+ public:
+  explicit THdrMatch(std::shared_ptr<PrimeObject> volume) : THdrList(std::move(volume)) {}
+
+  // The sheet number keys (SheetNoKey, compared without regard to case) of the sheets to load.
+  void SetMatchNames(std::vector<std::string> names) { matchNames_ = std::move(names); }
+  const std::vector<std::string>& MatchNames() const { return matchNames_; }
+
+  bool SheetTest(const SheetBody& body) override;
+  bool DocketTest(const DocketBody&) override { return true; }
+
+ private:
+  std::vector<std::string> matchNames_;  // sheet number keys to keep
+};
+
+// One line of the record listing of a volume.
+struct TRecordLine {
+  std::string line;     // the listed text
+  int32_t record = -1;  // issuer and docket lines: the record number they stand for; else -1
+  SheetPtr sheet;       // sheet lines: the sheet; else none
+};
+
+// The record listing of one volume (the sheet list's Test mode): one line per record of the
+// chain, in chain order, each starting with the record type and the record number:
+//   volume        "0:" n " " CompanyCode " " VolumeName
+//   sheet         "1: " n " " TextPos " " BlockIndex " " BlockCount " 5:" IssuerRecord
+//                 " 6:" DocketRecord " " TitleLine
+//   issuer        "5: " n " " issuer in title form
+//   docket        "6: " (n " " docket text, padded to 20) " " then the order, issue, effective
+//                 and compliance dates (each right-aligned in 8, then " ") and the compliance cite
+//   end           "8: " n
+//   continuation  "9: " n " , " ContinueAt
+//   other types   type ": " the text at offset 1
+// An issuer or docket line that a later sheet refers to gets "*" as its third character.
+class TRecordListing {
+ public:
+  // criteria: the sheet test that sheet records must pass to be listed; none lists them all
+  // (the selectors are hidden). REQUIRES: volume's store outlives the listing's Run.
+  TRecordListing(std::shared_ptr<PrimeObject> volume, const SelectionCriteria* criteria);
+
+  // Walks the volume's chain and builds Lines. False when the chain is damaged (Damage says
+  // why) or the HDR file could not be opened.
+  bool Run();
+  // "Eliminate": removes the issuer and docket lines that no sheet was found to refer to (those
+  // without "*"), from the last line to the first.
+  void Eliminate();
+
+  std::vector<TRecordLine> Lines;  // the listing
+  int16_t TestRecordCount = 0;     // issuer and docket lines since the volume record
+  int16_t TestSheetCount = 0;      // sheet lines since the volume record
+  std::string CountText;           // TestSheetCount + " Sheets", set at the end record
+  bool BadStuff = false;           // a record of an unknown type was listed
+  std::string Damage;              // why the chain is damaged; empty when sound
+
+ private:
+  class Consumer;
+  std::shared_ptr<PrimeObject> volume_;  // the volume listed
+  const SelectionCriteria* criteria_;    // sheet test, or none
+};
+
+}  // namespace korva
