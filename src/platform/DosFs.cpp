@@ -635,27 +635,21 @@ void DosFs::ReplaceTypedFile(const std::string& text, size_t recordSize,
   CommitTempSibling(temp, native, text);
 }
 
-// --- TypedFile ------------------------------------------------------------------------------
+// --- OpenFile -------------------------------------------------------------------------------
 
-TypedFile::TypedFile(DosFs& fs, size_t recordSize) : fs_(&fs), recordSize_(recordSize) {
-  if (recordSize_ == 0) throw std::invalid_argument("TypedFile: record size 0");
-}
+OpenFile::~OpenFile() { Close(); }
 
-TypedFile::~TypedFile() { Close(); }
-
-TypedFile::TypedFile(TypedFile&& other) noexcept
+OpenFile::OpenFile(OpenFile&& other) noexcept
     : fs_(other.fs_),
-      recordSize_(other.recordSize_),
       fd_(std::exchange(other.fd_, -1)),
       writable_(std::exchange(other.writable_, false)),
       position_(std::exchange(other.position_, 0)),
       pathText_(std::move(other.pathText_)) {}
 
-TypedFile& TypedFile::operator=(TypedFile&& other) noexcept {
+OpenFile& OpenFile::operator=(OpenFile&& other) noexcept {
   if (this != &other) {
     Close();
     fs_ = other.fs_;
-    recordSize_ = other.recordSize_;
     fd_ = std::exchange(other.fd_, -1);
     writable_ = std::exchange(other.writable_, false);
     position_ = std::exchange(other.position_, 0);
@@ -664,9 +658,9 @@ TypedFile& TypedFile::operator=(TypedFile&& other) noexcept {
   return *this;
 }
 
-void TypedFile::Fail(int code, const std::string& what) const { ThrowIo(code, what, pathText_); }
+void OpenFile::Fail(int code, const std::string& what) const { ThrowIo(code, what, pathText_); }
 
-void TypedFile::OpenNative(const std::string& native, const std::string& pathText, bool writable, bool create) {
+void OpenFile::OpenNative(const std::string& native, const std::string& pathText, bool writable, bool create) {
   Close();
   pathText_ = pathText;
   fd_ = OpenFd(native, pathText, writable, create);
@@ -674,7 +668,7 @@ void TypedFile::OpenNative(const std::string& native, const std::string& pathTex
   position_ = 0;
 }
 
-void TypedFile::OpenWith(const std::string& pathText, bool writable, bool create) {
+void OpenFile::OpenWith(const std::string& pathText, bool writable, bool create) {
   Close();
   pathText_ = pathText;
   std::optional<std::string> native = fs_->Resolve(pathText);
@@ -682,17 +676,26 @@ void TypedFile::OpenWith(const std::string& pathText, bool writable, bool create
   OpenNative(*native, pathText, writable, create);
 }
 
-void TypedFile::Open(const std::string& pathText) {
+void OpenFile::OpenUnderMode(const std::string& pathText) {
   OpenWith(pathText, fs_->GetFileMode() == FileMode::ReadWrite, false);
 }
-void TypedFile::OpenReadOnly(const std::string& pathText) { OpenWith(pathText, false, false); }
-void TypedFile::Create(const std::string& pathText) { OpenWith(pathText, true, true); }
 
-void TypedFile::Close() {
+void OpenFile::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   writable_ = false;
   position_ = 0;
+}
+
+void OpenFile::Sync() {
+  if (fd_ < 0) Fail(EInOutError::kFileNotOpen, "flush");
+  if (::fsync(fd_) != 0) Fail(IoCodeFromErrno(errno, true), "flush");
+}
+
+// --- TypedFile ------------------------------------------------------------------------------
+
+TypedFile::TypedFile(DosFs& fs, size_t recordSize) : OpenFile(fs), recordSize_(recordSize) {
+  if (recordSize_ == 0) throw std::invalid_argument("TypedFile: record size 0");
 }
 
 int64_t TypedFile::RecordCount() const {
@@ -726,70 +729,8 @@ void TypedFile::Write(int64_t recNo, const uint8_t* buf) {
   position_ = recNo + 1;
 }
 
-void TypedFile::ReadNext(uint8_t* buf) { Read(position_, buf); }
-void TypedFile::WriteNext(const uint8_t* buf) { Write(position_, buf); }
-
-void TypedFile::Sync() {
-  if (fd_ < 0) Fail(EInOutError::kFileNotOpen, "flush");
-  if (::fsync(fd_) != 0) Fail(IoCodeFromErrno(errno, true), "flush");
-}
 
 // --- ByteFile -------------------------------------------------------------------------------
-
-ByteFile::ByteFile(DosFs& fs) : fs_(&fs) {}
-
-ByteFile::~ByteFile() { Close(); }
-
-ByteFile::ByteFile(ByteFile&& other) noexcept
-    : fs_(other.fs_),
-      fd_(std::exchange(other.fd_, -1)),
-      writable_(std::exchange(other.writable_, false)),
-      position_(std::exchange(other.position_, 0)),
-      pathText_(std::move(other.pathText_)) {}
-
-ByteFile& ByteFile::operator=(ByteFile&& other) noexcept {
-  if (this != &other) {
-    Close();
-    fs_ = other.fs_;
-    fd_ = std::exchange(other.fd_, -1);
-    writable_ = std::exchange(other.writable_, false);
-    position_ = std::exchange(other.position_, 0);
-    pathText_ = std::move(other.pathText_);
-  }
-  return *this;
-}
-
-void ByteFile::Fail(int code, const std::string& what) const { ThrowIo(code, what, pathText_); }
-
-void ByteFile::OpenNative(const std::string& native, const std::string& pathText, bool writable, bool create) {
-  Close();
-  pathText_ = pathText;
-  fd_ = OpenFd(native, pathText, writable, create);
-  writable_ = writable;
-  position_ = 0;
-}
-
-void ByteFile::OpenWith(const std::string& pathText, bool writable, bool create) {
-  Close();
-  pathText_ = pathText;
-  std::optional<std::string> native = fs_->Resolve(pathText);
-  if (!native) Fail(EInOutError::kPathNotFound, create ? "create" : "open");
-  OpenNative(*native, pathText, writable, create);
-}
-
-void ByteFile::Open(const std::string& pathText) {
-  OpenWith(pathText, fs_->GetFileMode() == FileMode::ReadWrite, false);
-}
-void ByteFile::OpenReadOnly(const std::string& pathText) { OpenWith(pathText, false, false); }
-void ByteFile::OpenReadWrite(const std::string& pathText) { OpenWith(pathText, true, false); }
-void ByteFile::Create(const std::string& pathText) { OpenWith(pathText, true, true); }
-
-void ByteFile::Close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-  writable_ = false;
-  position_ = 0;
-}
 
 int64_t ByteFile::Size() const {
   if (fd_ < 0) return 0;
@@ -828,11 +769,6 @@ size_t ByteFile::Read(uint8_t* buf, size_t n) {
 void ByteFile::Write(const uint8_t* buf, size_t n) {
   WriteAt(position_, buf, n);
   position_ += static_cast<int64_t>(n);
-}
-
-void ByteFile::Sync() {
-  if (fd_ < 0) Fail(EInOutError::kFileNotOpen, "flush");
-  if (::fsync(fd_) != 0) Fail(IoCodeFromErrno(errno, true), "flush");
 }
 
 }  // namespace korva

@@ -174,31 +174,58 @@ class DosFs {
   FileMode mode_ = FileMode::ReadWrite;  // process-wide open mode
 };
 
-// A file of fixed-size records, numbered from 0. Movable, not copyable; the destructor closes.
-class TypedFile {
+// What a typed file and a byte file share: the descriptor, the path text it was opened with (for
+// messages), how it was opened and a current position. Movable, not copyable; the destructor
+// closes.
+class OpenFile {
+ public:
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+
+  // Closes the file; nothing when it is not open.
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+  bool Writable() const { return writable_; }
+  const std::string& PathText() const { return pathText_; }
+  // Flushes the file to disk.
+  void Sync();
+
+ protected:
+  explicit OpenFile(DosFs& fs) : fs_(&fs) {}
+  ~OpenFile();
+  OpenFile(OpenFile&& other) noexcept;
+  OpenFile& operator=(OpenFile&& other) noexcept;
+
+  // Opens under the process-wide file mode (writable only in ReadWrite).
+  void OpenUnderMode(const std::string& pathText);
+  void OpenWith(const std::string& pathText, bool writable, bool create);
+  void OpenNative(const std::string& native, const std::string& pathText, bool writable, bool create);
+  [[noreturn]] void Fail(int code, const std::string& what) const;
+
+  DosFs* fs_;              // the file system the path texts belong to
+  int fd_ = -1;            // open descriptor or -1
+  bool writable_ = false;  // opened for writing
+  int64_t position_ = 0;   // current record number (typed file) or byte position (byte file)
+  std::string pathText_;   // path text it was opened with, for messages
+};
+
+// A file of fixed-size records, numbered from 0.
+class TypedFile : public OpenFile {
  public:
   TypedFile(DosFs& fs, size_t recordSize);
-  ~TypedFile();
-  TypedFile(TypedFile&& other) noexcept;
-  TypedFile& operator=(TypedFile&& other) noexcept;
-  TypedFile(const TypedFile&) = delete;
-  TypedFile& operator=(const TypedFile&) = delete;
+  TypedFile(TypedFile&& other) noexcept = default;
+  TypedFile& operator=(TypedFile&& other) noexcept = default;
 
   // Opens an existing file under the file mode, positioned at record 0. Throws EInOutError (2
   // missing, 3 path or drive missing, 5 access denied). A file already open is closed first.
-  void Open(const std::string& pathText);
+  void Open(const std::string& pathText) { OpenUnderMode(pathText); }
   // Opens an existing file for reading only, whatever the file mode.
-  void OpenReadOnly(const std::string& pathText);
+  void OpenReadOnly(const std::string& pathText) { OpenWith(pathText, false, false); }
   // Creates the file empty (new, or an existing one truncated under its spelling on disk) and
   // opens it for reading and writing, whatever the file mode.
-  void Create(const std::string& pathText);
-  // Closes the file; nothing when it is not open.
-  void Close();
+  void Create(const std::string& pathText) { OpenWith(pathText, true, true); }
 
-  bool IsOpen() const { return fd_ >= 0; }
-  bool Writable() const { return writable_; }
   size_t RecordSize() const { return recordSize_; }
-  const std::string& PathText() const { return pathText_; }
 
   // Number of whole records in the file (a partial last record does not count).
   int64_t RecordCount() const;
@@ -217,47 +244,28 @@ class TypedFile {
   // 101 disk full, 103 not open.
   void Write(int64_t recNo, const uint8_t* buf);
   // Read(Position(), buf) and Write(Position(), buf).
-  void ReadNext(uint8_t* buf);
-  void WriteNext(const uint8_t* buf);
-  // Flushes the file to disk.
-  void Sync();
+  void ReadNext(uint8_t* buf) { Read(position_, buf); }
+  void WriteNext(const uint8_t* buf) { Write(position_, buf); }
 
  private:
   friend class DosFs;
-  void OpenWith(const std::string& pathText, bool writable, bool create);
-  void OpenNative(const std::string& native, const std::string& pathText, bool writable, bool create);
-  [[noreturn]] void Fail(int code, const std::string& what) const;
-
-  DosFs* fs_;              // the file system the path texts belong to
-  size_t recordSize_;      // bytes per record
-  int fd_ = -1;            // open descriptor or -1
-  bool writable_ = false;  // opened for writing
-  int64_t position_ = 0;   // current record number
-  std::string pathText_;   // path text it was opened with, for messages
+  size_t recordSize_;  // bytes per record
 };
 
-// A file of bytes. Movable, not copyable; the destructor closes.
-class ByteFile {
+// A file of bytes.
+class ByteFile : public OpenFile {
  public:
-  explicit ByteFile(DosFs& fs);
-  ~ByteFile();
-  ByteFile(ByteFile&& other) noexcept;
-  ByteFile& operator=(ByteFile&& other) noexcept;
-  ByteFile(const ByteFile&) = delete;
-  ByteFile& operator=(const ByteFile&) = delete;
+  explicit ByteFile(DosFs& fs) : OpenFile(fs) {}
+  ByteFile(ByteFile&& other) noexcept = default;
+  ByteFile& operator=(ByteFile&& other) noexcept = default;
 
   // As TypedFile: under the file mode; for reading only; created empty for writing.
-  void Open(const std::string& pathText);
-  void OpenReadOnly(const std::string& pathText);
-  void Create(const std::string& pathText);
+  void Open(const std::string& pathText) { OpenUnderMode(pathText); }
+  void OpenReadOnly(const std::string& pathText) { OpenWith(pathText, false, false); }
+  void Create(const std::string& pathText) { OpenWith(pathText, true, true); }
   // Opens an existing file for reading and writing whatever the file mode (a text file the
   // program appends to).
-  void OpenReadWrite(const std::string& pathText);
-  void Close();
-
-  bool IsOpen() const { return fd_ >= 0; }
-  bool Writable() const { return writable_; }
-  const std::string& PathText() const { return pathText_; }
+  void OpenReadWrite(const std::string& pathText) { OpenWith(pathText, true, false); }
 
   // Size of the file in bytes.
   int64_t Size() const;
@@ -275,20 +283,8 @@ class ByteFile {
   size_t Read(uint8_t* buf, size_t n);
   void Write(const uint8_t* buf, size_t n);
 
-  // Flushes the file to disk.
-  void Sync();
-
  private:
   friend class DosFs;
-  void OpenWith(const std::string& pathText, bool writable, bool create);
-  void OpenNative(const std::string& native, const std::string& pathText, bool writable, bool create);
-  [[noreturn]] void Fail(int code, const std::string& what) const;
-
-  DosFs* fs_;              // the file system the path texts belong to
-  int fd_ = -1;            // open descriptor or -1
-  bool writable_ = false;  // opened for writing
-  int64_t position_ = 0;   // current byte position
-  std::string pathText_;   // path text it was opened with, for messages
 };
 
 }  // namespace korva
