@@ -1,0 +1,68 @@
+#include "copy/Dupcheck.h"
+
+#include "platform/CodePage.h"
+#include "platform/DosFs.h"
+#include "platform/Prompter.h"
+#include "shell/AppContext.h"
+#include "store/Cluster.h"
+#include "store/Sheets.h"
+#include "store/TextReader.h"
+
+namespace korva {
+
+TDupVerifier::TDupVerifier(TFileCluster& store, std::shared_ptr<PrimeObject> entry)
+    : store_(store), entry_(std::move(entry)) {}
+
+int32_t TDupVerifier::GetHeaders() {
+  AppContext& ctx = store_.Context();
+  // Normal cursor and read/write mode again however the reading ends.
+  struct Restore {
+    AppContext& ctx;
+    ~Restore() {
+      ctx.prompter.busy(false);
+      ctx.fs.SetFileMode(FileMode::ReadWrite);
+    }
+  } restore{ctx};
+  ctx.prompter.busy(true);
+  ctx.prompter.pump();
+  ctx.fs.SetFileMode(FileMode::ReadOnlyShared);
+
+  if (!entry_ || !store_.OpenDataBuffer()) return -1;
+  if (!store_.OpenHdr()) {
+    store_.CloseDataBuffer();
+    return -1;
+  }
+  struct Close {
+    TFileCluster& store;
+    ~Close() {
+      store.CloseHdr();
+      try {
+        store.CloseDataBuffer();
+      } catch (...) {
+      }
+    }
+  } close{store_};
+
+  TChainWalker walker(store_, entry_->Entry.FirstRecord());
+  HdrRecord record;
+  int32_t recNo = -1;
+  if (!walker.Next(record, recNo) || record.Type() != kVolumeRecordType) {
+    store_.Context().prompter.Message("Bad PRIME file entry. Can't find Volume record");
+    return -1;
+  }
+  TDataBuffer* reader = store_.DataBuffer();
+  while (walker.Next(record, recNo)) {
+    if (record.Type() != kSheetRecordType) continue;
+    TSheet sheet(SheetBody::FromRecord(record), recNo, entry_);
+    std::string title = sheet.TitleLine(reader);
+    folded_.insert(AnsiUpperCase(title));
+    titles_.push_back(std::move(title));
+  }
+  return walker.EndedByEndRecord() ? walker.EndRecord() : -1;
+}
+
+bool TDupVerifier::isDuplicate(const std::string& title) const {
+  return folded_.count(AnsiUpperCase(title)) > 0;
+}
+
+}  // namespace korva

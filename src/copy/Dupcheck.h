@@ -1,0 +1,44 @@
+// TDupVerifier: the titles of the sheets that a stored volume already holds, so that a filing
+// that adds to the volume can drop the sheets already on disk.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace korva {
+
+class PrimeObject;
+class TFileCluster;
+
+class TDupVerifier {
+ public:
+  // A finder on the volume entry of store; both must outlive it. The list starts empty.
+  TDupVerifier(TFileCluster& store, std::shared_ptr<PrimeObject> entry);
+  TDupVerifier(const TDupVerifier&) = delete;
+  TDupVerifier& operator=(const TDupVerifier&) = delete;
+
+  // Reads the volume's chain and lists the title line of every sheet record in it, whatever its
+  // status. Answers the record number of the chain's end record, or -1 when the chain has none
+  // (it ends at the end of the file, or is damaged), the text buffer or the HDR file cannot be
+  // opened, or the entry's first record is not a volume record ("Bad PRIME file entry. Can't find
+  // Volume record"). Files are read shared read-only; the file mode is read/write again and the
+  // cursor normal on every way out. The HDR file and the text buffer are closed afterwards.
+  int32_t GetHeaders();
+
+  // True when the list holds title, letter case ignored.
+  bool isDuplicate(const std::string& title) const;
+
+  // The titles read, in chain order.
+  const std::vector<std::string>& Titles() const { return titles_; }
+
+ private:
+  TFileCluster& store_;                   // the store whose volume is read
+  std::shared_ptr<PrimeObject> entry_;    // the volume's PRIME entry
+  std::vector<std::string> titles_;       // title lines of the volume's sheets
+  std::unordered_set<std::string> folded_;  // the titles upper-cased, for the lookup
+};
+
+}  // namespace korva

@@ -1,0 +1,518 @@
+#include "import/Addsheet.h"
+
+#include "copy/Dupcheck.h"
+#include "import/FilingColumns.h"
+#include "import/HdrWriters.h"
+#include "import/OutSheet.h"
+#include "platform/CodePage.h"
+#include "platform/Convert.h"
+#include "platform/DosFs.h"
+#include "platform/Errors.h"
+#include "platform/Prompter.h"
+#include "platform/TextLines.h"
+#include "selection/SheetItems.h"
+#include "shell/AppContext.h"
+#include "store/Cluster.h"
+#include "store/Fields.h"
+#include "store/Sheets.h"
+#include "store/TextWriter.h"
+
+namespace korva {
+
+namespace {
+
+constexpr size_t kTextLineMax = 170;     // characters of a sheet's text line
+constexpr size_t kIssuerTextMax = 54;    // characters of an issuer's name and title
+constexpr size_t kVolumeLineMax = 61;    // characters of the volume line of a new volume
+constexpr int kSheetListScroll = 20;     // a new sheet is kept this many lines below the top
+constexpr int kLogLinesShown = 10;       // the log keeps its last lines in view
+const char kMissingDocket[] = "*****************";  // docket of a filing without one
+
+std::string Cut(std::string text, size_t n) {
+  if (text.size() > n) text.resize(n);
+  return text;
+}
+
+// The issuer text of a TF05 record, cleaned: trimmed at both ends, no blank after a period, every
+// run of blanks one blank.
+std::string CleanIssuer(std::string text) {
+  text = TrimRight(Cut(std::move(text), kIssuerTextMax));
+  size_t first = text.find_first_not_of(' ');
+  text.erase(0, first == std::string::npos ? text.size() : first);
+  for (size_t p; (p = text.find(". ")) != std::string::npos;) text.erase(p + 1, 1);
+  for (size_t p; (p = text.find("  ")) != std::string::npos;) text.erase(p + 1, 1);
+  return text;
+}
+
+// The name of a file with its extension replaced by ".TXT" (appended when it has none).
+std::string LogNameFor(const std::string& path) {
+  size_t slash = path.find_last_of("\\/:");
+  size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + ".TXT";
+  return path.substr(0, dot) + ".TXT";
+}
+
+}  // namespace
+
+TAddSheets::TAddSheets(AppContext& ctx, SheetItems& sheetList, VerifyDialogView& verifyView,
+                       DocketQuestion& docketQuestion, const std::string& verifierDir)
+    : ctx_(ctx),
+      sheetList_(sheetList),
+      docketQuestion_(docketQuestion),
+      logger_(ErrorBox),
+      verifier_(ctx, verifyView) {
+  verifier_.FormCreate(verifierDir);
+}
+
+TAddSheets::~TAddSheets() = default;
+
+// ---- the run ------------------------------------------------------------------------------------
+
+void TAddSheets::Start(std::unique_ptr<TFileCluster> store) {
+  ctx_.shell.AddToExisting = true;
+  store_ = std::move(store);
+  if (store_) {
+    if (OnVolumeCaption) OnVolumeCaption(store_->PrimePath());
+    if (OnShowVolumes) OnShowVolumes(*store_);
+  }
+}
+
+void TAddSheets::RunFiling(std::unique_ptr<TFileCluster> store) {
+  Start(std::move(store));
+  FileDialogRequest open;
+  open.initialDir = ctx_.shell.AddFromDirectory;
+  open.fileName = kFilingPattern;
+  std::optional<std::string> chosen = ctx_.prompter.chooseFile(open);
+  if (chosen && OpenFiling(ctx_.fs.Canonical(*chosen))) ReadFiling();
+  EndRun();
+  if (ErrorBox.empty()) return;
+  FileDialogRequest save;
+  save.save = true;
+  save.fileName = SaveFileName;
+  save.defaultExt = "log";
+  save.filter = "*.log|*.log";
+  save.overwritePrompt = true;
+  if (std::optional<std::string> target = ctx_.prompter.chooseFile(save))
+    SaveErrorLog(ctx_.fs.Canonical(*target));
+}
+
+bool TAddSheets::ImportFiling(std::unique_ptr<TFileCluster> store, const std::string& path) {
+  Start(std::move(store));
+  bool opened = OpenFiling(path);
+  if (opened) ReadFiling();
+  EndRun();
+  return opened;
+}
+
+bool TAddSheets::OpenFiling(const std::string& path) {
+  fileOpen_ = false;
+  reader_.reset();
+  if (!ctx_.fs.FileExists(path)) {
+    ctx_.prompter.Message(path + " not found, try again");
+    return false;
+  }
+  try {
+    reader_ = std::make_unique<TextLineReader>(ctx_.fs, path);
+  } catch (const EInOutError&) {
+    ctx_.prompter.Message("ASCII file open failed");
+    return false;
+  }
+  fileOpen_ = true;
+  Caption = path;
+  SaveFileName = LogNameFor(path);
+  ctx_.prompter.pump();
+  return true;
+}
+
+void TAddSheets::ReadFiling() {
+  BusyCursor busy(ctx_.prompter);
+  headerState_ = kNoFiling;
+  filingHasDocket_ = false;
+  newSheetStatus_ = kPendingStatus;
+  sheetOpen_ = false;
+  bool pending = false;
+  try {
+    std::string line;
+    while (fileOpen_) {
+      try {
+        if (!reader_->ReadLine(line)) break;
+      } catch (const EInOutError& e) {
+        // A filing that cannot be read on is taken as ending there.
+        ctx_.prompter.Message(e.what());
+        break;
+      }
+      if (line.size() > kFilingLineMax) line.resize(kFilingLineMax);
+      if (IsFilingRecord(line)) {
+        HandleRecord(line, pending);
+      } else if (sheetOpen_) {
+        AddTextLine(line);
+        pending = true;
+      }
+    }
+    if (pending) FinishSheet();
+    if (writer_) CommitVolume();
+  } catch (...) {
+    // The run stops: the open volume keeps a closed chain, without the sheets not yet written.
+    try {
+      AbandonVolume();
+    } catch (...) {
+    }
+    fileOpen_ = false;
+    reader_.reset();
+    throw;
+  }
+  fileOpen_ = false;
+  reader_.reset();
+}
+
+void TAddSheets::EndRun() {
+  writer_.reset();
+  dupFinder_.reset();
+  filingSheet_.reset();
+  activeIssuer_.reset();
+  activeDocket_.reset();
+  store_.reset();
+  ctx_.prompter.busy(false);
+}
+
+bool TAddSheets::SaveErrorLog(const std::string& path) {
+  try {
+    TextFileWriter out(ctx_.fs, path);
+    for (const auto& line : ErrorBox) out.WriteLine(line);
+    out.Close();
+    return true;
+  } catch (const EInOutError& e) {
+    ctx_.prompter.Message(e.what());
+    return false;
+  }
+}
+
+// ---- records --------------------------------------------------------------------------------------
+
+void TAddSheets::HandleRecord(const std::string& line, bool& pending) {
+  if (pending && sheetOpen_) FinishSheet();
+  pending = false;
+  const char t = FilingColumn(line, 4);
+  // Before a volume is open only filing, company and volume records count.
+  if (!volumeOpen_ && t != '0' && t != '1' && t != '2') return;
+  if (!((t >= '0' && t <= '7') || t == '9')) {
+    logger_.Log("******* This is not a tariff record *******");
+    logger_.Log("******* Error is in Record Type field *******");
+    logger_.Log(line);
+  } else if (line.size() < static_cast<size_t>(FilingRecordMinLength(t))) {
+    if (line.size() == 4) {
+      if (t != '4' && t != '7') logger_.Log("Null TF: " + line);
+    } else {
+      logger_.Log("Wrong Length Record");
+      logger_.Log(line);
+      if (t <= '2') {
+        volumeOpen_ = false;
+        sheetOpen_ = false;
+      }
+    }
+  } else {
+    switch (t) {
+      case '0': HandleFiling(line); break;
+      case '1': HandleCompany(line); break;
+      case '2': HandleVolume(line); break;
+      case '3': HandleSheet(line); break;
+      case '4': HandleRange(line); break;
+      case '5': HandleIssuer(line); break;
+      case '6': HandleDocket(line); break;
+      case '7': HandleCite(line); break;
+      default: break;  // TF09: only its length counts
+    }
+  }
+  if (!ErrorBox.empty()) WindowShown = true;
+}
+
+void TAddSheets::HandleFiling(const std::string& line) {
+  // Whatever volume is still open ends with the filing, also one whose records a damaged record
+  // has closed: its sheets are written and its chain is closed.
+  if (writer_) CommitVolume();
+  volumeOpen_ = false;
+  filingDocket_ = TrimRight(FilingColumns(line, 5, 24));
+  filingDate_ = FilingDateFromText(FilingColumns(line, 25, 30));
+  filingHasDocket_ = !filingDocket_.empty();
+  headerState_ = filingHasDocket_ ? kFilingSeen : kNoFiling;
+  sheetOpen_ = false;
+}
+
+void TAddSheets::HandleCompany(const std::string& line) {
+  // The previous company's open volume ends here, as it does at a filing record.
+  if (writer_) CommitVolume();
+  volumeOpen_ = false;
+  sheetOpen_ = false;
+
+  newEntry_.SetSheetCount(0);
+  newEntry_.SetFirstRecord(-1);
+  newEntry_.SetLowSheetNo(kBlankSheetNo);
+  newEntry_.SetHighSheetNo(kBlankSheetNo);
+  newEntry_.SetVolumeKind(PrimeEntry::kImportVolumeKind);
+  newEntry_.SetReserved33(0);
+
+  int number;
+  if (!TryStrToInt(FilingColumns(line, 5, 10), number)) {
+    // A company without a readable number is left out, with its volumes and sheets.
+    logger_.Log("Conversion error in " + TrimRight(line));
+    companyOK_ = false;
+    headerState_ = kCompanySeen;
+    return;
+  }
+  companyNumber_ = number;
+  // Columns 11-16 hold a date that the import does not use.
+  newEntry_.SetCompanyName(Cut(TitleCase(FilingColumnsToEnd(line, 17)), PrimeEntry::kCompanyNameCapacity));
+
+  companyOK_ = verifier_.CheckCompany(newEntry_, companyNumber_);
+
+  // A filing whose filing record gave no docket asks for one for each company.
+  if (!filingHasDocket_) {
+    if (std::optional<DocketAnswer> answer = docketQuestion_.AskDocket(newEntry_.CompanyName())) {
+      std::string date = Cut(answer->filingDate, 6);
+      date.resize(6, ' ');
+      filingDate_ = FilingDateFromText(date);
+      filingDocket_ = Cut(answer->docket, 20);
+    } else {
+      ErrorBox.push_back("**** Missing type 0 record ****");
+      filingDate_ = 0;
+      filingDocket_ = kMissingDocket;
+    }
+  }
+  headerState_ = kCompanySeen;
+}
+
+void TAddSheets::HandleVolume(const std::string& line) {
+  sheetOpen_ = false;
+  // A volume record with no company record before it in its filing is reported, also when no
+  // company has been accepted yet in the run.
+  if (headerState_ == kFilingSeen || headerState_ == kNoFiling) {
+    ErrorBox.push_back("**** Missing type 1 record ****");
+    volumeOpen_ = false;
+    return;
+  }
+  volumeOpen_ = companyOK_;
+  if (!companyOK_) return;  // the volume's records are ignored until the next company
+  if (writer_) CommitVolume();  // the previous volume of the same company ends
+
+  newVolumeRecord_.SetCompanyCode(newEntry_.CompanyCode());
+  newVolumeRecord_.SetVolIDText(FilingColumns(line, 5, 8));
+  newVolumeRecord_.SetVolRevText(FilingColumns(line, 9, 11));
+  std::string title = Cut(TrimLeadingZeros(FilingColumns(line, 12, 51)), 40);
+  logger_.SetVolume(companyNumber_, newEntry_.CompanyName(), title);
+  if (title.empty()) {
+    logger_.Log("Volume ID string is required");
+    title = "Bozo Volume No. 1";
+  }
+  newVolumeRecord_.SetVolumeName(title);
+
+  std::string volId = TrimLeadingZeros(FilingColumns(line, 5, 8));
+  if (volId.size() >= 3) volId = std::string{volId[0], volId[2]};
+  newEntry_.SetVolID(volId);
+  int revision;
+  if (TryStrToInt(FilingColumns(line, 9, 11), revision)) {
+    newEntry_.SetVolRevNo(static_cast<uint8_t>(revision));
+  } else {
+    logger_.Log("Conversion error in " + TrimRight(line));
+  }
+
+  if (SetUpVolume()) {
+    headerState_ = kVolumeSetUp;
+  } else {
+    volumeOpen_ = false;
+    headerState_ = kCompanySeen;
+  }
+}
+
+bool TAddSheets::SetUpVolume() {
+  activeIssuer_.reset();
+  activeDocket_.reset();
+  if (!store_) return false;
+
+  auto object = std::make_shared<PrimeObject>(newEntry_, store_.get());
+  std::string line = Cut(object->VolumeLine(), kVolumeLineMax);
+  if (UpperCaseAZ(newVolumeRecord_.VolumeName()).find("PRO FORMA") != std::string::npos &&
+      line.size() >= 54)
+    line.replace(46, 8, "ProForma");
+  SheetListCaption = line;
+
+  store_->ReadVolumeList();
+  try {
+    if (store_->FindVolumeLine(line) < 0) {
+      dupFinder_.reset();
+      store_->InsertVolumeLine(line, object);
+      writer_ = std::make_unique<TNewHdrObject>(ctx_, newVolumeRecord_, *store_, sheetList_);
+      writer_->WriteVolumeHeader();
+      store_->RewritePrime();
+    } else {
+      writer_ = std::make_unique<TNewHdrObject>(ctx_, newVolumeRecord_, *store_, sheetList_);
+      dupFinder_ = std::make_unique<TDupVerifier>(*store_, store_->CurrentVolume());
+      int32_t end = dupFinder_->GetHeaders();
+      store_->ReopenHdrForWrite();
+      if (end >= 0) writer_->ExtendVolume(end);
+    }
+  } catch (const EBadContinuation& e) {
+    // The stored volume's chain cannot be extended: its records in this filing are left out.
+    ctx_.prompter.Message(e.what());
+    writer_.reset();
+    dupFinder_.reset();
+    store_->CloseHdr();
+    return false;
+  }
+  store_->OpenDataBuffer();
+  store_->DataPosition();
+  if (OnShowVolumes) OnShowVolumes(*store_);
+  return true;
+}
+
+void TAddSheets::HandleSheet(const std::string& line) {
+  if (!companyOK_) return;
+  sheetOpen_ = headerState_ == kVolumeSetUp && writer_ != nullptr;
+  if (sheetOpen_) {
+    filingSheet_ = TOutSheet::FromRecord(line, TodayPacked(ctx_.clock), filingDate_, newSheetStatus_);
+    filingSheetItem_ = -1;
+    titleStarted_ = true;
+    sheetTitle_ = filingSheet_->Title();
+    logger_.CheckTitle(filingSheet_->Body, sheetTitle_);
+    if (sheetList_.HasLine(sheetTitle_)) {
+      logger_.Log("Duplicate Sheet in input: " + sheetTitle_);
+      DropSheet();
+    } else if (dupFinder_ && dupFinder_->isDuplicate(sheetTitle_)) {
+      logger_.Log("Duplicate Sheet on Disk: " + sheetTitle_);
+      DropSheet();
+    }
+  }
+  if (static_cast<int>(ErrorBox.size()) > kLogLinesShown)
+    ErrorTopIndex = static_cast<int>(ErrorBox.size()) - kLogLinesShown;
+}
+
+void TAddSheets::HandleRange(const std::string& line) {
+  if (!sheetOpen_ || !filingSheet_) return;
+  titleStarted_ = false;
+  filingSheet_->Body.SetRangeFrom(FilingColumns(line, 5, 12));
+  filingSheet_->Body.SetRangeTo(FilingColumns(line, 13, 20));
+  filingSheet_->Lines.push_back(TrimRight(FilingColumnsToEnd(line, 21)));
+}
+
+void TAddSheets::HandleIssuer(const std::string& line) {
+  if (!companyOK_ || !writer_) return;
+  std::string text = line.size() == 5 ? std::string() : FilingColumnsToEnd(line, 5);
+  activeIssuer_ = writer_->IssuerEntryFor(CleanIssuer(std::move(text)));
+}
+
+void TAddSheets::HandleDocket(const std::string& line) {
+  if (!companyOK_ || !writer_) return;
+  DocketBody data;  // every byte 0: OrderDate 0
+  data.SetIssueDate(FilingDateFromText(FilingColumns(line, 5, 10)));
+  const std::string compliance = FilingColumns(line, 11, 16);
+  const std::string trimmed = TrimLeadingZeros(compliance);
+  data.SetComplianceDate(trimmed.empty() || trimmed == "0" ? 0 : FilingDateFromText(compliance));
+  data.SetComplianceDkt(FilingColumns(line, 17, 36));
+  data.SetEffectiveDate(FilingDateFromText(FilingColumns(line, 37, 42)));
+  data.SetDocket(PadRight(filingDocket_, 20));
+  data.SetComplianceCite(Cite::None());
+  activeDocket_ = writer_->DocketEntryFor(data);
+}
+
+void TAddSheets::HandleCite(const std::string& line) {
+  if (!activeDocket_) {
+    ErrorBox.push_back("Type 6 record must precede type 7");
+    return;
+  }
+  activeDocket_->SetComplianceCite(line.size() >= 40 ? FilingColumns(line, 44, 52)
+                                                      : FilingColumns(line, 5, 13));
+}
+
+// ---- sheets -------------------------------------------------------------------------------------
+
+void TAddSheets::AddTextLine(const std::string& raw) {
+  if (!filingSheet_) return;
+  if (titleStarted_) {
+    filingSheet_->Lines.push_back(TOutSheet::kEmptyLine);
+    titleStarted_ = false;
+  }
+  std::string line = raw;
+  if (!line.empty() && (line[0] == '\n' || line[0] == '\f')) line.erase(0, 1);
+  line = Cut(TrimRight(line), kTextLineMax);
+  if (line.empty()) line = TOutSheet::kEmptyLine;
+  filingSheet_->Lines.push_back(std::move(line));
+}
+
+void TAddSheets::DropSheet() {
+  filingSheet_.reset();
+  filingSheetItem_ = -1;
+  sheetOpen_ = false;
+}
+
+void TAddSheets::FinishSheet() {
+  if (!filingSheet_ || !store_) {
+    DropSheet();
+    return;
+  }
+  TOutSheet& sheet = *filingSheet_;
+  sheetTitle_ = sheet.Title();
+  if (sheet.Body.SheetNo() == kBlankSheetNo) {
+    logger_.Log("Blank SheetNo field, sheet rejected ");
+    DropSheet();
+    return;
+  }
+  if (activeIssuer_) sheet.AttachIssuer(activeIssuer_);
+  if (activeDocket_) sheet.AttachDocket(activeDocket_);
+  for (size_t i = TOutSheet::kMaxLines; i < sheet.Lines.size(); ++i)
+    if (sheet.Lines[i] != TOutSheet::kEmptyLine) logger_.Log(sheet.Lines[i] + " Lost");
+  sheet.CheckPageFit(logger_);
+
+  const std::string sheetNo = sheet.Body.SheetNo();
+  const std::string from = sheet.Body.RangeFrom();
+  const std::string to = sheet.Body.RangeTo();
+  if ((from != kBlankSheetNo && CompareSheetNo(from, sheetNo) > 0) ||
+      (to != kBlankSheetNo && CompareSheetNo(sheetNo, to) > 0)) {
+    logger_.Log("** Bad TF04 **");
+    logger_.Log(sheetNo + " not in range:" + from + ".." + to);
+  }
+
+  TextLocation where;
+  try {
+    OutDataBuffer* out = store_->OutBuffer();
+    if (!out || !out->WriteSheet(sheet.Lines, where)) {
+      DropSheet();
+      return;
+    }
+  } catch (const EInOutError&) {
+    DropSheet();
+    return;
+  }
+  sheet.Body.SetTextPos(where.TextPos);
+  sheet.Body.SetBlockIndex(where.BlockIndex);
+  sheet.Body.SetBlockCount(where.BlockCount);
+
+  // A sheet whose text goes on after another record is finished again: its new text replaces
+  // the old, and it stays one item of the list.
+  if (filingSheetItem_ >= 0 && filingSheetItem_ < sheetList_.Count() &&
+      sheetList_.Sheet(filingSheetItem_) == filingSheet_) {
+    sheetList_.SetLine(filingSheetItem_, sheetTitle_);
+  } else {
+    filingSheetItem_ = sheetList_.Add(sheetTitle_, filingSheet_);
+    if (filingSheetItem_ > kSheetListScroll) sheetList_.SetTopIndex(filingSheetItem_ - kSheetListScroll);
+  }
+  ctx_.prompter.pump();
+}
+
+// ---- volumes --------------------------------------------------------------------------------------
+
+void TAddSheets::CommitVolume() {
+  std::unique_ptr<TNewHdrObject> writer = std::move(writer_);
+  filingSheet_.reset();
+  filingSheetItem_ = -1;
+  sheetOpen_ = false;
+  if (writer) writer->CommitFiling();
+}
+
+void TAddSheets::AbandonVolume() {
+  std::unique_ptr<TNewHdrObject> writer = std::move(writer_);
+  filingSheet_.reset();
+  filingSheetItem_ = -1;
+  sheetOpen_ = false;
+  if (writer) writer->AbandonFiling();
+}
+
+}  // namespace korva

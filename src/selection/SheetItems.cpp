@@ -1,0 +1,55 @@
+#include "selection/SheetItems.h"
+
+#include <algorithm>
+
+#include "platform/CodePage.h"
+
+namespace korva {
+
+int SheetItems::Add(std::string line, std::shared_ptr<TSheet> sheet, int32_t number) {
+  int i = Count();
+  index_.emplace(AnsiUpperCase(line), i);
+  items_.push_back(Item{std::move(line), std::move(sheet), number});
+  return i;
+}
+
+void SheetItems::SetLine(int i, std::string line) {
+  items_.at(static_cast<size_t>(i)).line = std::move(line);
+  Reindex();
+}
+
+void SheetItems::Delete(int i) {
+  At(i);  // range check
+  items_.erase(items_.begin() + i);
+  Reindex();
+  if (itemIndex_ >= Count()) itemIndex_ = Count() - 1;
+  SetTopIndex(topIndex_);
+}
+
+void SheetItems::Clear() {
+  items_.clear();
+  index_.clear();
+  topIndex_ = 0;
+  itemIndex_ = -1;
+}
+
+int SheetItems::IndexOfLine(const std::string& line) const {
+  auto range = index_.equal_range(AnsiUpperCase(line));
+  int best = -1;
+  for (auto it = range.first; it != range.second; ++it)
+    if (best < 0 || it->second < best) best = it->second;
+  return best;
+}
+
+void SheetItems::SetTopIndex(int i) {
+  topIndex_ = items_.empty() ? 0 : std::clamp(i, 0, Count() - 1);
+}
+
+void SheetItems::SetItemIndex(int i) { itemIndex_ = (i >= 0 && i < Count()) ? i : -1; }
+
+void SheetItems::Reindex() {
+  index_.clear();
+  for (int i = 0; i < Count(); ++i) index_.emplace(AnsiUpperCase(items_[static_cast<size_t>(i)].line), i);
+}
+
+}  // namespace korva
