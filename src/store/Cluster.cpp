@@ -343,19 +343,24 @@ bool TFileCluster::ReadVolumeList() {
   try {
     // Both files are opened for reading only, whatever the process's file mode, which stays as
     // the caller set it: writers read the list in the middle of their work.
-    TypedFile prime(ctx_.fs, kPrimeRecordSize);
+    // The PRIME file is small (91 bytes a volume) and read whole, in one read: writers read the
+    // list again after every volume they add.
+    ByteFile prime(ctx_.fs);
     prime.OpenReadOnly(PrimeName());
+    std::vector<uint8_t> primeBytes(static_cast<size_t>(prime.Size()));
+    primeBytes.resize(prime.ReadAt(0, primeBytes.data(), primeBytes.size()));
+    prime.Close();
     if (!hdrFile_) {
       auto hdr = std::make_unique<TypedFile>(ctx_.fs, kHdrRecordSize);
       hdr->OpenReadOnly(HdrName());
       hdrFile_ = std::move(hdr);
       hdrPos_ = 0;
     }
-    const int64_t count = prime.RecordCount();
+    const int64_t count = static_cast<int64_t>(primeBytes.size() / kPrimeRecordSize);
     const int64_t hdrCount = hdrFile_->RecordCount();
     for (int64_t i = 0; i < count; ++i) {
       PrimeEntry entry;
-      prime.Read(i, entry.bytes.data());
+      std::copy_n(primeBytes.begin() + i * kPrimeRecordSize, kPrimeRecordSize, entry.bytes.begin());
       auto object = std::make_shared<PrimeObject>(entry, this, static_cast<int32_t>(i));
       std::string line = object->VolumeLine();
       // A FirstRecord outside the HDR file is a damaged entry: it is listed (so it can be seen,
