@@ -1,0 +1,351 @@
+#include "copy/Runs.h"
+
+#include "copy/Verifier.h"
+#include "editing/Delvol.h"
+#include "export/Fileprnt.h"
+#include "export/SheetListPort.h"
+#include "platform/DosFs.h"
+#include "platform/Errors.h"
+#include "platform/Prompter.h"
+#include "platform/TextLines.h"
+#include "selection/DeleteSheets.h"
+#include "selection/Whenunit.h"
+#include "shell/AppContext.h"
+#include "store/Cluster.h"
+#include "store/Codes.h"
+#include "store/Fields.h"
+#include "store/Headers.h"
+
+namespace korva {
+
+// ---- The volume window ------------------------------------------------------------------------
+
+int TVolumeWindowPort::MarkedCount() const {
+  int n = 0;
+  for (int i = 0; i < LineCount(); ++i)
+    if (Marked(i)) ++n;
+  return n;
+}
+
+void TVolumeWindowPort::MarkAll() {
+  for (int i = 0; i < LineCount(); ++i) SetMarked(i, true);
+}
+
+void TVolumeWindowPort::UnmarkAll() {
+  for (int i = 0; i < LineCount(); ++i) SetMarked(i, false);
+}
+
+void TVolumeListBuffer::LoadVolumes(TFileCluster& store) {
+  store_ = &store;
+  lines_.clear();
+  for (const auto& item : store.VolumeList().Items()) lines_.push_back({item.line, item.object, false});
+}
+
+std::string TVolumeListBuffer::Line(int i) const { return lines_.at(static_cast<size_t>(i)).line; }
+
+std::shared_ptr<PrimeObject> TVolumeListBuffer::Object(int i) const {
+  return lines_.at(static_cast<size_t>(i)).object;
+}
+
+bool TVolumeListBuffer::Marked(int i) const { return lines_.at(static_cast<size_t>(i)).marked; }
+
+void TVolumeListBuffer::SetMarked(int i, bool marked) {
+  lines_.at(static_cast<size_t>(i)).marked = marked;
+}
+
+void TVolumeListBuffer::RemoveLine(int i) {
+  lines_.at(static_cast<size_t>(i));  // range check
+  lines_.erase(lines_.begin() + i);
+}
+
+// ---- The loop -----------------------------------------------------------------------------------
+
+void RunMarkedVolumes(RunWindows w, ModeRun& run, const bool& stopRun) {
+  TFileCluster* store = w.volumes.ListedStore();
+  const int count = w.volumes.LineCount();
+  int i = 0;
+  while (i < count) {
+    if (i >= w.volumes.LineCount()) {
+      if (run.ReportsRanOutOfList()) w.ctx.prompter.Message("Ran out of list at " + std::to_string(i));
+      return;
+    }
+    VolumeStep step = VolumeStep::Next;
+    if (w.volumes.Marked(i)) {
+      w.volumes.ScrollTo(i);
+      if (store != nullptr) store->SetCurrentIndex(i);
+      step = run.DoVolume(i, w.volumes.Line(i), w.volumes.Object(i));
+      if (step == VolumeStep::Unmark) w.volumes.SetMarked(i, false);
+    }
+    w.ctx.prompter.pump();
+    if (step == VolumeStep::Stop || stopRun) return;
+    if (step != VolumeStep::Removed) ++i;
+  }
+}
+
+bool RunCurrentMode(RunWindows w, ModeRun& run, bool& stopRun) {
+  if (!run.Prepare()) return false;
+  if (run.ShowsEnough()) stopRun = false;
+  BusyCursor busy(w.ctx.prompter);
+  RunMarkedVolumes(w, run, stopRun);
+  run.Finish();
+  return true;
+}
+
+// ---- Verify -------------------------------------------------------------------------------------
+
+VerifyRun::VerifyRun(RunWindows windows, std::unique_ptr<TverifyW>& slot, Factory make)
+    : w_(windows), slot_(slot), make_(std::move(make)) {}
+
+bool VerifyRun::Prepare() {
+  if (slot_) return false;
+  slot_ = make_ ? make_(w_.ctx) : std::make_unique<TverifyW>(w_.ctx);
+  slot_->Visible = true;
+  return true;
+}
+
+VolumeStep VerifyRun::DoVolume(int, const std::string& line,
+                               const std::shared_ptr<PrimeObject>& volume) {
+  return slot_->VerifyVolume(line, volume) ? VolumeStep::Unmark : VolumeStep::Next;
+}
+
+void VerifyRun::Finish() {
+  w_.ctx.prompter.busy(false);
+  slot_->FinishVerification();
+  w_.sheets.BringToFront();
+}
+
+// ---- Scan Updates -------------------------------------------------------------------------------
+
+ScanRun::ScanRun(RunWindows windows, std::unique_ptr<TTimeScanner>& slot, TDatePickerPort& picker,
+                 Factory make)
+    : w_(windows), slot_(slot), picker_(picker), make_(std::move(make)) {}
+
+bool ScanRun::Prepare() {
+  if (w_.volumes.MarkedCount() < 3) w_.volumes.MarkAll();
+  if (!slot_) slot_ = make_ ? make_(w_.ctx, picker_) : std::make_unique<TTimeScanner>(w_.ctx, picker_);
+  AppContext& ctx = w_.ctx;
+  TVolumeWindowPort& volumes = w_.volumes;
+  slot_->OnCopyToMain = [&ctx, &volumes](const std::vector<std::string>& codes) {
+    WriteArchiveBatch(ctx, volumes, codes);
+  };
+  slot_->PickScanDate();
+  return true;
+}
+
+VolumeStep ScanRun::DoVolume(int, const std::string&, const std::shared_ptr<PrimeObject>& volume) {
+  if (slot_->StopFlag) return VolumeStep::Stop;
+  slot_->ScanVolume(*volume);
+  return VolumeStep::Next;
+}
+
+void ScanRun::Finish() { slot_->ScanFinished(); }
+
+// ---- Database -----------------------------------------------------------------------------------
+
+DatabaseRun::DatabaseRun(RunWindows windows) : w_(windows) {}
+
+DatabaseRun::~DatabaseRun() = default;
+
+bool DatabaseRun::Prepare() {
+  AppContext& ctx = w_.ctx;
+  FileDialogRequest request;
+  request.save = true;
+  request.title = "Save delimited file as:";
+  request.initialDir = ctx.shell.FromDirectory;
+  request.fileName = "KORVA.TXT";
+  request.filter = "*.txt|*.txt";
+  const std::optional<std::string> chosen = ctx.prompter.chooseFile(request);
+  if (!chosen) return false;
+  DelimitedName = ctx.fs.Canonical(*chosen);
+  try {
+    file_ = std::make_unique<TextFileWriter>(ctx.fs, DelimitedName);
+  } catch (const EInOutError& e) {
+    ctx.prompter.Message(e.what());
+    return false;
+  }
+  return true;
+}
+
+VolumeStep DatabaseRun::DoVolume(int, const std::string& line,
+                                 const std::shared_ptr<PrimeObject>& volume) {
+  ExportVolume(w_.ctx, w_.sheets, line, *file_, volume);
+  return VolumeStep::Next;
+}
+
+void DatabaseRun::Finish() {
+  if (file_) {
+    std::unique_ptr<TextFileWriter> closing = std::move(file_);
+    closing->Close();
+  }
+  w_.ctx.prompter.Message("Saved to file " + DelimitedName);
+}
+
+// ---- HTML ---------------------------------------------------------------------------------------
+
+HtmlRun::HtmlRun(RunWindows windows, TFilePrintDialogPort& dialog, THTMLDockets* dockets)
+    : w_(windows), dialog_(dialog), dockets_(dockets) {}
+
+HtmlRun::~HtmlRun() = default;
+
+bool HtmlRun::Prepare() {
+  AppContext& ctx = w_.ctx;
+  std::string& htmlDir = ctx.shell.HtmlOutDirectory;
+  if (!htmlDir.empty() && htmlDir.back() == '\\') htmlDir.pop_back();
+
+  TFilePrintDialogSetup setup;
+  setup.startDirectory = htmlDir;
+  setup.noSheetsBoxVisible = false;
+  const int marked = w_.volumes.MarkedCount();
+  setup.noVolsBoxVisible = marked < 2;
+  setup.allVolsTicked = marked == 0;
+  const TFilePrintDialogResult result = dialog_.ShowModal(setup);
+
+  bool go = false;
+  if (result.ok) {
+    TFileCluster* store = w_.volumes.ListedStore();
+    if (store != nullptr) {
+      store->DataBuffer();
+      outputDirectory_ = OutputDirectoryOf(result.directory);
+      htmlDir = outputDirectory_;
+      writer_ = std::make_unique<HTMLPrintThing>(ctx, *store, outputDirectory_, &w_.sheets, dockets_);
+      go = true;
+    }
+  }
+  if (setup.noVolsBoxVisible && result.allVols) w_.volumes.MarkAll();
+  return go;
+}
+
+VolumeStep HtmlRun::DoVolume(int, const std::string&, const std::shared_ptr<PrimeObject>& volume) {
+  writer_->WriteVolume(volume);
+  return VolumeStep::Next;
+}
+
+void HtmlRun::Finish() {
+  if (writer_) writer_->Finish();
+  if (dockets_ != nullptr) dockets_->Visible = false;
+}
+
+// ---- Delete volumes -----------------------------------------------------------------------------
+
+bool DeleteVolumesRun::Prepare() { return ConfirmDeleteVolumes(w_.ctx.prompter); }
+
+VolumeStep DeleteVolumesRun::DoVolume(int index, const std::string&,
+                                      const std::shared_ptr<PrimeObject>&) {
+  w_.volumes.RemoveLine(index);
+  ++Removed;
+  return VolumeStep::Removed;
+}
+
+void DeleteVolumesRun::Finish() {
+  TFileCluster* store = w_.volumes.ListedStore();
+  if (store == nullptr) return;
+  TVolumeList remaining;
+  for (int i = 0; i < w_.volumes.LineCount(); ++i) remaining.Add(w_.volumes.Line(i), w_.volumes.Object(i));
+  ReplaceVolumes(*store, remaining);
+}
+
+// ---- Delete sheets ------------------------------------------------------------------------------
+
+VolumeStep DeleteSheetsRun::DoVolume(int, const std::string&,
+                                     const std::shared_ptr<PrimeObject>& volume) {
+  w_.sheets.ClearSheetList();
+  w_.sheets.BringToFront();
+  THdrList list(volume);
+  try {
+    list.Load();
+    w_.sheets.SetStore(volume->Store);
+    w_.sheets.LoadSheetList(list);
+  } catch (const EListNotAdded&) {
+    // The sheet list is full: the sheets it took are asked about.
+  } catch (const EConvertError& e) {
+    w_.ctx.prompter.Message(e.what());
+    return VolumeStep::Next;
+  }
+  std::vector<SheetPtr> sheets;
+  for (const auto& item : w_.sheets.Items().Items())
+    if (item.sheet) sheets.push_back(item.sheet);
+  auto notDeleted = [&sheets] {
+    int n = 0;
+    for (const auto& s : sheets)
+      if (s->Body.Status() != kStatusDeleted) ++n;
+    return n;
+  };
+  const int before = notDeleted();
+  const bool goOn = MarkSheetsDeleted(w_.ctx, *volume->Store, sheets);
+  Marked += before - notDeleted();
+  return goOn ? VolumeStep::Next : VolumeStep::Stop;
+}
+
+// ---- The archive batch file ---------------------------------------------------------------------
+
+namespace {
+
+// text in double quotes without the characters a command interpreter treats specially, so it
+// stays one argument and runs nothing.
+std::string BatchArgument(const std::string& text) {
+  std::string out = "\"";
+  for (char c : TrimRight(text)) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) continue;
+    switch (c) {
+      case '"': case '%': case '!': case '^': case '&': case '|': case '<': case '>':
+      case '(': case ')':
+        continue;
+      default:
+        out += c;
+    }
+  }
+  return out + "\"";
+}
+
+constexpr size_t kBatchCodeWidth = 8;     // a code is compared as a text of at most 8 characters
+constexpr size_t kBatchNameWidth = 45;    // the company name part of a volume line
+
+}  // namespace
+
+std::vector<std::string> ArchiveBatchLines(TVolumeWindowPort& volumes,
+                                           const std::vector<std::string>& codes) {
+  volumes.UnmarkAll();
+  std::vector<std::string> lines;
+  for (const auto& code : codes) {
+    const std::string wanted = code.substr(0, kBatchCodeWidth);
+    std::string name;
+    bool found = false;
+    for (int i = 0; i < volumes.LineCount(); ++i) {
+      const auto object = volumes.Object(i);
+      if (!object || object->Entry.CompanyCode() != wanted) continue;
+      if (!found) name = volumes.Line(i).substr(0, kBatchNameWidth);
+      found = true;
+      volumes.SetMarked(i, true);
+    }
+    lines.push_back("call Razevi " + BatchArgument(code) + " " + BatchArgument(name));
+  }
+  return lines;
+}
+
+std::optional<std::string> WriteArchiveBatch(AppContext& ctx, TVolumeWindowPort& volumes,
+                                             const std::vector<std::string>& codes) {
+  volumes.BringToFront();
+  const std::vector<std::string> lines = ArchiveBatchLines(volumes, codes);
+  FileDialogRequest request;
+  request.save = true;
+  request.title = "save pkzip bat file as:";
+  request.initialDir = ctx.shell.FromDirectory;
+  request.fileName = "ZIPPEM.Bat";
+  request.filter = "*.txt|*.txt";
+  const std::optional<std::string> chosen = ctx.prompter.chooseFile(request);
+  if (!chosen) return std::nullopt;
+  const std::string path = ctx.fs.Canonical(*chosen);
+  try {
+    TextFileWriter file(ctx.fs, path);
+    for (const auto& line : lines) file.WriteLine(line);
+    file.Close();
+  } catch (const EInOutError& e) {
+    ctx.prompter.Message(e.what());
+    return std::nullopt;
+  }
+  ctx.prompter.Message("Saved to " + path);
+  return path;
+}
+
+}  // namespace korva

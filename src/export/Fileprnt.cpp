@@ -1,0 +1,759 @@
+#include "export/Fileprnt.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <numeric>
+
+#include "export/SheetListPort.h"
+#include "platform/CodePage.h"
+#include "platform/DosFs.h"
+#include "platform/Errors.h"
+#include "platform/Intl.h"
+#include "platform/TextLines.h"
+#include "shell/AppContext.h"
+#include "store/Cluster.h"
+#include "store/Codes.h"
+#include "store/Fields.h"
+#include "store/Headers.h"
+#include "store/TextReader.h"
+
+namespace korva {
+
+namespace {
+
+constexpr char kFormFeed[] = "\f";
+constexpr char kAddQuestion[] = "Add to existing file";
+constexpr char kSheetPageLetters[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+constexpr int kSheetPageLetterCount = 36;
+constexpr size_t kDocketHeadWidth = 20;  // characters of a docket line that name the docket
+constexpr size_t kDocketLineWidth = 40;  // characters of a docket line
+constexpr size_t kCompanyNameWidth = 45;
+constexpr size_t kVolumeTitleWidth = 40;
+// Sheets whose texts are held in memory at once while a volume's pages are written. The texts of
+// a batch are read in text order, so each chunk of a compressed store is exploded once per batch.
+constexpr size_t kTextBatch = 4096;
+// More lines than any sheet can hold: a safety stop for reading one sheet.
+constexpr size_t kMaxSheetLines = 255 * kBlockSize;
+
+// The volume line's columns used by the delimited line.
+constexpr size_t kVolumeLineNameWidth = 46;
+constexpr size_t kVolumeLineDesignationFrom = 46;
+constexpr size_t kVolumeLineDesignationWidth = 15;
+
+std::string Decimal(long long v) { return std::to_string(v); }
+
+// The second line of a text block, which names the sheet it supersedes; "" when there is none.
+std::string SupersedingLine(const std::vector<std::string>& lines) {
+  if (lines.size() < 2 || TrimRight(lines[1]).empty()) return "";
+  return lines[1];
+}
+
+// The first line of a sheet as a text block shows it: "Title Page" when empty, else title case.
+std::string TitleForm(const std::string& raw) {
+  return raw.empty() ? std::string(kTitlePage) : TitleCase(raw);
+}
+
+// The line a sheet list shows for a sheet, made from its raw first text line exactly as the
+// sheet's TitleLine makes it from the reader.
+std::string ListLineFromFirst(const std::string& raw) {
+  const std::string line = raw.substr(0, kTitleLineWidth);
+  if (line.empty()) return kTitlePage;
+  return TitleCase(line).substr(0, kTitleLineWidth);
+}
+
+// The text block lines from a sheet's raw lines (as read, end line last): first line in title
+// form, end line emptied, trailing empty lines dropped.
+void ShapeTextBlock(std::vector<std::string>& lines) {
+  if (lines.empty()) {
+    lines.push_back(kTitlePage);
+    return;
+  }
+  if (lines.back() == kSheetEndLine) lines.back().clear();
+  lines[0] = TitleForm(lines[0]);
+  while (lines.size() > 1 && lines.back().empty()) lines.pop_back();
+}
+
+std::string WithoutTrailingSeparator(std::string dir) {
+  if (dir.size() > 1 && (dir.back() == '\\' || dir.back() == '/') &&
+      !(dir.size() == 3 && dir[1] == ':'))
+    dir.pop_back();
+  return dir;
+}
+
+}  // namespace
+
+// ---- Dialog and names ---------------------------------------------------------------------------
+
+std::string OutputDirectoryOf(const std::string& chosen) { return WithoutTrailingSeparator(chosen); }
+
+std::string SafeFileName(const std::string& code) {
+  std::string name = code;
+  for (char& c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '/' || c == '\\' || c == ':' || c == '.' || u < 0x20 || u == 0x7F) c = '_';
+  }
+  return name;
+}
+
+void AppendHtmlEscaped(std::string& out, std::string_view text) {
+  // Most lines hold nothing to escape: they are told apart quickly and appended whole.
+  if (std::memchr(text.data(), '&', text.size()) == nullptr &&
+      std::memchr(text.data(), '<', text.size()) == nullptr &&
+      std::memchr(text.data(), '>', text.size()) == nullptr) {
+    out.append(text);
+    return;
+  }
+  size_t from = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '&' && c != '<' && c != '>') continue;
+    out.append(text.data() + from, i - from);
+    out += c == '&' ? "&amp;" : c == '<' ? "&lt;" : "&gt;";
+    from = i + 1;
+  }
+  out.append(text.data() + from, text.size() - from);
+}
+
+std::string HtmlEscape(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  AppendHtmlEscaped(out, text);
+  return out;
+}
+
+std::string HrefName(const std::string& name) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    const bool plain = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') ||
+                       c == '-' || c == '.' || c == '_' || c == '~';
+    if (plain) {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    }
+  }
+  return out;
+}
+
+// ---- Text blocks --------------------------------------------------------------------------------
+
+bool ReadSheetLines(TSheet& sheet, TDataBuffer* reader, Prompter& prompter,
+                    std::vector<std::string>& lines) {
+  if (!sheet.ReadText(lines, reader, prompter)) {
+    lines.clear();
+    return false;
+  }
+  // ReadText hands a text of one line or none back as read.
+  if (lines.size() <= 1) ShapeTextBlock(lines);
+  return true;
+}
+
+std::vector<std::string> PlainTextBlock(const std::vector<std::string>& lines, uint8_t status) {
+  std::vector<std::string> out;
+  const std::string title = lines.empty() ? std::string(kTitlePage) : lines[0];
+  out.push_back(title + " :  " + StatusName(status));
+  const std::string superseding = SupersedingLine(lines);
+  out.push_back(superseding.empty() ? std::string() : "Superseding: " + superseding);
+  for (size_t i = 2; i < lines.size(); ++i) out.push_back(lines[i]);
+  out.push_back(kFormFeed);
+  return out;
+}
+
+namespace {
+
+// The HTML form of a text block, one line at a time to emit (a string_view valid for the call).
+template <class Emit>
+void EmitHtmlTextBlock(const std::vector<std::string>& lines, uint8_t status, std::string& buffer,
+                       Emit emit) {
+  const std::string title = lines.empty() ? std::string(kTitlePage) : lines[0];
+  buffer = "<H3> ";
+  AppendHtmlEscaped(buffer, title);
+  buffer += " :  " + StatusName(status) + " </H3>";
+  emit(buffer);
+  const std::string superseding = SupersedingLine(lines);
+  if (!superseding.empty()) {
+    buffer = "<H3><I> Superseding: ";
+    AppendHtmlEscaped(buffer, superseding);
+    buffer += "</I> </H3>";
+    emit(buffer);
+  }
+  emit(std::string_view("<PRE>"));
+  for (size_t i = 2; i < lines.size(); ++i) {
+    buffer.clear();
+    AppendHtmlEscaped(buffer, lines[i]);
+    emit(buffer);
+  }
+  emit(std::string_view("</PRE>"));
+}
+
+}  // namespace
+
+std::vector<std::string> HtmlTextBlock(const std::vector<std::string>& lines, uint8_t status) {
+  std::vector<std::string> out;
+  std::string buffer;
+  EmitHtmlTextBlock(lines, status, buffer, [&out](std::string_view line) { out.emplace_back(line); });
+  return out;
+}
+
+// ---- FilePrintThing -----------------------------------------------------------------------------
+
+FilePrintThing::FilePrintThing(AppContext& ctx, TFileCluster& store, std::string outputDirectory,
+                               TSheetListPort* window)
+    : Store(store), ctx_(ctx), window_(window), outputDirectory_(std::move(outputDirectory)) {
+  if (window_ != nullptr) window_->ShowTextIDType(false);
+}
+
+FilePrintThing::~FilePrintThing() = default;
+
+std::string FilePrintThing::OutputPath(const std::string& name) const {
+  if (outputDirectory_.empty()) return name;
+  const char last = outputDirectory_.back();
+  if (last == '\\' || last == '/') return outputDirectory_ + name;
+  return outputDirectory_ + "\\" + name;
+}
+
+void FilePrintThing::WriteTo(std::unique_ptr<TextFileWriter>& file, const std::string& path,
+                             const std::string& line) {
+  if (!file) throw EInOutError(EInOutError::kFileNotOpen, "File not open: " + path);
+  file->WriteLine(line);
+}
+
+void FilePrintThing::CloseFile(std::unique_ptr<TextFileWriter>& file) {
+  if (!file) return;
+  std::unique_ptr<TextFileWriter> closing = std::move(file);
+  closing->Close();
+}
+
+void FilePrintThing::OpenOutput(std::unique_ptr<TextFileWriter>& file, const std::string& name) {
+  CloseFile(file);
+  const std::string path = OutputPath(name);
+  if (window_ != nullptr) window_->ShowOutputPath(path);
+  ctx_.prompter.pump();
+
+  const std::string key = UpperCaseAZ(path);
+  const bool ownFile = opened_.count(key) > 0;
+  bool append = false;
+  const bool exists = Exists(name, path);
+  if (exists) {
+    Answer answer;
+    if (ctx_.shell.ReplaceExisting)
+      answer = ownFile ? Answer::Yes : Answer::No;  // never wipe what this run wrote itself
+    else if (ctx_.shell.AddToExisting)
+      answer = Answer::Yes;
+    else
+      answer = ctx_.prompter.ask(MessageKind::Confirmation, kAddQuestion, Buttons::YesNoCancel);
+    OpenAnswer = answer;
+    if (answer != Answer::Yes && answer != Answer::No) return;  // Cancel: left unopened
+    append = answer == Answer::Yes;
+  }
+  if (!exists && listed_ && !nativeDir_.empty()) {
+    // No spelling of the name is in the directory: the file is made under exactly this name
+    // first, so that opening it finds it at once instead of reading the directory for another
+    // spelling of it.
+    if (std::FILE* f = std::fopen((nativeDir_ + "/" + name).c_str(), "wb")) std::fclose(f);
+  }
+  file = std::make_unique<TextFileWriter>(ctx_.fs, path, append);
+  if (opened_.insert(key).second) filesWritten_.push_back(path);
+  if (listed_) present_.insert(UpperCaseAZ(name));
+}
+
+bool FilePrintThing::Exists(const std::string& name, const std::string& path) {
+  // The output directory is listed once: looking up each new name on disk would read the whole
+  // directory every time, and a run writes many pages into it.
+  if (outputDirectory_.empty() || name.find_first_of("\\/") != std::string::npos)
+    return ctx_.fs.FileExists(path);
+  if (!listed_) {
+    for (const auto& n : ctx_.fs.ListFiles(outputDirectory_, "*.*")) present_.insert(UpperCaseAZ(n));
+    nativeDir_ = ctx_.fs.Resolve(outputDirectory_).value_or("");
+    while (nativeDir_.size() > 1 && nativeDir_.back() == '/') nativeDir_.pop_back();
+    listed_ = true;
+  }
+  return present_.count(UpperCaseAZ(name)) > 0;
+}
+
+void FilePrintThing::NewFile() {
+  CloseFile(OutFile);
+  const std::string name = SafeFileName(CurrentKey) + ".PRN";
+  outPath_ = OutputPath(name);
+  OpenOutput(OutFile, name);
+  WriteTo(OutFile, outPath_, CurrentCaption);
+  if (window_ != nullptr) window_->SetCaption(CurrentCaption);
+  FileOpen = true;
+}
+
+void FilePrintThing::PrintSheet(const SheetPtr& sheet) {
+  const std::string key = sheet->CompanyCodeText();
+  if (!FileOpen || key != CurrentKey) {
+    CurrentKey = key;
+    CurrentCaption = sheet->DisplayName();
+    NewFile();
+  }
+  std::vector<std::string> lines;
+  if (!ReadSheetLines(*sheet, Store.DataBuffer(), ctx_.prompter, lines)) return;
+  for (const auto& line : PlainTextBlock(lines, sheet->Body.Status())) WriteTo(OutFile, outPath_, line);
+}
+
+void FilePrintThing::Finish() {
+  CloseFile(OutFile);
+  FileOpen = false;
+  if (window_ != nullptr) window_->ShowTextIDType(true);
+}
+
+int PrintSheetsToFile(AppContext& ctx, TFileCluster& store, const std::string& outputDirectory,
+                      const std::vector<SheetPtr>& sheets, TSheetListPort* window) {
+  store.DataBuffer();
+  FilePrintThing writer(ctx, store, outputDirectory, window);
+  int written = 0;
+  for (const auto& sheet : sheets) {
+    writer.PrintSheet(sheet);
+    ++written;
+    if (window != nullptr) window->ShowSheetCounter(Decimal(written) + " Sheets printed");
+  }
+  writer.Finish();
+  return written;
+}
+
+// ---- The delimited line -------------------------------------------------------------------------
+
+std::string DelimitedLine(const std::string& volumeLine, const std::string& listLine,
+                          const TSheet& sheet, const Intl& intl) {
+  const SheetBody& b = sheet.Body;
+  const std::string company = TrimRight(volumeLine.substr(0, kVolumeLineNameWidth));
+  std::string designation;
+  if (volumeLine.size() > kVolumeLineDesignationFrom)
+    designation = volumeLine.substr(kVolumeLineDesignationFrom, kVolumeLineDesignationWidth);
+  // A one-character volume number leaves the line's ":" inside these columns.
+  designation = TrimBoth(designation.substr(0, designation.find(':')));
+
+  std::shared_ptr<T6Entry> missing;
+  const T6Entry* docket = sheet.CurrentDocket();
+  if (docket == nullptr) {
+    missing = T6Entry::CreateMissing();
+    docket = missing.get();
+  }
+
+  std::string line = "\"";
+  line += company + "\",\"";
+  line += designation + "\",\"";
+  line += DateTextOrMask(b.UpdDate(), intl) + "\",\"";
+  line += b.SheetNo() + "\",";
+  line += Decimal(b.SheetType()) + ",\"";
+  line += listLine + "\",\"";
+  line += std::string(b.Refund() != 0 ? "Y" : "N") + "\",\"";
+  line += DateTextOrMask(b.FilingDate(), intl) + "\",\"";
+  line += StatusName(b.Status()) + "\",\"";
+  line += DateTextOrMask(docket->Body.EffectiveDate(), intl) + "\",\"";
+  line += DateTextOrMask(docket->Body.OrderDate(), intl) + "\",\"";
+  line += TrimLeadingZeros(docket->DocketTxt) + "\"";
+  return line;
+}
+
+void WriteDelimitedLine(const std::string& volumeLine, const std::string& listLine,
+                        TextFileWriter& file, const TSheet& sheet, const Intl& intl) {
+  file.WriteLine(DelimitedLine(volumeLine, listLine, sheet, intl));
+}
+
+void LoadAndExport(TSheetListPort& window, THdrList& list, const std::string& volumeLine,
+                   TextFileWriter& file, const Intl& intl) {
+  window.ClearSheetList();
+  window.SetPlainStyle();
+  window.LoadSheetList(list);
+  for (const auto& item : window.Items().Items())
+    if (item.sheet) WriteDelimitedLine(volumeLine, item.line, file, *item.sheet, intl);
+}
+
+void ExportVolume(AppContext& ctx, TSheetListPort& window, const std::string& volumeLine,
+                  TextFileWriter& file, const std::shared_ptr<PrimeObject>& volume) {
+  THdrList list(volume);
+  try {
+    list.Load();
+    if (list.SheetCount() == 0) return;
+    window.SetStore(volume->Store);
+    LoadAndExport(window, list, volumeLine, file, ctx.intl);
+  } catch (const EListNotAdded&) {
+    // The sheet list is full: this volume ends here, the run goes on.
+  } catch (const EConvertError& e) {
+    // An impossible date met by the selectors: said, and the volume is passed over.
+    ctx.prompter.Message(e.what());
+  }
+}
+
+// ---- THTMLDockets -------------------------------------------------------------------------------
+
+void THTMLDockets::Add(std::string text, std::shared_ptr<T6Entry> entry) {
+  auto at = std::upper_bound(DocketBox.begin(), DocketBox.end(), text,
+                             [](const std::string& t, const Item& item) {
+                               return AnsiCompareText(t, item.text) < 0;
+                             });
+  DocketBox.insert(at, Item{std::move(text), std::move(entry)});
+}
+
+// ---- HTMLPrintThing -----------------------------------------------------------------------------
+
+struct HTMLPrintThing::Row {
+  SheetPtr sheet;
+  std::string line;                // the list line, at most 40 characters
+  std::vector<std::string> lines;  // the text block lines, while the row's batch is written
+  bool textOk = false;             // the text could be read
+  bool unzipFailed = false;        // the text's chunk failed its check
+  std::string unzipMessage;        // what the check said
+};
+
+HTMLPrintThing::HTMLPrintThing(AppContext& ctx, TFileCluster& store, std::string outputDirectory,
+                               TSheetListPort* window, THTMLDockets* dockets)
+    : FilePrintThing(ctx, store, std::move(outputDirectory), window), dockets_(dockets) {
+  if (dockets_ == nullptr) {
+    ownDockets_ = std::make_unique<THTMLDockets>();
+    dockets_ = ownDockets_.get();
+  }
+  const std::string master = PageName("master", kMasterPage);
+  masterPath_ = OutputPath(master);
+  OpenPage(masterFile_, master, "Tariffs list", "");
+  WriteTo(masterFile_, masterPath_, "<UL>");
+  SheetSerial = 0;
+  DocketPageClosed = true;
+}
+
+HTMLPrintThing::~HTMLPrintThing() = default;
+
+std::string HTMLPrintThing::SheetPageStem(const std::string& code, int k) {
+  if (k >= 0 && k < kSheetPageLetterCount) return code + kSheetPageLetters[k];
+  return code + "_" + Decimal(k);
+}
+
+std::string HTMLPrintThing::PageName(const std::string& owner, const std::string& wanted) {
+  const auto memo = pageNames_.find({owner, wanted});
+  if (memo != pageNames_.end()) return memo->second;
+  const size_t dot = wanted.rfind('.');
+  const std::string stem = dot == std::string::npos ? wanted : wanted.substr(0, dot);
+  const std::string ext = dot == std::string::npos ? std::string() : wanted.substr(dot);
+  std::string name = wanted;
+  for (int i = 1;; ++i) {
+    const auto it = pageOwner_.find(UpperCaseAZ(name));
+    if (it == pageOwner_.end() || it->second == owner) break;
+    name = stem + "_" + Decimal(i) + ext;
+  }
+  pageOwner_[UpperCaseAZ(name)] = owner;
+  pageNames_[{owner, wanted}] = name;
+  return name;
+}
+
+void HTMLPrintThing::OpenPage(std::unique_ptr<TextFileWriter>& file, const std::string& name,
+                              const std::string& title, const std::string& heading) {
+  OpenOutput(file, name);
+  const std::string path = OutputPath(name);
+  WriteTo(file, path, "<HTML>");
+  if (!title.empty())
+    WriteTo(file, path, "<TITLE>" + title + "</Title>");
+  else if (!heading.empty())
+    WriteTo(file, path, "<TITLE>" + heading + "</Title>");
+  if (!title.empty()) WriteTo(file, path, "<H1>" + title + "</H1>");
+  if (!heading.empty()) WriteTo(file, path, "<H2>" + heading + "</H2>");
+  WriteTo(file, path, "<BODY>");
+}
+
+namespace {
+
+void ClosePage(std::unique_ptr<TextFileWriter>& file, const std::string& path) {
+  if (!file) throw EInOutError(EInOutError::kFileNotOpen, "File not open: " + path);
+  file->WriteLine("</BODY> </HTML>");
+  std::unique_ptr<TextFileWriter> closing = std::move(file);
+  closing->Close();
+}
+
+}  // namespace
+
+void HTMLPrintThing::StartCompany(const std::string& name, const std::string& code) {
+  if (!CompanyOpen || code != CurrentKey) {
+    if (CompanyOpen) CloseCompany();
+    // A company met again in the same run goes on with new sheet and docket pages.
+    const auto page = nextPage_.find(code);
+    PageLetterIndex = page == nextPage_.end() ? 0 : page->second;
+    const auto dockets = docketEnd_.find(code);
+    DocketBase = dockets == docketEnd_.end() ? 0 : (dockets->second + 9) / 10 * 10;
+    CurrentKey = code;
+
+    const std::string safeCode = SafeFileName(code);
+    companyName_ = HtmlEscape(name);
+    companyPage_ = PageName("C|" + code, safeCode + ".HTM");
+    companyPath_ = OutputPath(companyPage_);
+    WriteTo(masterFile_, masterPath_,
+            "<LI> <A HREF=\"" + HrefName(companyPage_) + "\">" + companyName_ + "</A> ;     ");
+    DocketStem = SafeFileName("K" + (code.size() > 1 ? code.substr(1, 5) : std::string()));
+    OpenPage(companyFile_, companyPage_, companyName_ + " Sheet list", "");
+  }
+  CurrentCaption = name + ":";
+  if (window_ != nullptr) window_->SetCaption(CurrentCaption);
+  Store.DataBuffer();
+  CompanyOpen = true;
+}
+
+void HTMLPrintThing::CloseCompany() {
+  ClosePage(companyFile_, companyPath_);
+  if (!DocketPageClosed && docketFile_) ClosePage(docketFile_, docketPath_);
+  DocketPageClosed = true;
+  CompanyOpen = false;
+  nextPage_[CurrentKey] = PageLetterIndex;
+  docketEnd_[CurrentKey] = DocketBase;
+}
+
+void HTMLPrintThing::StartVolume(const std::string& volumeTitle) {
+  if (!volumeTitle.empty()) {
+    volumeTitle_ = HtmlEscape(volumeTitle.substr(0, kVolumeTitleWidth));
+    CurrentCaption = CurrentCaption.substr(0, CurrentCaption.find(':') + 1) + volumeTitle;
+  }
+  WriteTo(companyFile_, companyPath_, "<H2>" + volumeTitle_ + "</H2>");
+  WriteTo(companyFile_, companyPath_, "<table border=\"1\" width=\"100%\">");
+  const std::string page =
+      PageName("S|" + CurrentKey, SheetPageStem(SafeFileName(CurrentKey), PageLetterIndex) + ".HTM");
+  sheetPage_ = page.substr(0, page.size() - 4);
+  outPath_ = OutputPath(page);
+  OpenPage(OutFile, page, companyName_, volumeTitle_);
+  FileOpen = true;
+  PageSheetCount = 0;
+  ++PageLetterIndex;
+}
+
+void HTMLPrintThing::EndVolume() {
+  WriteTo(companyFile_, companyPath_, "</table>");
+  if (OutFile) ClosePage(OutFile, outPath_);
+  FileOpen = false;
+}
+
+std::string HTMLPrintThing::DocketPageName(int n) {
+  return PageName("D|" + CurrentKey, DocketStem + Decimal(n) + ".HTM");
+}
+
+std::string HTMLPrintThing::DocketLink(int index) {
+  const int m = index % 10;
+  const std::string page = HrefName(DocketPageName(index / 10));
+  if (m != 0) return "<A HREF=\"" + page + "#" + Decimal(m) + "\">";
+  return "<A HREF=\"" + page + "\">";
+}
+
+void HTMLPrintThing::WriteSheet(Row& row) {
+  ++SheetSerial;
+  ++PageSheetCount;
+  if (PageSheetCount > kSheetsPerPage) {
+    // A new table under the same heading and a new sheet page; this sheet goes there.
+    EndVolume();
+    StartVolume("");
+  }
+  const TSheet& sheet = *row.sheet;
+  const std::string serial = Decimal(SheetSerial);
+  const std::string anchor = "Sht" + serial;
+  const std::string index = "Index" + serial;
+  const std::string line = HtmlEscape(row.line);
+
+  WriteTo(OutFile, outPath_,
+          "<A NAME=\"" + anchor + "\"> </A><A HREF=\"" + HrefName(companyPage_) + "#" + index +
+              "\"> Sheet Index </A>");
+  WriteTo(companyFile_, companyPath_,
+          "<TR><td><A NAME=\"" + index + "\"></A><A HREF=\"" + HrefName(sheetPage_ + ".HTM") +
+              "#" + anchor + "\">" + line + "</A></td><td>" + StatusName(sheet.Body.Status()) +
+              "</td><td>");
+  if (sheet.Body.SheetType() != 0) WriteTo(companyFile_, companyPath_, SheetTypeName(sheet.Body.SheetType()));
+  WriteTo(companyFile_, companyPath_, "</td>");
+
+  T6Entry* docket = sheet.CurrentDocket();
+  if (docket != nullptr && docket->Index > 0) {
+    const int docketIndex = docket->Index + DocketBase - 1;
+    WriteTo(companyFile_, companyPath_,
+            "<td>" + DocketLink(docketIndex) + HtmlEscape(docket->DocketTxt) + " </A></td></TR>");
+    links_[docket].push_back(HTML6Link{row.line, sheetPage_, SheetSerial});
+  }
+
+  if (row.unzipFailed) throw EUnzipError(row.unzipMessage);
+  if (row.textOk) {
+    if (!OutFile) throw EInOutError(EInOutError::kFileNotOpen, "File not open: " + outPath_);
+    TextFileWriter& page = *OutFile;
+    EmitHtmlTextBlock(row.lines, sheet.Body.Status(), lineBuffer_,
+                      [&page](std::string_view line) { page.WriteLine(line); });
+  }
+}
+
+void HTMLPrintThing::WriteDocketPages() {
+  const Intl& intl = ctx_.intl;
+  for (const auto& item : dockets_->DocketBox) {
+    const auto found = links_.find(item.entry.get());
+    if (found == links_.end() || found->second.empty()) continue;
+    const T6Entry& entry = *item.entry;
+    const int a = entry.Index + DocketBase - 1;
+    const std::string head = HtmlEscape(item.text.substr(0, kDocketHeadWidth));
+    if (a % 10 != 0 && docketFile_ && !DocketPageClosed) {
+      WriteTo(docketFile_, docketPath_,
+              "<A NAME=\"" + Decimal(a % 10) + "\"> </A><H3>" + head + "</H3>");
+    } else {
+      // A docket page starts at every tenth docket (and, should the page before have been left
+      // closed, wherever the next docket needs it).
+      if (docketFile_) ClosePage(docketFile_, docketPath_);
+      const std::string page = DocketPageName(a / 10);
+      docketPath_ = OutputPath(page);
+      OpenPage(docketFile_, page, "", head);
+      if (a % 10 != 0)
+        WriteTo(docketFile_, docketPath_,
+                "<A NAME=\"" + Decimal(a % 10) + "\"> </A><H3>" + head + "</H3>");
+    }
+    const DocketBody& body = entry.Body;
+    WriteTo(docketFile_, docketPath_,
+            "Effective Date:" + DateTextOrMask(body.EffectiveDate(), intl) +
+                "<br> Filing Date:   " + DateTextOrMask(entry.SheetFilingDate, intl) +
+                "<br> Issued: " + DateTextOrMask(body.IssueDate(), intl));
+    const std::string compliance = body.ComplianceDkt();
+    if (!compliance.empty() && static_cast<unsigned char>(compliance[0]) > ' ')
+      WriteTo(docketFile_, docketPath_, "<br> to comply with:" + HtmlEscape(compliance));
+    if (entry.SheetOrderType > 0)
+      WriteTo(docketFile_, docketPath_,
+              "<br> " + OrderTypeName(entry.SheetOrderType) + "<br> ZELD Order Date:" +
+                  DateTextOrMask(body.OrderDate(), intl));
+    WriteTo(docketFile_, docketPath_, "<br><br> <UL>");
+    for (const auto& link : found->second)
+      WriteTo(docketFile_, docketPath_,
+              "<LI> <A HREF=\"" + HrefName(link.page + ".HTM") + "#Sht" + Decimal(link.serial) +
+                  "\">" + HtmlEscape(link.line) + " </A></LI>");
+    WriteTo(docketFile_, docketPath_, "</UL><br>");
+    if ((a + 1) % 10 == 0) {
+      ClosePage(docketFile_, docketPath_);
+      DocketPageClosed = true;
+    } else {
+      DocketPageClosed = false;
+    }
+  }
+  DocketBase += static_cast<int>(dockets_->DocketBox.size());
+}
+
+namespace {
+
+// True when a's text lies before b's in the store's text file.
+bool TextBefore(const TSheet& a, const TSheet& b) {
+  if (a.Body.TextPos() != b.Body.TextPos()) return a.Body.TextPos() < b.Body.TextPos();
+  return a.Body.BlockIndex() < b.Body.BlockIndex();
+}
+
+}  // namespace
+
+void HTMLPrintThing::ReadVolumeTexts(std::vector<Row>& rows, size_t from, size_t to,
+                                     TDataBuffer* reader) {
+  std::vector<size_t> order(to - from);
+  std::iota(order.begin(), order.end(), from);
+  std::stable_sort(order.begin(), order.end(),
+                   [&rows](size_t a, size_t b) { return TextBefore(*rows[a].sheet, *rows[b].sheet); });
+  const bool open = reader != nullptr && reader->IsOpen();
+  for (size_t i : order) {
+    Row& row = rows[i];
+    TSheet& sheet = *row.sheet;
+    row.lines.clear();
+    if (!open) {
+      // Without a text file a sheet is listed by its plain line and has no text to show.
+      row.line = sheet.PlainLine();
+      ctx_.prompter.Message("File seek failed for this sheet");
+      continue;
+    }
+    const uint8_t* first = nullptr;
+    try {
+      first = reader->GetSheet(sheet.Body.TextPos(), sheet.Body.BlockIndex());
+      if (first == nullptr) {
+        row.line.clear();
+        ctx_.prompter.Message("File seek failed for this sheet");
+        continue;
+      }
+      while (row.lines.size() < kMaxSheetLines) {
+        row.lines.push_back(reader->ReadLine());
+        if (row.lines.back() == kSheetEndLine) break;
+      }
+    } catch (const EUnzipError& e) {
+      row.line = sheet.SheetNoText();
+      row.unzipFailed = true;
+      row.unzipMessage = e.what();
+      row.lines.clear();
+      continue;
+    } catch (const EmptyBufError&) {
+      row.line = sheet.SheetNoText();
+      row.lines.clear();
+      ctx_.prompter.Message("File seek failed for this sheet");
+      continue;
+    }
+    row.line = row.lines.empty() ? std::string(kTitlePage) : ListLineFromFirst(row.lines[0]);
+    ShapeTextBlock(row.lines);
+    row.textOk = true;
+  }
+}
+
+void HTMLPrintThing::WriteVolume(const std::shared_ptr<PrimeObject>& volume) {
+  THdrList list(volume);
+  try {
+    list.Load();
+  } catch (const EConvertError& e) {
+    // An impossible date met by the selectors: said, and the volume is passed over.
+    ctx_.prompter.Message(e.what());
+    return;
+  }
+  const std::vector<SheetPtr> sheets = list.Sheets();
+  if (sheets.empty()) return;
+
+  // The volume's lines and docket entries, in the sheet list's order.
+  auto volumeText = std::make_shared<const std::string>(list.VolumeTitle());
+  std::vector<Row> rows(sheets.size());
+  TAuxList<T6Entry> docketEntries;
+  for (size_t i = 0; i < sheets.size(); ++i) {
+    rows[i].sheet = sheets[i];
+    sheets[i]->SetVolumeText(volumeText);
+    if (sheets[i]->DocketEntry && !docketEntries.Contains(sheets[i]->DocketEntry.get()))
+      docketEntries.Add(sheets[i]->DocketEntry);
+  }
+
+  dockets_->Show();
+  dockets_->Clear();
+  for (const auto& entry : docketEntries) {
+    entry->SetIndex(0);
+    if (entry->DocketTxt.empty()) continue;
+    std::string text = PadRight(entry->DocketTxt, kDocketHeadWidth) +
+                       DateTextOrMask(entry->Body.EffectiveDate(), ctx_.intl);
+    dockets_->Add(text.substr(0, kDocketLineWidth), entry);
+  }
+  for (size_t i = 0; i < dockets_->DocketBox.size(); ++i)
+    dockets_->DocketBox[i].entry->SetIndex(static_cast<int16_t>(std::min<size_t>(i + 1, INT16_MAX)));
+
+  StartCompany(volume->Entry.CompanyName().substr(0, kCompanyNameWidth),
+               TrimRight(volume->Entry.CompanyCode()).substr(0, 8));
+  StartVolume(list.VolumeTitle().substr(0, kVolumeTitleWidth));
+
+  TDataBuffer* reader = Store.DataBuffer();
+  for (size_t from = 0; from < rows.size(); from += kTextBatch) {
+    const size_t to = std::min(rows.size(), from + kTextBatch);
+    // Sheets that stand in the list in text order are read and written one at a time; others
+    // are read together, in text order, before they are written.
+    bool inTextOrder = true;
+    for (size_t i = from + 1; i < to && inTextOrder; ++i)
+      inTextOrder = !TextBefore(*rows[i].sheet, *rows[i - 1].sheet);
+    if (!inTextOrder) ReadVolumeTexts(rows, from, to, reader);
+    for (size_t i = from; i < to; ++i) {
+      if (inTextOrder) ReadVolumeTexts(rows, i, i + 1, reader);
+      WriteSheet(rows[i]);
+      rows[i].lines = std::vector<std::string>();
+    }
+  }
+
+  WriteDocketPages();
+  dockets_->Clear();
+  links_.clear();
+  EndVolume();
+}
+
+void HTMLPrintThing::Finish() {
+  if (OutFile) ClosePage(OutFile, outPath_);
+  FileOpen = false;
+  if (CompanyOpen) CloseCompany();
+  if (masterFile_) {
+    WriteTo(masterFile_, masterPath_, "</UL>");
+    ClosePage(masterFile_, masterPath_);
+  }
+  if (window_ != nullptr) window_->ShowTextIDType(true);
+}
+
+}  // namespace korva

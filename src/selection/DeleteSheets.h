@@ -1,0 +1,23 @@
+// Marking sheets Deleted: the per-volume step of a Delete (selected sheets) run, on the sheets
+// the sheet list holds for the volume.
+#pragma once
+
+#include <vector>
+
+#include "store/Sheets.h"
+
+namespace korva {
+
+struct AppContext;
+class TFileCluster;
+
+// Asks "Mark these N sheets Deleted" (warning; OK, Cancel, Abort) for a non-empty list. OK: every
+// sheet's status becomes Deleted (5) and its sheet record is written back at its own record
+// number in store's HDR file; each volume's sheet count in its PRIME entry goes down by the
+// sheets that were not Deleted before, so that it keeps counting the sheets not Deleted.
+// Answers false when the run is to stop: Abort, or the HDR file cannot be opened for writing
+// (the store has said so). Cancel and an empty list mark nothing and answer true. I/O errors
+// while writing raise EInOutError. REQUIRES: the sheets belong to store.
+bool MarkSheetsDeleted(AppContext& ctx, TFileCluster& store, const std::vector<SheetPtr>& sheets);
+
+}  // namespace korva

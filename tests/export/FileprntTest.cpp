@@ -1,0 +1,214 @@
+// The text writers: .PRN files with the "Add to existing file" rule, the sheet text block, safe
+// file names, and the delimited line of a Database run.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "export/ExportStore.h"
+#include "export/Fileprnt.h"
+#include "export/SheetListPort.h"
+#include "platform/Errors.h"
+#include "platform/TextLines.h"
+#include "store/Headers.h"
+#include "store/StoreCheck.h"
+
+namespace korva::test {
+namespace {
+
+class FileprntTest : public ContextTest {
+ protected:
+  // Alpha (AAA) with sheets 1 and 2, Beta (BBB) with sheet 1.
+  void SetUp() override {
+    auto& a = store_.Volume("Alpha Pipeline Co", "AAA");
+    a.Sheet("1", {"original sheet no. 1", "  ", "alpha one"});
+    a.Sheet("2", {"First Revised Sheet No. 2", "Original Sheet No. 2", "alpha two"});
+    auto& b = store_.Volume("Beta Gas", "BBB");
+    b.Sheet("1", {"Original Sheet No. 1", "", "beta one", "", ""});
+    store_.Open(ctx);
+    ctx.fs.CreateDirs("C:\\OUT");
+  }
+
+  // The sheets of volume i, as the sheet list loads them.
+  std::vector<SheetPtr> SheetsOf(int i) {
+    TFileCluster& store = store_.Store();
+    store.SetCurrentIndex(i);
+    THdrList list(store.CurrentVolume());
+    list.Load();
+    TSheetListBuffer buffer;
+    buffer.LoadSheetList(list);
+    return buffer.Sheets();
+  }
+
+  // Sheets of Alpha, Beta, Alpha, in that order.
+  std::vector<SheetPtr> AlphaBetaAlpha() {
+    auto alpha = SheetsOf(0);
+    auto beta = SheetsOf(1);
+    return {alpha[0], beta[0], alpha[1]};
+  }
+
+  int Print(const std::vector<SheetPtr>& sheets) {
+    return PrintSheetsToFile(ctx.App(), store_.Store(), "C:\\OUT", sheets, &window_);
+  }
+
+  static std::string AlphaFirstPart() {
+    return "Alpha Pipeline Co: FERC Gas Tariff\r\n"
+           "Original Sheet No. 1 :  Effective\r\n"
+           "\r\n"
+           "alpha one\r\n"
+           "\f\r\n";
+  }
+  static std::string AlphaSecondPart() {
+    return "Alpha Pipeline Co: FERC Gas Tariff\r\n"
+           "First Revised Sheet No. 2 :  Effective\r\n"
+           "Superseding: Original Sheet No. 2\r\n"
+           "alpha two\r\n"
+           "\f\r\n";
+  }
+
+  ExportStore store_;
+  TSheetListBuffer window_;
+};
+
+TEST_F(FileprntTest, CompanyMetAgainAsksAndYesAppends) {
+  ctx.prompter.Expect(MessageKind::Confirmation, "Add to existing file", Buttons::YesNoCancel, Answer::Yes);
+  EXPECT_EQ(Print(AlphaBetaAlpha()), 3);
+
+  EXPECT_EQ(ctx.Read("C:\\OUT\\AAA.PRN"), AlphaFirstPart() + AlphaSecondPart());
+  // Trailing empty lines of the text are dropped.
+  EXPECT_EQ(ctx.Read("C:\\OUT\\BBB.PRN"),
+            "Beta Gas: FERC Gas Tariff\r\nOriginal Sheet No. 1 :  Effective\r\n\r\nbeta one\r\n\f\r\n");
+}
+
+TEST_F(FileprntTest, ExistingFileRules) {
+  struct Case {
+    const char* name;
+    bool replace, add;
+    std::vector<Answer> answers;  // to "Add to existing file": the old file, then the run's own
+    std::string expected;         // AAA.PRN afterwards
+  };
+  const std::string old = "old\r\n";
+  const std::string both = AlphaFirstPart() + AlphaSecondPart();
+  const std::vector<Case> cases = {
+      // The file from before the run is replaced; the part the run wrote itself is kept.
+      {"replace", true, false, {}, both},
+      {"add", false, true, {}, old + both},
+      {"ask: keep the old file, replace on return", false, false, {Answer::Yes, Answer::No},
+       AlphaSecondPart()},
+      {"ask: replace the old file, append on return", false, false, {Answer::No, Answer::Yes}, both},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(ctx.Native("C:\\OUT"));
+    ctx.Write("C:\\OUT\\AAA.PRN", old);
+    ctx.App().shell.ReplaceExisting = c.replace;
+    ctx.App().shell.AddToExisting = c.add;
+    for (Answer a : c.answers) ctx.prompter.Expect("Add to existing file", a);
+    Print(AlphaBetaAlpha());
+    EXPECT_EQ(ctx.Read("C:\\OUT\\AAA.PRN"), c.expected);
+    EXPECT_TRUE(ctx.prompter.ScriptDone());
+  }
+}
+
+TEST_F(FileprntTest, CancelLeavesTheFileUnopenedAndTheNextWriteFails) {
+  ctx.Write("C:\\OUT\\AAA.PRN", "old\r\n");
+  ctx.prompter.Expect("Add to existing file", Answer::Cancel);
+  EXPECT_THROW(Print(SheetsOf(0)), EInOutError);
+  EXPECT_EQ(ctx.Read("C:\\OUT\\AAA.PRN"), "old\r\n");
+}
+
+TEST_F(FileprntTest, FileNamesFromCodesStayInTheOutputDirectory) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"../X", "___X"}, {"A\\B:C", "A_B_C"}, {"..", "__"}, {std::string("A\x01") + "B", "A_B"},
+      {"000123", "000123"}};
+  for (const auto& [code, name] : cases) {
+    EXPECT_EQ(SafeFileName(code), name) << code;
+    EXPECT_TRUE(IsSafePathComponent(SafeFileName(code) + ".PRN")) << code;
+  }
+
+  // A sheet of a volume whose code climbs out of the directory writes inside it.
+  auto sheets = SheetsOf(0);
+  sheets[0]->Volume->Entry.SetCompanyCode("../X");
+  PrintSheetsToFile(ctx.App(), store_.Store(), "C:\\OUT", {sheets[0]});
+  EXPECT_TRUE(NativeExists(ctx.Native("C:\\OUT\\___X.PRN")));
+  EXPECT_EQ(NativeList(ctx.Native("C:\\")), (std::vector<std::string>{"OUT", "STORE"}));
+}
+
+TEST_F(FileprntTest, TextBlockForms) {
+  const std::vector<std::string> lines = {"Sheet <1> & Co", "  Original Sheet No. 1  ", "a < b", "x"};
+  EXPECT_EQ(PlainTextBlock(lines, 0),
+            (std::vector<std::string>{"Sheet <1> & Co :  Superseded",
+                                      "Superseding:   Original Sheet No. 1  ", "a < b", "x", "\f"}));
+  EXPECT_EQ(HtmlTextBlock(lines, 4),
+            (std::vector<std::string>{"<H3> Sheet &lt;1&gt; &amp; Co :  Pending </H3>",
+                                      "<H3><I> Superseding:   Original Sheet No. 1  </I> </H3>",
+                                      "<PRE>", "a &lt; b", "x", "</PRE>"}));
+  // A blank second line: an empty line in the plain form, nothing in the HTML form.
+  EXPECT_EQ(PlainTextBlock({"T", "   "}, 3), (std::vector<std::string>{"T :  Effective", "", "\f"}));
+  EXPECT_EQ(HtmlTextBlock({"T"}, 3),
+            (std::vector<std::string>{"<H3> T :  Effective </H3>", "<PRE>", "</PRE>"}));
+}
+
+// ---- The delimited line -------------------------------------------------------------------------
+
+class DelimitedLineTest : public ContextTest {
+ protected:
+  static SheetPtr MakeSheet(const std::string& docket, uint16_t effective, uint16_t order) {
+    SheetBody body;
+    body.SetSheetNo("12A");
+    body.SetUpdDate(Packed(1998, 3, 2));
+    body.SetFilingDate(Packed(1998, 1, 15));
+    body.SetSheetType(7);
+    body.SetRefund(1);
+    body.SetStatus(4);
+    auto sheet = TSheet::Create(body, 5, nullptr);
+    DocketBody d;
+    d.SetDocket(docket);
+    d.SetEffectiveDate(effective);
+    d.SetOrderDate(order);
+    sheet->AttachDocket(T6Entry::Create(3, d));
+    return sheet;
+  }
+  // A volume line as the volume list shows it (one-character volume number).
+  static std::string VolumeLine() {
+    PrimeSpec p;
+    p.companyName = "Alpha \"Big\" Pipeline";
+    p.volId = "1";
+    p.volRevNo = 2;
+    PrimeObject object(p.Entry(), nullptr);
+    return object.VolumeLine();
+  }
+};
+
+TEST_F(DelimitedLineTest, FieldsInOrder) {
+  const SheetPtr sheet = MakeSheet("RP95-12-000", Packed(1998, 4, 1), 0);
+  EXPECT_EQ(DelimitedLine(VolumeLine(), "Second Revised Sheet No. 12A", *sheet, ctx.intl),
+            "\"Alpha \"Big\" Pipeline\",\"Second Vol 1\",\"3/2/1998\",\"12A     \",7,"
+            "\"Second Revised Sheet No. 12A\",\"Y\",\"1/15/1998\",\"Pending\",\"4/1/1998\","
+            "\"Not supplied\",\"RP95- 12-000\"");
+}
+
+TEST_F(DelimitedLineTest, DocketAndDateFields) {
+  struct Case {
+    std::string docket;
+    uint16_t effective, order;
+    std::string tail;  // fields 10 to 12
+  };
+  const std::vector<Case> cases = {
+      {"  00123", 0, 0, "\"Not supplied\",\"Not supplied\",\"123\""},
+      {"0", Packed(1995, 3, 1), Packed(1995, 2, 1), "\"3/1/1995\",\"2/1/1995\",\"0\""},
+      {"000", 0, 15 * 32 + 1, "\"Not supplied\",\"00/00/19**\",\"0\""},  // month 15: no date
+  };
+  for (const auto& c : cases) {
+    const std::string line = DelimitedLine(VolumeLine(), "t", *MakeSheet(c.docket, c.effective, c.order), ctx.intl);
+    EXPECT_EQ(line.substr(line.size() - c.tail.size()), c.tail) << c.docket;
+  }
+  // A sheet without a docket entry reads as the missing docket.
+  SheetBody body;
+  const auto bare = TSheet::Create(body, 1, nullptr);
+  const std::string line = DelimitedLine(VolumeLine(), "t", *bare, ctx.intl);
+  EXPECT_NE(line.find("\"Not supplied\",\"Not supplied\",\"Docket missing\""), std::string::npos) << line;
+}
+
+}  // namespace
+}  // namespace korva::test
