@@ -713,7 +713,9 @@ void TypedFile::Seek(int64_t recNo) {
 
 void TypedFile::Read(int64_t recNo, uint8_t* buf) {
   if (fd_ < 0) Fail(EInOutError::kFileNotOpen, "read");
-  if (recNo < 0 || recNo >= RecordCount()) Fail(EInOutError::kReadPastEnd, "read");
+  // No size check before the read: a short read already tells that there is no whole record
+  // recNo, and an fstat for every record would double the system calls of a chain walk.
+  if (recNo < 0) Fail(EInOutError::kReadPastEnd, "read");
   int64_t got = PreadAll(fd_, buf, recordSize_, recNo * static_cast<int64_t>(recordSize_));
   if (got < 0) Fail(IoCodeFromErrno(errno, false), "read");
   if (static_cast<size_t>(got) < recordSize_) Fail(EInOutError::kReadPastEnd, "read");

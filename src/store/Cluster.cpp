@@ -495,10 +495,18 @@ int32_t TFileCluster::RecordCount() {
 }
 
 void TFileCluster::ReadRecordAt(int32_t n, HdrRecord& record) {
-  if (n < 0 || n >= RecordCount())
-    throw EInOutError(EInOutError::kReadPastEnd,
-                      "Read beyond end of file: record " + std::to_string(n) + " of " + HdrName());
-  hdrFile_->Read(n, record.bytes.data());
+  auto beyondEnd = [&] {
+    return EInOutError(EInOutError::kReadPastEnd,
+                       "Read beyond end of file: record " + std::to_string(n) + " of " + HdrName());
+  };
+  if (!hdrFile_) throw EInOutError(EInOutError::kFileNotOpen, "File not open: " + HdrName());
+  if (n < 0) throw beyondEnd();
+  try {
+    hdrFile_->Read(n, record.bytes.data());
+  } catch (const EInOutError& e) {
+    if (e.Code() == EInOutError::kReadPastEnd) throw beyondEnd();
+    throw;
+  }
   hdrPos_ = n + 1;
 }
 
