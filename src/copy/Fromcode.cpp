@@ -1,0 +1,484 @@
+#include "copy/Fromcode.h"
+
+#include <algorithm>
+
+#include "platform/DosFs.h"
+#include "platform/Errors.h"
+#include "platform/Prompter.h"
+#include "platform/TextLines.h"
+#include "presentation/Browser.h"
+#include "selection/Gethdrs.h"
+#include "shell/AppContext.h"
+#include "store/Cluster.h"
+#include "store/Fields.h"
+#include "store/Headers.h"
+
+namespace korva {
+
+namespace {
+
+constexpr int kSpeedBoxLines = 10;      // more lines than this show the SpeedBox
+constexpr size_t kSpeedBoxWidth = 62;   // characters of a line in the SpeedBox
+constexpr size_t kSpeedBoxTyped = 50;   // characters kept of a typed SpeedBox text
+
+// Characters first..last (1-based, both included) of a line; shorter lines give what they have.
+std::string Chars(const std::string& line, size_t first, size_t last) {
+  if (line.size() < first) return std::string();
+  return line.substr(first - 1, last - first + 1);
+}
+
+std::string TrimLeft(const std::string& text) {
+  size_t b = text.find_first_not_of(' ');
+  return b == std::string::npos ? std::string() : text.substr(b);
+}
+
+// Browse: the sheets of every marked volume into the sheet list window.
+class BrowseRun : public TModeRun {
+ public:
+  bool Prepare(TFromDisplay& window) override {
+    THdrForm* form = window.Shell().HdrForm();
+    form->Show(WindowShow::Normal);
+    form->SetCountText("No Sheets");
+    return true;
+  }
+
+  VolumeOutcome PerVolume(TFromDisplay& window, int i) override {
+    THdrForm& form = *window.Shell().HdrForm();
+    AppContext& ctx = window.Context();
+    THdrList list(window.ActiveVolume());
+    try {
+      const int32_t end = list.Load();
+      // A volume whose chain cannot be read at all is skipped and stays marked; sheets read
+      // before a damaged end are listed.
+      if (end < 0 && list.IsEmpty()) return VolumeOutcome::Done;
+      form.SetStore(window.ListedStore());
+      form.LoadSheetList(list);
+    } catch (const EListNotAdded& e) {
+      ctx.prompter.Message(e.what());
+    } catch (const EConvertError& e) {
+      // A sheet record with an impossible date met an active date selector.
+      ctx.prompter.Message(e.what());
+    }
+    return VolumeOutcome::Done;
+  }
+
+  void Finish(TFromDisplay& window) override { window.Shell().HdrForm()->Show(WindowShow::Normal); }
+};
+
+// A run of copy/Runs.h driven by the window's loop.
+class PortedRun : public TModeRun {
+ public:
+  explicit PortedRun(std::unique_ptr<ModeRun> run, bool needsNoSelection = false)
+      : run_(std::move(run)), needsNoSelection_(needsNoSelection) {}
+  bool Prepare(TFromDisplay&) override { return run_->Prepare(); }
+  VolumeOutcome PerVolume(TFromDisplay& window, int i) override {
+    switch (run_->DoVolume(i, window.Line(i), window.Object(i))) {
+      case VolumeStep::Next: return VolumeOutcome::Done;
+      case VolumeStep::Unmark: return VolumeOutcome::Unmark;
+      case VolumeStep::Removed: return VolumeOutcome::Removed;
+      case VolumeStep::Stop: return VolumeOutcome::Stop;
+    }
+    return VolumeOutcome::Done;
+  }
+  void Finish(TFromDisplay&) override { run_->Finish(); }
+  bool ShowsEnough() const override { return run_->ShowsEnough(); }
+  bool ReportsRanOutOfList() const override { return run_->ReportsRanOutOfList(); }
+  bool NeedsNoSelection() const override { return needsNoSelection_; }
+
+ private:
+  std::unique_ptr<ModeRun> run_;
+  bool needsNoSelection_;
+};
+
+}  // namespace
+
+TFromDisplay::TFromDisplay(TMainWindow& shell) : shell_(shell), host_(&defaultHost_) {}
+
+TFromDisplay::~TFromDisplay() = default;
+
+void TFromDisplay::FormCreate(const std::vector<std::string>& params) {
+  shell_.ParseCommandLine(params);
+  Changed();
+  if (shell_.HdrForm()) shell_.ArrangeForMode();
+}
+
+void TFromDisplay::SetHost(TFromDisplayHost* host) { host_ = host ? host : &defaultHost_; }
+
+void TFromDisplay::Changed() { host_->Changed(); }
+
+// ---- the list -------------------------------------------------------------------------------
+
+void TFromDisplay::ClearList() {
+  lines_.clear();
+  itemIndex_ = -1;
+  topIndex_ = 0;
+  SetSpeedBox();
+  UpdateTotal();
+}
+
+void TFromDisplay::LoadVolumes(TFileCluster* store) {
+  ClearList();
+  if (!store) return;
+  listedStore_ = store;
+  store->ReadVolumeList();
+  for (const auto& item : store->VolumeList().Items()) lines_.push_back(VolumeItem{item.line, item.object, false});
+  reloadOnResize_ = false;
+  if (Context().shell.SelectAllVolumes) MarkAll();
+  // As in a list box, the first line has the focus once there are lines.
+  itemIndex_ = lines_.empty() ? -1 : 0;
+  SetSpeedBox();
+  UpdateTotal();
+}
+
+bool TFromDisplay::Marked(int i) const {
+  return i >= 0 && i < Count() && lines_[static_cast<size_t>(i)].marked;
+}
+
+void TFromDisplay::SetMarked(int i, bool marked) {
+  if (i < 0 || i >= Count()) return;
+  lines_[static_cast<size_t>(i)].marked = marked;
+  UpdateTotal();
+}
+
+void TFromDisplay::MarkAll() {
+  for (auto& l : lines_) l.marked = true;
+  UpdateTotal();
+}
+
+void TFromDisplay::UnmarkAll() {
+  for (auto& l : lines_) l.marked = false;
+  UpdateTotal();
+}
+
+void TFromDisplay::MarkCompanyNumber(long number) {
+  for (auto& l : lines_) {
+    const std::string code = TrimBoth(l.object->Entry.CompanyCode());
+    if (code.empty() || code.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (code.size() > 9) continue;
+    if (std::stol(code) == number) l.marked = true;
+  }
+  UpdateTotal();
+}
+
+int TFromDisplay::MarkedCount() const {
+  return static_cast<int>(std::count_if(lines_.begin(), lines_.end(), [](const VolumeItem& l) { return l.marked; }));
+}
+
+void TFromDisplay::SetItemIndex(int i) {
+  itemIndex_ = (i >= 0 && i < Count()) ? i : -1;
+}
+
+void TFromDisplay::SetTopIndex(int i) {
+  topIndex_ = std::clamp(i, 0, std::max(0, Count() - 1));
+  host_->ScrollTo(topIndex_);
+}
+
+void TFromDisplay::finished() { ClearList(); }
+
+std::string TFromDisplay::ListText() const {
+  std::vector<std::string> texts;
+  texts.reserve(lines_.size());
+  for (const auto& l : lines_) texts.push_back(l.text);
+  return CrLfText(texts);
+}
+
+void TFromDisplay::SaveList(const std::string& pathText) {
+  const std::string text = ListText();
+  Context().fs.ReplaceFileAtomically(pathText, [&](ByteFile& f) {
+    f.Write(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  });
+}
+
+// ---- total, SpeedBox, panels ----------------------------------------------------------------
+
+void TFromDisplay::UpdateTotal() {
+  long marked = 0, all = 0;
+  for (const auto& l : lines_) {
+    const long count = static_cast<int16_t>(l.object->Entry.SheetCount());
+    all += count;
+    if (l.marked) marked += count;
+  }
+  total_ = std::to_string(marked) + " Sheets, out of " + std::to_string(all);
+  Changed();
+}
+
+void TFromDisplay::SetSpeedBox() {
+  speedItems_.clear();
+  speedBoxVisible_ = Count() > kSpeedBoxLines;
+  if (speedBoxVisible_)
+    for (const auto& l : lines_) speedItems_.push_back(l.text.substr(0, kSpeedBoxWidth));
+}
+
+std::string TFromDisplay::SpeedBoxText(const std::string& typed) { return typed.substr(0, kSpeedBoxTyped); }
+
+void TFromDisplay::SpeedBoxPick(int index) {
+  helpVisible_ = false;
+  if (index < 0 || index >= Count()) return;
+  SetMarked(index, true);
+  itemIndex_ = index;
+  SetTopIndex(index);
+  Changed();
+}
+
+void TFromDisplay::HelpBtnClick() {
+  helpVisible_ = true;
+  Changed();
+}
+
+void TFromDisplay::OKHelpClick() {
+  helpVisible_ = false;
+  Changed();
+}
+
+const std::vector<std::string>& TFromDisplay::HelpLines() {
+  static const std::vector<std::string> lines = {
+      "To reach the line \"Rizoruvo..\" or", "\"Texas..\",  (etc.) quickly:",
+      "Press the down arrow and type the",  "first few letters of the name you",
+      "want.",                              "Click on the line you want and",
+      "press the tab key.",                 "The corresponding line in the main",
+      "list will be highlighted",           "",
+      "Press OK to hide this message."};
+  return lines;
+}
+
+void TFromDisplay::ToggleFontSizePanel() {
+  fontPanelVisible_ = !fontPanelVisible_;
+  Changed();
+}
+
+void TFromDisplay::SetFontSize(int size) {
+  fontSize_ = std::clamp(size, 8, 24);
+  fontPanelVisible_ = false;
+  Changed();
+}
+
+void TFromDisplay::SetCaption(const std::string& caption) {
+  caption_ = caption;
+  Changed();
+}
+
+// ---- handlers -------------------------------------------------------------------------------
+
+void TFromDisplay::FromListClick() {
+  helpVisible_ = false;
+  shell_.ClearDocketSelection();
+  UpdateTotal();
+}
+
+void TFromDisplay::FromListEnter() {
+  hint_ = "Select a line and double-click, or several and press Go";
+  hintsOn_ = true;
+  const int mode = Context().shell.RunMode;
+  if (mode == kModeDeleteVolumes) hint_ = "Highlight this line to delete it";
+  if (mode == kModeDeleteSheets) hint_ = "Highlight this line to delete selected sheets";
+  if (mode == kModeScanUpdates) hintsOn_ = false;
+  Changed();
+}
+
+// ---- drawing and layout ---------------------------------------------------------------------
+
+Font TFromDisplay::ListFont(bool bold) const {
+  Font f;
+  f.name = "Arial";
+  f.size = fontSize_;
+  f.style = bold ? kFontBold : kFontNormal;
+  f.color = colors::kBlack;
+  return f;
+}
+
+int TFromDisplay::ItemHeight(Canvas& measure) const {
+  measure.font = ListFont();
+  return measure.TextHeight("Xy");
+}
+
+void TFromDisplay::DrawItem(Canvas& canvas, int i, const Rect& rect, bool selected, int listHeight) const {
+  if (i < 0 || i >= Count() || rect.bottom < 0 || rect.top > listHeight) return;
+  const std::string& line = lines_[static_cast<size_t>(i)].text;
+
+  canvas.brush = Brush{selected ? colors::kAqua : colors::kWhite, BrushStyle::Solid};
+  canvas.FillRect(rect);
+
+  // The columns are measured on sample texts: a name column as wide as the widest company name
+  // in bold, the revision ending where "Original Rev." ends after it, the sheet count ending
+  // under the end of the count sample, and the rest after a sheet-number range.
+  canvas.font = ListFont(true);
+  const int x0 = rect.left + 2;
+  const int nameColumn = x0 + canvas.TextWidth(kNameSample);
+  canvas.font = ListFont(false);
+  const int designationEnd = nameColumn + canvas.TextWidth(kDesignationSample);
+  const int countEnd = nameColumn + canvas.TextWidth(kCountSample);
+  const int restStart = countEnd + canvas.TextWidth(kRangeSample);
+
+  canvas.font = ListFont(fontSize_ > 9);
+  canvas.TextOut(x0, rect.top, Chars(line, 1, 45));
+
+  canvas.font = ListFont(false);
+  const std::string ordinal = TrimLeft(Chars(line, 47, 54));
+  const std::string designation =
+      ordinal + (ordinal == "Original" ? "" : " Rev.") + Chars(line, 55, 61);
+  canvas.TextOut(designationEnd - canvas.TextWidth(designation), rect.top, designation);
+  const std::string count = Chars(line, 62, 85);
+  canvas.TextOut(countEnd - canvas.TextWidth(count), rect.top, count);
+  const std::string rest = Chars(line, 86, 95);
+  if (rest.find_first_not_of(' ') != std::string::npos) canvas.TextOut(restStart, rect.top, rest);
+}
+
+FromLayout TFromDisplay::Layout(Canvas& measure, int clientWidth, int clientHeight, int listTop,
+                                int enoughWidth, int enoughHeight, int totalHeight) const {
+  FromLayout out;
+  measure.font = ListFont(true);
+  int wanted = measure.TextWidth(kWidthSample) + measure.TextWidth(kWidthNameSample);
+  if (Context().shell.GuruMode) wanted += measure.TextWidth(kWidthGuruSample);
+  const int listHeight = std::max(0, clientHeight - enoughHeight - listTop);
+  const int listWidth = clientWidth - 10 < wanted ? clientWidth - 2 : wanted;
+  out.list = Rect{0, listTop, std::max(0, listWidth), listTop + listHeight};
+  out.total = Rect{out.list.left, out.list.bottom + 1, out.list.right - enoughWidth,
+                   out.list.bottom + 1 + totalHeight};
+  out.enough = Rect{out.list.right - enoughWidth, out.list.bottom + 1, out.list.right,
+                    out.list.bottom + 1 + enoughHeight};
+  return out;
+}
+
+AppContext& TFromDisplay::Context() const { return shell_.Context(); }
+
+// ---- the run --------------------------------------------------------------------------------
+
+void TFromDisplay::SetModeRun(int mode, std::unique_ptr<TModeRun> run) {
+  if (mode >= 0 && static_cast<size_t>(mode) < runs_.size()) runs_[static_cast<size_t>(mode)] = std::move(run);
+}
+
+TModeRun* TFromDisplay::RunOfMode(int mode) {
+  if (mode < 0 || static_cast<size_t>(mode) >= runs_.size()) return nullptr;
+  if (runs_[static_cast<size_t>(mode)]) return runs_[static_cast<size_t>(mode)].get();
+  THdrForm* form = shell_.HdrForm();
+  if (!form) return nullptr;
+  // Each run starts from a new object, so no state of an earlier run is left in it.
+  const RunWindows windows{Context(), *this, *form};
+  switch (mode) {
+    case kModeBrowse:
+      builtIn_ = std::make_unique<BrowseRun>();
+      break;
+    case kModeDatabase:
+      builtIn_ = std::make_unique<PortedRun>(std::make_unique<DatabaseRun>(windows));
+      break;
+    case kModeHtml:
+      if (TFilePrintDialogPort* dialog = shell_.Host().FilePrintDialog())
+        builtIn_ = std::make_unique<PortedRun>(std::make_unique<HtmlRun>(windows, *dialog), true);
+      else
+        builtIn_.reset();
+      break;
+    case kModeDeleteVolumes:
+      builtIn_ = std::make_unique<PortedRun>(std::make_unique<DeleteVolumesRun>(windows));
+      break;
+    case kModeDeleteSheets:
+      builtIn_ = std::make_unique<PortedRun>(std::make_unique<DeleteSheetsRun>(windows));
+      break;
+    default:
+      builtIn_.reset();
+      break;
+  }
+  return builtIn_.get();
+}
+
+void TFromDisplay::GoDoIt() {
+  // A run lets window messages run; a second Go meanwhile is ignored.
+  if (running_) return;
+  AppContext& ctx = Context();
+  if (THdrForm* form = shell_.HdrForm()) form->ClearSheetList();
+  const int mode = ctx.shell.RunMode;
+  const TModeRun* run = RunOfMode(mode);
+  const bool needsSelection = run ? !run->NeedsNoSelection()
+                                  : !(mode == kModeAddNewFiling || mode == kModeScanUpdates || mode == kModeHtml);
+  // ALL marks every line when the run is prepared, so it counts as a selection here.
+  const bool marked = MarkedCount() > 0 || ctx.shell.SelectAllVolumes;
+  if (needsSelection && (!marked || itemIndex_ < 0)) {
+    ctx.prompter.Message(kNoneSelected);
+    return;
+  }
+  try {
+    RunCurrentMode();
+  } catch (const EAbort&) {
+    // The silent abort ends the run without a message.
+  } catch (const std::exception&) {
+    if (faultReported_) shell_.Host().PostQuit();  // a second fault: out at once
+    faultReported_ = true;
+    ctx.prompter.Message(kFault);
+    shell_.QuitApplication();
+  }
+}
+
+void TFromDisplay::RunCurrentMode() {
+  AppContext& ctx = Context();
+  ShellState& shell = ctx.shell;
+  if (TSheetDisplay* viewer = shell_.SheetDisplay()) viewer->ClearViewer();
+  if (shell.SelectAllVolumes) MarkAll();
+  if (shell.SplitByCompany) shell.ReplaceExisting = !shell.AddToExisting;
+  if (!shell_.HdrForm()) return;
+  TModeRun* run = RunOfMode(shell.RunMode);
+  if (!run) {
+    ctx.prompter.Message(TMainWindow::kNoModeChosen);
+    return;
+  }
+
+  struct RunGuard {
+    TFromDisplay& w;
+    explicit RunGuard(TFromDisplay& window) : w(window) { w.running_ = true; }
+    ~RunGuard() {
+      w.running_ = false;
+      w.enoughVisible_ = false;
+      w.activeVolume_.reset();
+      w.Context().shell.SelectAllVolumes = false;  // ALL holds for one run
+      w.Changed();
+    }
+  } guard(*this);
+
+  if (!run->Prepare(*this)) return;
+  if (run->ShowsEnough()) {
+    enoughVisible_ = true;
+    stopRun_ = false;
+  }
+  Changed();
+  BusyCursor busy(ctx.prompter);
+  if (run->LoopsOverVolumes()) {
+    const int count = Count();
+    for (int i = 0; i < count; ++i) {
+      if (i >= Count()) {
+        if (run->ReportsRanOutOfList()) ctx.prompter.Message(kRanOut + std::to_string(i));
+        break;
+      }
+      if (!Marked(i)) continue;
+      SetTopIndex(i);
+      activeVolume_ = lines_[static_cast<size_t>(i)].object;
+      if (listedStore_) listedStore_->SetCurrentIndex(i);
+      VolumeOutcome outcome = VolumeOutcome::Done;
+      if (!shell_.Quitting()) outcome = run->PerVolume(*this, i);
+      if (outcome == VolumeOutcome::Unmark) SetMarked(i, false);
+      if (outcome == VolumeOutcome::Removed) --i;  // the next line took this index
+      Changed();
+      ctx.prompter.pump();
+      if (outcome == VolumeOutcome::Stop || stopRun_ || shell_.Quitting()) break;
+    }
+  }
+  run->Finish(*this);
+}
+
+void TFromDisplay::RemoveLine(int i) {
+  if (i < 0 || i >= Count()) return;
+  lines_.erase(lines_.begin() + i);
+  if (itemIndex_ >= Count()) itemIndex_ = Count() - 1;
+  UpdateTotal();
+}
+
+void TFromDisplay::ReplaceStoreVolumes() {
+  if (!listedStore_) return;
+  TVolumeList list;
+  for (const auto& l : lines_) list.Add(l.text, l.object);
+  try {
+    listedStore_->ReplaceVolumeList(list);
+  } catch (const EInOutError& e) {
+    Context().prompter.ask(MessageKind::Error, e.what(), Buttons::OK);
+  }
+  LoadVolumes(listedStore_);
+}
+
+}  // namespace korva

@@ -1,0 +1,224 @@
+#include "copy/FromcodeView.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "gui/EngineList.h"
+#include "gui/QtCanvas.h"
+#include "platform/CodePage.h"
+#include "shell/AppContext.h"
+
+namespace korva {
+
+namespace {
+QString Q(const std::string& s) { return QtCanvas::ToQString(s); }
+constexpr int kListTop = 30;
+}  // namespace
+
+TFromDisplayView::TFromDisplayView(TFromDisplay& display, QWidget* parent) : QWidget(parent), display_(display) {
+  setWindowTitle(Q(TFromDisplay::kCaption));
+
+  helpBtn_ = new QPushButton("?", this);
+  helpBtn_->setGeometry(2, 2, 24, 24);
+  connect(helpBtn_, &QPushButton::clicked, this, [this] { display_.HelpBtnClick(); });
+  clearBtn_ = new QPushButton("Unselect", this);
+  clearBtn_->setGeometry(30, 2, 70, 24);
+  connect(clearBtn_, &QPushButton::clicked, this, [this] { display_.ClearBtnClick(); });
+  speedBox_ = new QComboBox(this);
+  speedBox_->setEditable(true);
+  speedBox_->setGeometry(104, 2, 320, 24);
+  connect(speedBox_->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
+    const std::string cut = TFromDisplay::SpeedBoxText(Utf8ToWin1252(text.toStdString()));
+    if (cut.size() < Utf8ToWin1252(text.toStdString()).size()) speedBox_->lineEdit()->setText(Q(cut));
+  });
+  connect(speedBox_, QOverload<int>::of(&QComboBox::activated), this, [this](int i) { display_.SpeedBoxPick(i); });
+
+  list_ = new QListView(this);
+  model_ = new EngineListModel([this] { return display_.Count(); },
+                               [this](int i) { return i < display_.Count() ? display_.LineAt(i).text : std::string(); },
+                               this);
+  list_->setModel(model_);
+  delegate_ = new CanvasDelegate(
+      [this](Canvas& c, int row, const Rect& r, bool selected, int height) {
+        display_.DrawItem(c, row, r, selected, height);
+      },
+      [] { return true; },
+      [this] {
+        QtMeasureCanvas m;
+        return display_.ItemHeight(m.canvas()) + 1;
+      },
+      this);
+  list_->setItemDelegate(delegate_);
+  list_->setUniformItemSizes(true);
+  list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  list_->setToolTip(Q(TFromDisplay::kListHint));
+  list_->installEventFilter(this);
+  list_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+    QMenu menu;
+    menu.addAction("Update Codes")->setEnabled(false);  // the store-entry editor has its own module
+    menu.exec(list_->mapToGlobal(p));
+  });
+  connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { SyncMarksToEngine(); });
+  connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& i) {
+    if (!applying_ && i.isValid()) display_.SetItemIndex(i.row());
+  });
+  connect(list_, &QListView::clicked, this, [this](const QModelIndex& i) {
+    if (applying_) return;
+    display_.SetItemIndex(i.row());
+    display_.FromListClick();
+    if (i.row() < speedBox_->count()) speedBox_->setCurrentIndex(i.row());
+  });
+  connect(list_, &QListView::doubleClicked, this, [this] { display_.FromListDblClick(); });
+
+  total_ = new QLabel(this);
+  QFont courier("Courier New");
+  courier.setPixelSize(13);
+  total_->setFont(courier);
+  enough_ = new QPushButton("Enough!", this);
+  enough_->setToolTip("stop loading");
+  connect(enough_, &QPushButton::clicked, this, [this] { display_.EnoughClick(); });
+
+  helpPanel_ = new QFrame(this);
+  helpPanel_->setFrameShape(QFrame::Box);
+  helpPanel_->setAutoFillBackground(true);
+  auto* helpLayout = new QVBoxLayout(helpPanel_);
+  std::string help;
+  for (const auto& line : TFromDisplay::HelpLines()) help += line + "\n";
+  helpLayout->addWidget(new QLabel(Q(help), helpPanel_));
+  okHelp_ = new QPushButton("OK", helpPanel_);
+  helpLayout->addWidget(okHelp_);
+  connect(okHelp_, &QPushButton::clicked, this, [this] { display_.OKHelpClick(); });
+  helpPanel_->setGeometry(30, 30, 280, 230);
+
+  fontPanel_ = new QFrame(this);
+  fontPanel_->setFrameShape(QFrame::Box);
+  fontPanel_->setAutoFillBackground(true);
+  auto* fontLabel = new QLabel("Font Size:", fontPanel_);
+  fontLabel->setGeometry(6, 6, 70, 20);
+  fontSize_ = new QSpinBox(fontPanel_);
+  fontSize_->setRange(8, 24);
+  fontSize_->setValue(display_.FontSize());
+  fontSize_->setGeometry(80, 4, 50, 24);
+  auto* fontHint = new QLabel("Click arrows to change size;  then press tab.", fontPanel_);
+  fontHint->setGeometry(6, 30, 300, 20);
+  fontPanel_->setGeometry(30, 30, 320, 56);
+  connect(fontSize_, &QSpinBox::editingFinished, this, [this] {
+    if (display_.FontSizePanelVisible()) display_.SetFontSize(fontSize_->value());
+  });
+
+  resize(640, 300);
+  display_.SetHost(this);
+  Apply();
+}
+
+TFromDisplayView::~TFromDisplayView() { display_.SetHost(nullptr); }
+
+void TFromDisplayView::Changed() {
+  if (delegate_->Painting() || applying_) {
+    if (!pending_) {
+      pending_ = true;
+      QTimer::singleShot(0, this, [this] {
+        pending_ = false;
+        Apply();
+      });
+    }
+    return;
+  }
+  Apply();
+}
+
+void TFromDisplayView::Apply() {
+  applying_ = true;
+  setWindowTitle(Q(display_.Caption()));
+  const int before = model_->rowCount();
+  model_->Refresh();
+  if (before != display_.Count()) {
+    speedBox_->clear();
+    for (const auto& item : display_.SpeedBoxItems()) speedBox_->addItem(Q(item));
+  }
+  QItemSelection selection;
+  for (int i = 0; i < display_.Count(); ++i)
+    if (display_.Marked(i)) selection.select(model_->index(i), model_->index(i));
+  if (list_->selectionModel()->selection() != selection)
+    list_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+  if (display_.ItemIndex() >= 0 && list_->currentIndex().row() != display_.ItemIndex())
+    list_->selectionModel()->setCurrentIndex(model_->index(display_.ItemIndex()), QItemSelectionModel::NoUpdate);
+  total_->setText(Q(display_.TotalText()));
+  speedBox_->setVisible(display_.SpeedBoxVisible());
+  enough_->setVisible(display_.EnoughVisible());
+  helpPanel_->setVisible(display_.HelpPanelVisible());
+  fontPanel_->setVisible(display_.FontSizePanelVisible());
+  if (display_.HelpPanelVisible()) helpPanel_->raise();
+  if (display_.FontSizePanelVisible()) fontPanel_->raise();
+  list_->setToolTip(display_.HintsOn() ? Q(display_.ListHint()) : QString());
+  Relayout();
+  list_->viewport()->update();
+  applying_ = false;
+}
+
+void TFromDisplayView::Relayout() {
+  QtMeasureCanvas measure;
+  const FromLayout l = display_.Layout(measure.canvas(), width(), height(), kListTop, 70, 24, 18);
+  list_->setGeometry(l.list.left + 1, l.list.top, l.list.Width(), l.list.Height() - 2);
+  total_->setGeometry(l.total.left + 2, l.total.top, std::max(0, l.total.Width() - 4), l.total.Height());
+  enough_->setGeometry(l.enough.left, l.enough.top, l.enough.Width(), l.enough.Height());
+  total_->raise();
+}
+
+void TFromDisplayView::SyncMarksToEngine() {
+  if (applying_) return;
+  applying_ = true;
+  for (int i = 0; i < display_.Count(); ++i) display_.SetMarked(i, list_->selectionModel()->isSelected(model_->index(i)));
+  applying_ = false;
+  total_->setText(Q(display_.TotalText()));
+}
+
+void TFromDisplayView::ShowWindow(WindowShow show) {
+  QWidget* frame = parentWidget() ? parentWidget() : this;
+  if (show == WindowShow::Minimized)
+    frame->showMinimized();
+  else if (show == WindowShow::Maximized)
+    frame->showMaximized();
+  else
+    frame->showNormal();
+  frame->raise();
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(frame); sub && sub->mdiArea()) sub->mdiArea()->setActiveSubWindow(sub);
+}
+
+void TFromDisplayView::ScrollTo(int i) {
+  if (i >= 0 && i < model_->rowCount()) list_->scrollTo(model_->index(i), QAbstractItemView::PositionAtTop);
+}
+
+void TFromDisplayView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  Relayout();
+}
+
+bool TFromDisplayView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_ && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      display_.FromListDblClick();
+      return true;
+    }
+  }
+  if (watched == list_ && event->type() == QEvent::FocusIn) display_.FromListEnter();
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace korva

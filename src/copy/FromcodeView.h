@@ -1,0 +1,61 @@
+// The volume window "Tariff Volumes" on Qt: the owner-drawn, multi-select volume list, the total
+// line, Enough!, the SpeedBox, the help panel and the font size panel. TFromDisplay decides.
+#pragma once
+
+#include <QWidget>
+
+#include "copy/Fromcode.h"
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QListView;
+class QPushButton;
+class QSpinBox;
+
+namespace korva {
+
+class EngineListModel;
+class CanvasDelegate;
+
+class TFromDisplayView : public QWidget, public TFromDisplayHost {
+  Q_OBJECT
+ public:
+  explicit TFromDisplayView(TFromDisplay& display, QWidget* parent = nullptr);
+  ~TFromDisplayView() override;
+
+  // TFromDisplayHost
+  void Changed() override;
+  void ShowWindow(WindowShow show) override;
+  void ScrollTo(int i) override;
+
+  QListView* List() const { return list_; }
+  TFromDisplay& Display() { return display_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void Apply();
+  void Relayout();
+  void SyncMarksToEngine();
+
+  TFromDisplay& display_;
+  QListView* list_;
+  EngineListModel* model_;
+  CanvasDelegate* delegate_;
+  QLabel* total_;
+  QPushButton* enough_;
+  QComboBox* speedBox_;
+  QPushButton* helpBtn_;
+  QPushButton* clearBtn_;
+  QFrame* helpPanel_;
+  QPushButton* okHelp_;
+  QFrame* fontPanel_;
+  QSpinBox* fontSize_;
+  bool applying_ = false;
+  bool pending_ = false;
+};
+
+}  // namespace korva

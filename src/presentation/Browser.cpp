@@ -1,0 +1,227 @@
+#include "presentation/Browser.h"
+
+#include <algorithm>
+
+#include "platform/Errors.h"
+#include "platform/Prompter.h"
+#include "platform/TextLines.h"
+#include "selection/Gethdrs.h"
+#include "shell/AppContext.h"
+#include "store/Cluster.h"
+#include "store/Codes.h"
+#include "store/TextReader.h"
+
+namespace korva {
+
+namespace {
+constexpr char kDosNTilde = '\xA4';      // n-tilde in the DOS code page
+constexpr char kAnsiNTilde = '\xF1';     // n-tilde in Windows-1252
+}  // namespace
+
+TSheetDisplay::TSheetDisplay(TMainWindow& shell) : shell_(shell), host_(&defaultHost_) {}
+
+TSheetDisplay::~TSheetDisplay() = default;
+
+void TSheetDisplay::SetHost(TSheetDisplayHost* host) { host_ = host ? host : &defaultHost_; }
+
+AppContext& TSheetDisplay::Context() const { return shell_.Context(); }
+
+void TSheetDisplay::Changed() { host_->Changed(); }
+
+void TSheetDisplay::ShowSheet(const SheetPtr& sheet) {
+  if (sheet == currentSheet_) return;
+  convertNTilde_ = sheet && sheet->DisplayName().find(kAnsiNTilde) != std::string::npos;
+  currentSheet_ = sheet;
+  ShowCurrentSheet();
+}
+
+void TSheetDisplay::ClearViewer() {
+  lines_.clear();
+  currentSheet_.reset();
+  caption_.clear();
+  boxHeight_ = 0;
+  Changed();
+}
+
+bool TSheetDisplay::LoadSheetText(std::vector<std::string>& lines) {
+  lines.clear();
+  if (!currentSheet_) return false;
+  THdrForm* form = shell_.HdrForm();
+  TFileCluster* store = form ? form->Store() : nullptr;
+  if (!store) return false;
+  AppContext& ctx = Context();
+  try {
+    TDataBuffer* reader = store->DataBuffer();
+    if (!reader || !reader->IsOpen()) return false;
+    if (!currentSheet_->ReadText(lines, reader, ctx.prompter)) return false;
+  } catch (const EKorvaError& e) {
+    // Damaged sheet text (a chunk that does not explode): its message, and nothing new shown.
+    ctx.prompter.Message(e.what());
+    lines.clear();
+    return false;
+  } catch (const EInOutError& e) {
+    ctx.prompter.Message(e.what());
+    lines.clear();
+    return false;
+  }
+  if (lines.empty()) return false;
+  // A sheet whose text is only its end line has no title.
+  caption_ = lines.front() == kSheetEndLine ? std::string(kTitlePage) : lines.front();
+  lines.erase(lines.begin());
+  if (currentSheet_->Body.RevNo() > 0 && !lines.empty()) lines.front() = kSuperseding + lines.front();
+  return true;
+}
+
+void TSheetDisplay::FillTextBox(const std::vector<std::string>& lines) {
+  lines_ = lines;
+  currentSheet_->LineCount = static_cast<int16_t>(std::min<size_t>(lines_.size(), 32767));
+  boxHeight_ = kLineHeight * static_cast<int>(lines_.size());
+  for (std::string& line : lines_) {
+    currentSheet_->MaxLineWidth =
+        std::max<int16_t>(currentSheet_->MaxLineWidth, static_cast<int16_t>(std::min<size_t>(line.size(), 255)));
+    if (convertNTilde_) std::replace(line.begin(), line.end(), kDosNTilde, kAnsiNTilde);
+  }
+}
+
+void TSheetDisplay::ShowCurrentSheet() {
+  if (!currentSheet_) return;
+  std::vector<std::string> lines;
+  if (!LoadSheetText(lines)) {
+    Changed();
+    return;
+  }
+  FillTextBox(lines);
+  if (show_ == WindowShow::Minimized) {
+    Changed();
+    return;
+  }
+  SheetBody& body = currentSheet_->Body;
+  status_ = StatusName(body.Status());
+  textBoxVisible_ = true;
+  body.SetPitch(ClampPitch(body.Pitch()));
+  cpi_ = std::to_string(PitchCharsPerInch(body.Pitch())) + " cpi";
+  orientation_ = body.Orientation() == 'P' ? "Portrait" : "Landscape";
+  FitTextWidth();
+  Changed();
+}
+
+void TSheetDisplay::FitTextWidth() {
+  boxWidth_ = currentSheet_ ? currentSheet_->MaxLineWidth * std::abs(fontHeight_) : 0;
+}
+
+// ---- handlers -------------------------------------------------------------------------------
+
+void TSheetDisplay::DownBtnClick() {
+  THdrForm* form = shell_.HdrForm();
+  if (!form) return;
+  downEnabled_ = form->StepNext();
+  upEnabled_ = true;
+  textBoxVisible_ = true;
+  findBoxVisible_ = false;
+  currentSheet_ = form->SelectedSheet();
+  ShowCurrentSheet();
+  Changed();
+}
+
+void TSheetDisplay::UpBtnClick() {
+  THdrForm* form = shell_.HdrForm();
+  if (!form) return;
+  upEnabled_ = form->StepPrevious();
+  downEnabled_ = true;
+  textBoxVisible_ = true;
+  findBoxVisible_ = false;
+  currentSheet_ = form->SelectedSheet();
+  ShowCurrentSheet();
+  Changed();
+}
+
+void TSheetDisplay::ExitBtnClick() {
+  if (shell_.Quitting() || show_ == WindowShow::Minimized) return;
+  if (stopBtnVisible_)
+    if (THdrForm* form = shell_.HdrForm()) form->ReleaseSearch();
+  show_ = WindowShow::Minimized;
+  host_->ShowWindow(WindowShow::Minimized);
+  Changed();
+}
+
+void TSheetDisplay::SetFontHeight(int pixels) {
+  fontHeight_ = std::abs(pixels);
+  FitTextWidth();
+  Changed();
+}
+
+void TSheetDisplay::FormResize(int clientWidth, int clientHeight) {
+  if (shell_.Quitting()) return;
+  if (THdrForm* form = shell_.HdrForm()) form->TurnOffMulti();
+  ShowCurrentSheet();
+}
+
+void TSheetDisplay::SetWindowShow(WindowShow show) {
+  const bool wasMinimized = show_ == WindowShow::Minimized;
+  show_ = show;
+  // Labels are not kept while minimised: they catch up when the viewer shows again.
+  if (wasMinimized && show != WindowShow::Minimized && currentSheet_) ShowCurrentSheet();
+}
+
+void TSheetDisplay::ShowNormal() {
+  SetWindowShow(WindowShow::Normal);
+  host_->ShowWindow(WindowShow::Normal);
+  Changed();
+}
+
+// ---- the copy menu --------------------------------------------------------------------------
+
+void TSheetDisplay::CopySelectedText(const std::string& selected) { Context().prompter.setClipboard(selected); }
+
+void TSheetDisplay::CopySheetNameClick() { Context().prompter.setClipboard(caption_); }
+
+void TSheetDisplay::CopyVolumeNameClick() {
+  Context().prompter.setClipboard(currentSheet_ ? currentSheet_->DisplayName() : std::string());
+}
+
+std::string TSheetDisplay::AllText() const { return CrLfText(lines_); }
+
+std::string TSheetDisplay::EntireSheetText() const {
+  std::vector<std::string> all;
+  all.reserve(lines_.size() + 2);
+  all.push_back(currentSheet_ ? currentSheet_->DisplayName() : std::string());
+  all.push_back(caption_);
+  all.insert(all.end(), lines_.begin(), lines_.end());
+  return CrLfText(all);
+}
+
+void TSheetDisplay::SelectAllClick() { Context().prompter.setClipboard(AllText()); }
+
+void TSheetDisplay::CopyallClick() { Context().prompter.setClipboard(EntireSheetText()); }
+
+// ---- search presentation --------------------------------------------------------------------
+
+void TSheetDisplay::BeginSearchView() {
+  textBoxVisible_ = false;
+  findBoxVisible_ = true;
+  stopBtnVisible_ = true;
+  exitCaption_ = "Find Next";
+  searching_ = true;
+  Changed();
+}
+
+void TSheetDisplay::EndSearchView() {
+  textBoxVisible_ = true;
+  if (findBoxVisible_) Context().prompter.Message("End of Search");
+  findBoxVisible_ = false;
+  stopBtnVisible_ = false;
+  exitCaption_ = "Exit";
+  searching_ = false;
+  Changed();
+}
+
+void TSheetDisplay::StopBtnClick() {
+  ExitBtnClick();
+  EndSearchView();
+  if (THdrForm* form = shell_.HdrForm()) {
+    form->SetStopRequested(true);
+    form->Host().SetSizingCursor(true);
+  }
+}
+
+}  // namespace korva

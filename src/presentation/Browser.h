@@ -1,0 +1,153 @@
+// TSheetDisplay, the engine half of the sheet text viewer "Tariff Sheet Text": the text of one
+// sheet as a page of fixed-pitch lines with its status, pitch and orientation, paging to the
+// neighbouring sheet of the sheet list, the copy menu's clipboard texts, and the search state.
+//
+// There is one viewer for the run; the sheet list creates it on first use (TMainWindow::
+// EnsureSheetDisplay) and hands it sheets. Exit only minimises it. The Qt window (BrowserView)
+// applies the state after every Changed() and forwards its buttons.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/Main.h"
+#include "store/Sheets.h"
+
+namespace korva {
+
+struct AppContext;
+
+// What the viewer asks of its Qt window. Defaults do nothing.
+class TSheetDisplayHost {
+ public:
+  virtual ~TSheetDisplayHost() = default;
+  // The state changed: re-read the text, the labels and the buttons.
+  virtual void Changed() {}
+  // Shows the window in that state and brings it to the front.
+  virtual void ShowWindow(WindowShow show) {}
+};
+
+class TSheetDisplay {
+ public:
+  static constexpr const char* kCaption = "Tariff Sheet Text";
+  static constexpr const char* kSuperseding = "Superseding: ";
+  static constexpr int kLineHeight = 17;  // pixels per text line of the text box
+
+  // The viewer starts minimised with no sheet. REQUIRES: shell outlives the viewer.
+  explicit TSheetDisplay(TMainWindow& shell);
+  ~TSheetDisplay();
+  TSheetDisplay(const TSheetDisplay&) = delete;
+  TSheetDisplay& operator=(const TSheetDisplay&) = delete;
+
+  void SetHost(TSheetDisplayHost* host);
+  AppContext& Context() const;
+
+  // ---- operations other windows call ----
+
+  // Shows sheet unless it is the current sheet already (no reload): ConvertNTilde from its
+  // DisplayName, then ShowCurrentSheet.
+  void ShowSheet(const SheetPtr& sheet);
+  // Empties the text box; no current sheet; empty caption.
+  void ClearViewer();
+  const SheetPtr& CurrentSheet() const { return currentSheet_; }
+
+  // ---- loading and showing ----
+
+  // Reads the current sheet's text from the sheet list's store into lines: the title (first
+  // line) becomes the caption and leaves the list; a revision's new first line gets
+  // "Superseding: " in front. False (nothing changed) with no sheet, no store text, or a text
+  // that cannot be read (its message shown).
+  bool LoadSheetText(std::vector<std::string>& lines);
+  // The text box takes lines: the sheet's LineCount and MaxLineWidth, 0xA4 turned into 0xF1 when
+  // ConvertNTilde is set, the box height 17 pixels a line.
+  void FillTextBox(const std::vector<std::string>& lines);
+  // Loads and shows the current sheet; labels, pitch clamp and box width unless minimised.
+  void ShowCurrentSheet();
+
+  // ---- handlers ----
+
+  // Down / Up: the sheet list steps; the button is enabled only if the step moved, the other one
+  // is enabled; the list's current sheet is shown.
+  void DownBtnClick();
+  void UpBtnClick();
+  // Exit: nothing while quitting or minimised; a paused search is released; the viewer minimises.
+  void ExitBtnClick();
+  // The font dialog's new font height in pixels (absolute): the box width follows.
+  void SetFontHeight(int pixels);
+  // The window's client size changed (FormResize): multi-select off in the sheet list, the
+  // scroller fills the client area, the sheet shown again.
+  void FormResize(int clientWidth, int clientHeight);
+  // The window state as the user or the program set it.
+  void SetWindowShow(WindowShow show);
+  WindowShow Show() const { return show_; }
+  // Shows the viewer at normal size and brings it to the front.
+  void ShowNormal();
+
+  // ---- the copy menu: what the clipboard receives ----
+
+  void CopySelectedText(const std::string& selected);  // "Copy selected text"
+  void CopySheetNameClick();    // "Copy Sheet Name": the caption
+  void CopyVolumeNameClick();   // "Copy Tariff Volume Name": the sheet's DisplayName
+  void SelectAllClick();        // "Copy all text"
+  void CopyallClick();          // "Copy entire sheet": DisplayName, caption, then the text
+  // The texts the items copy.
+  std::string AllText() const;
+  std::string EntireSheetText() const;
+
+  // ---- search presentation ----
+
+  void BeginSearchView();
+  void EndSearchView();
+  void StopBtnClick();
+
+  // ---- state the view shows ----
+
+  const std::string& Caption() const { return caption_; }
+  const std::vector<std::string>& Lines() const { return lines_; }
+  bool ConvertNTilde() const { return convertNTilde_; }
+  const std::string& StatusText() const { return status_; }
+  const std::string& CpiText() const { return cpi_; }
+  const std::string& OrientationText() const { return orientation_; }
+  bool UpEnabled() const { return upEnabled_; }
+  bool DownEnabled() const { return downEnabled_; }
+  bool TextBoxVisible() const { return textBoxVisible_; }
+  bool FindBoxVisible() const { return findBoxVisible_; }
+  bool StopBtnVisible() const { return stopBtnVisible_; }
+  const std::string& ExitCaption() const { return exitCaption_; }
+  int TextBoxWidth() const { return boxWidth_; }
+  int TextBoxHeight() const { return boxHeight_; }
+  int FontHeight() const { return fontHeight_; }
+  // The text box's font ("Courier New" 11 px, or what the font dialog chose).
+  const std::string& FontName() const { return fontName_; }
+  void SetFontName(const std::string& name) { fontName_ = name; }
+
+ private:
+  void Changed();
+  void FitTextWidth();
+
+  TMainWindow& shell_;
+  TSheetDisplayHost defaultHost_;
+  TSheetDisplayHost* host_;
+  SheetPtr currentSheet_;            // the sheet shown; shared with the sheet list
+  bool convertNTilde_ = false;       // show 0xA4 as 0xF1
+  std::string caption_;              // the sheet's first text line
+  std::vector<std::string> lines_;   // TextBox
+  std::string status_;               // Status label
+  std::string cpi_;                  // cpi label
+  std::string orientation_;          // orientation label
+  bool upEnabled_ = true;
+  bool downEnabled_ = true;
+  bool textBoxVisible_ = true;
+  bool findBoxVisible_ = false;      // ShowFindBox
+  bool stopBtnVisible_ = false;      // StopBtn: a search runs
+  std::string exitCaption_ = "Exit";
+  int boxWidth_ = 0;                 // TextBox width in pixels
+  int boxHeight_ = 0;                // TextBox height in pixels
+  int fontHeight_ = 11;              // TextBox font height in pixels
+  std::string fontName_ = "Courier New";
+  WindowShow show_ = WindowShow::Minimized;
+  bool searching_ = false;           // between BeginSearchView and EndSearchView
+};
+
+}  // namespace korva

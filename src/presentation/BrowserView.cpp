@@ -1,0 +1,165 @@
+#include "presentation/BrowserView.h"
+
+#include <QFontDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "gui/QtCanvas.h"
+#include "platform/CodePage.h"
+
+namespace korva {
+
+namespace {
+QString Q(const std::string& s) { return QtCanvas::ToQString(s); }
+constexpr int kTop = 34;  // the scroll box's top, under the buttons
+}  // namespace
+
+TSheetDisplayView::TSheetDisplayView(TSheetDisplay& display, QWidget* parent) : QWidget(parent), display_(display) {
+  setWindowTitle(Q(TSheetDisplay::kCaption));
+  QFont bold = font();
+  bold.setBold(true);
+  setFont(bold);
+
+  auto button = [this](const char* text, const char* hint, int x, int w) {
+    auto* b = new QPushButton(text, this);
+    b->setToolTip(hint);
+    b->setGeometry(x, 4, w, 26);
+    return b;
+  };
+  exitBtn_ = button("Exit", "Close this window", 4, 70);
+  exitBtn_->setStyleSheet("color: red");
+  stopBtn_ = button("Stop search", "Stop search at this sheet.", 78, 90);
+  upBtn_ = button("Up", "Go to previous sheet", 172, 44);
+  downBtn_ = button("Down", "Go to next sheet", 220, 50);
+  fontsBtn_ = button(" Font", "Change the display font or its size", 274, 50);
+  printBtn_ = button("Print", "Print this one sheet", 328, 50);
+  imageBtn_ = button("Image", "Show what the printed sheet will look like", 382, 54);
+  infoBtn_ = button("Info", "", 440, 44);
+  // The sheet printer and the header info window come with their own modules.
+  printBtn_->setEnabled(false);
+  imageBtn_->setEnabled(false);
+  infoBtn_->setEnabled(false);
+  status_ = new QLabel(this);
+  status_->setToolTip("Status of this sheet");
+  status_->setAutoFillBackground(true);
+  status_->setStyleSheet("background: yellow");
+  status_->setGeometry(490, 4, 80, 20);
+  orientation_ = new QLabel(this);
+  orientation_->setStyleSheet("background: silver");
+  orientation_->setGeometry(574, 4, 74, 20);
+  cpi_ = new QLabel(this);
+  cpi_->setGeometry(652, 4, 56, 20);
+
+  connect(exitBtn_, &QPushButton::clicked, this, [this] { display_.ExitBtnClick(); });
+  connect(stopBtn_, &QPushButton::clicked, this, [this] { display_.StopBtnClick(); });
+  connect(upBtn_, &QPushButton::clicked, this, [this] { display_.UpBtnClick(); });
+  connect(downBtn_, &QPushButton::clicked, this, [this] { display_.DownBtnClick(); });
+  connect(fontsBtn_, &QPushButton::clicked, this, [this] {
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, textBox_->font(), this);
+    // The box takes the dialog's font whatever the answer.
+    QFont f = ok ? chosen : textBox_->font();
+    textBox_->setFont(f);
+    display_.SetFontName(Utf8ToWin1252(f.family().toStdString()));
+    display_.SetFontHeight(f.pixelSize() > 0 ? f.pixelSize() : QFontMetrics(f).height());
+  });
+
+  scroller_ = new QScrollArea(this);
+  scroller_->setWidgetResizable(false);
+  textBox_ = new QPlainTextEdit;
+  textBox_->setReadOnly(true);
+  textBox_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  textBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  textBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  textBox_->setToolTip("Right-click mouse for copy menu");
+  QFont courier("Courier New");
+  courier.setStyleHint(QFont::TypeWriter);
+  courier.setPixelSize(11);
+  textBox_->setFont(courier);
+  scroller_->setWidget(textBox_);
+  findBox_ = new QListWidget(this);
+  findBox_->setFont(courier);
+  findBox_->setSelectionMode(QAbstractItemView::MultiSelection);
+  findBox_->hide();
+
+  copyMenu_ = new QMenu(this);
+  connect(copyMenu_->addAction("Copy selected text"), &QAction::triggered, this, [this] {
+    display_.CopySelectedText(Utf8ToWin1252(textBox_->textCursor().selectedText().replace(QChar(0x2029), "\r\n").toStdString()));
+  });
+  connect(copyMenu_->addAction("Copy Tariff Volume Name"), &QAction::triggered, this, [this] { display_.CopyVolumeNameClick(); });
+  connect(copyMenu_->addAction("Copy Sheet Name"), &QAction::triggered, this, [this] { display_.CopySheetNameClick(); });
+  connect(copyMenu_->addAction("Copy all text"), &QAction::triggered, this, [this] { display_.SelectAllClick(); });
+  connect(copyMenu_->addAction("Copy entire sheet"), &QAction::triggered, this, [this] { display_.CopyallClick(); });
+  textBox_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(textBox_, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { copyMenu_->exec(textBox_->mapToGlobal(p)); });
+
+  resize(720, 520);
+  display_.SetHost(this);
+  Apply();
+}
+
+TSheetDisplayView::~TSheetDisplayView() { display_.SetHost(nullptr); }
+
+void TSheetDisplayView::Changed() {
+  if (applying_) return;
+  Apply();
+}
+
+void TSheetDisplayView::Apply() {
+  applying_ = true;
+  setWindowTitle(display_.Caption().empty() ? Q(TSheetDisplay::kCaption) : Q(display_.Caption()));
+  QString text;
+  for (size_t i = 0; i < display_.Lines().size(); ++i) {
+    if (i) text += '\n';
+    text += Q(display_.Lines()[i]);
+  }
+  if (textBox_->toPlainText() != text) textBox_->setPlainText(text);
+  status_->setText(Q(display_.StatusText()));
+  cpi_->setText(Q(display_.CpiText()));
+  orientation_->setText(Q(display_.OrientationText()));
+  upBtn_->setEnabled(display_.UpEnabled());
+  downBtn_->setEnabled(display_.DownEnabled());
+  exitBtn_->setText(Q(display_.ExitCaption()));
+  stopBtn_->setVisible(display_.StopBtnVisible());
+  findBox_->setVisible(display_.FindBoxVisible());
+  textBox_->setVisible(display_.TextBoxVisible());
+
+  // The box is as wide as its longest line and 17 pixels a line high; the scroll box scrolls it.
+  const QSize view = scroller_->viewport()->size();
+  const int w = std::max(display_.TextBoxWidth(), view.width() - 2);
+  const int h = std::max(display_.TextBoxHeight() + 8, view.height() - 2);
+  textBox_->setFixedSize(w, h);
+  applying_ = false;
+}
+
+void TSheetDisplayView::ShowWindow(WindowShow show) {
+  QWidget* frame = parentWidget() ? parentWidget() : this;
+  if (show == WindowShow::Minimized)
+    frame->showMinimized();
+  else if (show == WindowShow::Maximized)
+    frame->showMaximized();
+  else
+    frame->showNormal();
+  if (show != WindowShow::Minimized) {
+    frame->raise();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(frame); sub && sub->mdiArea()) sub->mdiArea()->setActiveSubWindow(sub);
+  }
+}
+
+void TSheetDisplayView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  scroller_->setGeometry(2, kTop, std::max(0, width() - 4), std::max(0, height() - kTop - 2));
+  findBox_->setGeometry(2, kTop, std::max(0, width() - 4), std::max(0, height() - kTop - 2));
+  display_.FormResize(width(), height());
+  Apply();
+}
+
+}  // namespace korva

@@ -1,0 +1,60 @@
+// The sheet text viewer "Tariff Sheet Text" on Qt: the sheet's text in a fixed-pitch box inside a
+// scroll box, the status, pitch and orientation labels, paging, the font dialog and the copy
+// menu. TSheetDisplay decides what shows.
+#pragma once
+
+#include <QWidget>
+
+#include "presentation/Browser.h"
+
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+
+namespace korva {
+
+class TSheetDisplayView : public QWidget, public TSheetDisplayHost {
+  Q_OBJECT
+ public:
+  explicit TSheetDisplayView(TSheetDisplay& display, QWidget* parent = nullptr);
+  ~TSheetDisplayView() override;
+
+  // TSheetDisplayHost
+  void Changed() override;
+  void ShowWindow(WindowShow show) override;
+
+  TSheetDisplay& Display() { return display_; }
+  QPushButton* DownButton() const { return downBtn_; }
+  QPushButton* UpButton() const { return upBtn_; }
+  QPlainTextEdit* TextBox() const { return textBox_; }
+  QMenu* CopyMenu() const { return copyMenu_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void Apply();
+
+  TSheetDisplay& display_;
+  QPushButton* exitBtn_;
+  QPushButton* stopBtn_;
+  QPushButton* upBtn_;
+  QPushButton* downBtn_;
+  QPushButton* fontsBtn_;
+  QPushButton* printBtn_;
+  QPushButton* imageBtn_;
+  QPushButton* infoBtn_;
+  QLabel* status_;
+  QLabel* orientation_;
+  QLabel* cpi_;
+  QScrollArea* scroller_;
+  QPlainTextEdit* textBox_;
+  QListWidget* findBox_;
+  QMenu* copyMenu_;
+  bool applying_ = false;
+};
+
+}  // namespace korva

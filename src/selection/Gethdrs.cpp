@@ -1,0 +1,573 @@
+#include "selection/Gethdrs.h"
+
+#include <algorithm>
+
+#include "copy/Fromcode.h"
+#include "export/Fileprnt.h"
+#include "platform/Errors.h"
+#include "platform/Prompter.h"
+#include "platform/TextLines.h"
+#include "presentation/Browser.h"
+#include "shell/AppContext.h"
+#include "store/Codes.h"
+#include "store/Headers.h"
+
+namespace korva {
+
+namespace {
+constexpr size_t kCaptionLimit = 45;  // characters of a volume name shown as the caption
+constexpr size_t kAddedLineLimit = 40;
+
+std::string CountOf(int n) { return std::to_string(n) + " Sheets"; }
+}  // namespace
+
+uint8_t SheetStatusStyle(int status) {
+  switch (status) {
+    case kStatusSuperseded:
+    case kStatusRejected:
+    case kStatusWithdrawn:
+      return kFontStrikeOut;
+    case kStatusEffective:
+      return kFontBold;
+    case kStatusPending:
+      return kFontItalic;
+    case kStatusDeleted:
+      return kFontItalic | kFontStrikeOut;
+    default:  // Suspended and unknown codes
+      return kFontNormal;
+  }
+}
+
+bool SheetTypeColor(int type, Color& color) {
+  static constexpr Color kColors[] = {
+      colors::kBlack,  colors::kMaroon, colors::kGreen, colors::kRed,  colors::kBlue,
+      colors::kTeal,   colors::kFuchsia, colors::kLime, colors::kPurple, colors::kGray};
+  if (type < 1 || type > 10) return false;
+  color = kColors[type - 1];
+  return true;
+}
+
+THdrForm::THdrForm(TMainWindow& shell) : shell_(shell), host_(&defaultHost_) {
+  // FormCreate.
+  SelectionCriteria& criteria = Context().criteria;
+  criteria.OrientationSet.reset();
+  criteria.OrientationSet.set(static_cast<uint8_t>('L'));
+  criteria.OrientationSet.set(static_cast<uint8_t>('P'));
+  criteria.RefundWanted = true;
+  criteria.RefundEither = true;
+  visible_.fill(false);
+  for (HdrControl c : {HdrControl::GoBtn, HdrControl::BrowseBtns, HdrControl::TstDates,
+                       HdrControl::TextIDType, HdrControl::SheetName, HdrControl::MultiBtn,
+                       HdrControl::SheetList})
+    SetVisible(c, true);
+  multiHint_ = "Press this button to mark multiple sheets, e.g. for printing.";
+  ArrangeForMode();
+  SetVisible(HdrControl::TestComplexFind, Context().shell.GuruMode);
+  if (shell_.FromDisplay()) shell_.ArrangeForMode();
+}
+
+THdrForm::~THdrForm() = default;
+
+void THdrForm::SetHost(THdrFormHost* host) { host_ = host ? host : &defaultHost_; }
+
+AppContext& THdrForm::Context() const { return shell_.Context(); }
+
+void THdrForm::Changed() { host_->Changed(); }
+
+void THdrForm::SetCaption(const std::string& caption) {
+  caption_ = caption;
+  Changed();
+}
+
+void THdrForm::ShowTextIDType(bool visible) {
+  SetVisible(HdrControl::TextIDType, visible);
+  Changed();
+}
+
+void THdrForm::ShowOutputPath(const std::string& path) {
+  printFileName_ = path;
+  Changed();
+  Context().prompter.pump();
+}
+
+void THdrForm::ShowSheetCounter(const std::string& text) {
+  sheetCounter_ = text;
+  Changed();
+  Context().prompter.pump();
+}
+
+void THdrForm::SetCountText(const std::string& text) {
+  countText_ = text;
+  Changed();
+}
+
+// ---- items and selection --------------------------------------------------------------------
+
+void THdrForm::SetItemIndex(int i) {
+  items_.SetItemIndex(i);
+  Changed();
+}
+
+void THdrForm::SetTopIndex(int i) {
+  items_.SetTopIndex(i);
+  Changed();
+}
+
+void THdrForm::SetMultiSelect(bool on) {
+  multiSelect_ = on;
+  if (!on) selected_.clear();
+  RefreshMultiButton();
+  Changed();
+}
+
+bool THdrForm::Selected(int i) const {
+  if (i < 0 || i >= Count()) return false;
+  if (!multiSelect_) return i == items_.ItemIndex();
+  return static_cast<size_t>(i) < selected_.size() && selected_[static_cast<size_t>(i)] != 0;
+}
+
+void THdrForm::SetSelected(int i, bool on) {
+  if (i < 0 || i >= Count()) return;
+  if (!multiSelect_) {
+    if (on) items_.SetItemIndex(i);
+  } else {
+    if (selected_.size() < static_cast<size_t>(Count())) selected_.resize(static_cast<size_t>(Count()), 0);
+    selected_[static_cast<size_t>(i)] = on ? 1 : 0;
+  }
+  Changed();
+}
+
+int THdrForm::SelectedCount() const {
+  int n = 0;
+  for (int i = 0; i < Count(); ++i)
+    if (Selected(i)) ++n;
+  return n;
+}
+
+std::vector<SheetItems::Item> THdrForm::SelectedList() {
+  std::vector<SheetItems::Item> list;
+  for (int i = 0; i < Count(); ++i)
+    if (Selected(i)) list.push_back(items_.At(i));
+  if (list.size() < 2) Context().prompter.Message(kPressMulti);
+  return list;
+}
+
+// ---- operations other windows call ----------------------------------------------------------
+
+void THdrForm::ClearSheetList() {
+  items_.Clear();
+  selected_.clear();
+  columns_ = 0;
+  hintOn_ = false;
+  Changed();
+}
+
+void THdrForm::LoadSheetList(THdrList& list) {
+  AppContext& ctx = Context();
+  SetVisible(HdrControl::Enough, true);
+  Changed();
+  ctx.prompter.pump();
+  const int first = Count();
+  const std::string title = list.VolumeTitle();
+  volumeNames_.push_back(title);
+  headerListMark_ = list.EndPositionOf();
+
+  std::vector<TSheetLine> lines;
+  auto volumeText = std::make_shared<const std::string>(title);
+  bool full = false;
+  {
+    BusyCursor busy(ctx.prompter);
+    const size_t room = kMaxSheetListItems > static_cast<size_t>(first) ? kMaxSheetListItems - first : 0;
+    try {
+      list.FillList(lines, volumeText, listedIssuers_, listedDockets_, room);
+    } catch (const EListNotAdded&) {
+      full = true;  // the lines that fitted are listed, then the refusal goes on to the run
+    }
+  }
+  for (auto& l : lines) items_.Add(std::move(l.line), std::move(l.sheet));
+
+  if (Count() > 0) hintOn_ = true;
+  if (first < Count()) {
+    items_.SetTopIndex(first);
+    items_.SetItemIndex(first);
+  }
+  if (Count() > 0 && items_.Sheet(0)) SetCaption(items_.Sheet(0)->DisplayName());
+  countText_ = CountOf(Count());
+  SetVisible(HdrControl::Enough, false);
+  Changed();
+  if (full) throw EListNotAdded();
+}
+
+void THdrForm::SetListCaption(const std::string& name) {
+  if (Context().shell.RunMode != kModeTest) {
+    if (Count() == 0 || !items_.Sheet(0))
+      SetCaption(name.substr(0, kCaptionLimit));
+    else
+      SetCaption(items_.Sheet(0)->DisplayName());
+  } else {
+    SetCaption(name);
+  }
+  Show(WindowShow::Normal);
+}
+
+void THdrForm::ShowAddedSheet(const std::string& line) {
+  sheetName_ = line.substr(0, kAddedLineLimit);
+  SetVisible(HdrControl::SheetName, true);
+  items_.Add(line.substr(0, kAddedLineLimit), nullptr);
+  countText_ = CountOf(Count());
+  Changed();
+}
+
+SheetPtr THdrForm::SelectedSheet() {
+  if (Count() == 0) {
+    Context().prompter.Message(kListEmpty);
+    return nullptr;
+  }
+  if (items_.ItemIndex() < 0) {
+    Context().prompter.Message(kNoSheetSelected);
+    return nullptr;
+  }
+  return items_.Sheet(items_.ItemIndex());
+}
+
+bool THdrForm::StepNext() {
+  const int i = items_.ItemIndex();
+  const bool moved = i < Count() - 1;
+  if (moved) items_.SetItemIndex(i + 1);
+  navIndex_ = items_.ItemIndex();
+  Changed();
+  return moved;
+}
+
+bool THdrForm::StepPrevious() {
+  const int i = items_.ItemIndex();
+  const bool moved = i > 0;
+  if (moved) items_.SetItemIndex(i - 1);
+  navIndex_ = items_.ItemIndex();
+  Changed();
+  return moved;
+}
+
+void THdrForm::CloseSheetList() {
+  try {
+    goPressed_ = true;
+    items_.Clear();
+    selected_.clear();
+    countText_.clear();
+    Changed();
+  } catch (const EAbort&) {
+    throw;
+  } catch (const std::exception&) {
+    SystemErrorStop();
+  }
+}
+
+void THdrForm::ReleaseSearch() {
+  searchResume_ = true;
+  items_.SetItemIndex(navIndex_);
+  Changed();
+}
+
+void THdrForm::TurnOffMulti() {
+  if (!multiSelect_) return;
+  SetMultiSelect(false);
+}
+
+void THdrForm::ArrangeForMode() {
+  switch (Context().shell.RunMode) {
+    case kModeBrowse:
+    case kModeVerify:
+    case kModeTest:
+      SetVisible(HdrControl::GoBtn, false);
+      columns_ = 0;
+      SetVisible(HdrControl::BrowseBtns, true);
+      SetVisible(HdrControl::TstDates, false);
+      SetVisible(HdrControl::AbbrevBtn, false);
+      GoFancy();
+      if (Context().shell.RunMode != kModeBrowse) {
+        SetVisible(HdrControl::BrowseBtns, false);
+        SetVisible(HdrControl::TstDates, true);
+        SetVisible(HdrControl::AbbrevBtn, true);
+        GoPlain();
+        ClearSheetList();
+      }
+      break;
+    case kModeCopy:
+      SetVisible(HdrControl::GoBtn, false);
+      goPressed_ = true;
+      hintOn_ = false;
+      GoPlain();
+      multiSelect_ = false;
+      selected_.clear();
+      SetVisible(HdrControl::BrowseBtns, false);
+      break;
+    default:
+      break;
+  }
+  Changed();
+}
+
+void THdrForm::GoPlain() {
+  if (!fancy_) return;
+  plainCaption_ = "Fancy";
+  fancy_ = false;
+  SetVisible(HdrControl::TextIDType, false);
+  Changed();
+}
+
+void THdrForm::GoFancy() {
+  if (fancy_) return;
+  plainCaption_ = "go Plain";
+  fancy_ = true;
+  SetVisible(HdrControl::TextIDType, true);
+  RefreshMultiButton();
+  Changed();
+}
+
+void THdrForm::Show(WindowShow show) { host_->ShowWindow(show); }
+
+void THdrForm::RefreshMultiButton() {
+  SetVisible(HdrControl::NoteBtn, multiSelect_);
+  if (multiSelect_) {
+    multiHint_ = "Turn off multiSelect";
+    multiCaption_ = "in Multi";
+  } else {
+    multiHint_ = "Press this button to select multiple sheets, e.g. for printing.";
+    multiCaption_ = "go Multi";
+  }
+}
+
+// ---- handlers -------------------------------------------------------------------------------
+
+void THdrForm::FormActivate() {
+  goPressed_ = false;
+  const bool guru = Context().shell.GuruMode;
+  SetVisible(HdrControl::EditMenu, guru);
+  SetVisible(HdrControl::TestComplexFind, guru);
+  if (Context().shell.RunMode == kModeBrowse && Count() > 0) {
+    if (items_.ItemIndex() < 0 || items_.ItemIndex() >= Count()) items_.SetItemIndex(0);
+    if (SheetPtr sheet = items_.Sheet(items_.ItemIndex())) SetCaption(sheet->DisplayName());
+  }
+  ArrangeForMode();
+}
+
+void THdrForm::ShowSheetFacts(const SheetPtr& sheet) {
+  if (!sheet) return;
+  SetCaption(sheet->DisplayName());
+  textIdType_ = SheetTypeName(sheet->Body.SheetType());
+  if (TSheetDisplay* viewer = shell_.SheetDisplay()) viewer->ShowSheet(sheet);
+  Changed();
+}
+
+void THdrForm::SheetListClick() {
+  const int i = items_.ItemIndex();
+  if (i < 0 || i >= Count()) return;
+  ShowSheetFacts(items_.Sheet(i));
+}
+
+void THdrForm::SheetListKeyPress(char key) {
+  if (key != '\r') return;
+  if (TSheetDisplay* viewer = shell_.SheetDisplay()) {
+    viewer->ShowNormal();
+    ShowThisSheet();
+  }
+}
+
+void THdrForm::ShowThisSheet() {
+  AppContext& ctx = Context();
+  if (Count() == 0) {
+    ctx.prompter.Message(kNoSheetsListed);
+    return;
+  }
+  if (items_.ItemIndex() < 0) {
+    ctx.prompter.Message(kNoCurrentSheet);
+    return;
+  }
+  try {
+    const int mode = ctx.shell.RunMode;
+    if (mode == kModeBrowse) {
+      TSheetDisplay& viewer = shell_.EnsureSheetDisplay();
+      const int i = items_.ItemIndex();
+      if (i >= Count()) {
+        ctx.prompter.ask(MessageKind::Error, "Item " + std::to_string(i) + " is not in sheet list",
+                         Buttons::OKCancel);
+        return;
+      }
+      viewer.ShowSheet(items_.Sheet(i));
+      viewer.ShowNormal();
+    } else if (mode == kModeTest) {
+      const SheetPtr& sheet = items_.Sheet(items_.ItemIndex());
+      if (!items_.Line(items_.ItemIndex()).starts_with("1") || !sheet || !sheet->IssuerEntry) return;
+      ctx.prompter.Message("5: " + std::to_string(sheet->IssuerEntry->Position));
+    }
+  } catch (const EAbort&) {
+    throw;
+  } catch (const std::exception&) {
+    SystemErrorStop();
+  }
+}
+
+void THdrForm::multiBtnClick() { SetMultiSelect(!multiSelect_); }
+
+void THdrForm::AllBtnClick() {
+  multiSelect_ = true;
+  selected_.assign(static_cast<size_t>(Count()), 1);
+  RefreshMultiButton();
+  Changed();
+}
+
+void THdrForm::PlainClick() {
+  if (fancy_)
+    GoPlain();
+  else
+    GoFancy();
+}
+
+void THdrForm::CountBoxClick() {
+  countText_ = CountOf(Count());
+  Changed();
+}
+
+void THdrForm::EnoughClick() {
+  if (TFromDisplay* volumes = shell_.FromDisplay()) volumes->SetStopRun(true);
+  stopRequested_ = true;
+  host_->SetSizingCursor(true);
+}
+
+void THdrForm::FilePrintItemClick(TFilePrintDialogPort& dialog) {
+  AppContext& ctx = Context();
+  TFilePrintDialogSetup setup;
+  // A single-select list has no selection of its own: it always offers all sheets.
+  const bool anySelected = multiSelect_ && SelectedCount() > 0;
+  setup.noSheetsBoxVisible = !anySelected || ItemIndex() < 0;
+  setup.allSheetsTicked = setup.noSheetsBoxVisible;
+  const TFilePrintDialogResult result = dialog.ShowModal(setup);
+  if (!result.ok) return;
+  allSheetsChosen_ = result.allSheets;
+  std::vector<SheetPtr> sheets;
+  if (allSheetsChosen_) {
+    for (const auto& item : items_.Items())
+      if (item.sheet) sheets.push_back(item.sheet);
+  } else if (anySelected) {
+    for (const auto& item : SelectedList())
+      if (item.sheet) sheets.push_back(item.sheet);
+  } else {
+    ctx.prompter.Message("No sheets are selected");
+    return;
+  }
+  if (!store_) return;
+
+  // The list and the sheet type make room for the output labels while the files are written.
+  struct Restore {
+    THdrForm& f;
+    ~Restore() {
+      f.SetVisible(HdrControl::DirPickBox, false);
+      f.SetVisible(HdrControl::SheetList, true);
+      f.SetVisible(HdrControl::TextIDType, true);
+      f.Changed();
+    }
+  } restore{*this};
+  SetVisible(HdrControl::SheetList, false);
+  SetVisible(HdrControl::TextIDType, false);
+  SetVisible(HdrControl::DirPickBox, true);
+  Changed();
+  BusyCursor busy(ctx.prompter);
+  try {
+    PrintSheetsToFile(ctx, *store_, OutputDirectoryOf(result.directory), sheets, this);
+  } catch (const EInOutError& e) {
+    ctx.prompter.ask(MessageKind::Error, e.what(), Buttons::OK);
+  } catch (const EKorvaError& e) {
+    ctx.prompter.ask(MessageKind::Error, e.what(), Buttons::OK);
+  }
+}
+
+std::string THdrForm::SheetListText() const {
+  std::vector<std::string> lines;
+  lines.reserve(static_cast<size_t>(Count()));
+  for (const auto& item : items_.Items()) lines.push_back(item.line);
+  return CrLfText(lines);
+}
+
+void THdrForm::CopySheetListClick() { Context().prompter.setClipboard(SheetListText()); }
+
+// ---- drawing and layout ---------------------------------------------------------------------
+
+Font THdrForm::ListFont() const {
+  Font f;
+  f.name = "Courier New";
+  f.size = 9;  // 12 pixels at 96 pixels per inch
+  f.style = kFontNormal;
+  f.color = colors::kBlack;
+  return f;
+}
+
+void THdrForm::SystemErrorStop() {
+  if (faultSeen_) return;
+  faultSeen_ = true;
+  Context().prompter.Message(kSystemError);
+  shell_.QuitApplication();
+}
+
+void THdrForm::DrawItem(Canvas& canvas, int i, const Rect& rect, bool selected, int listHeight) {
+  if (!fancy_ || Context().shell.RunMode != kModeBrowse || rect.bottom < 0 || rect.top > listHeight ||
+      faultSeen_ || Count() == 0)
+    return;
+  try {
+    if (i < 0 || i >= Count()) {
+      Context().prompter.ask(MessageKind::Error, std::to_string(i) + " is not a valid sheetlist item",
+                             Buttons::OKCancel);
+      return;
+    }
+    const SheetItems::Item& item = items_.At(i);
+    const int type = item.sheet ? item.sheet->Body.SheetType() : 0;
+    const int status = item.sheet ? item.sheet->Body.Status() : -1;
+
+    Color background = colors::kWhite;
+    if (selected) background = type == 3 ? colors::kBlack : colors::kGray;
+    canvas.brush = Brush{background, BrushStyle::Solid};
+    canvas.FillRect(rect);
+    // The facts follow the current item only: in a multi-selection every selected line is drawn
+    // selected, and the viewer must keep showing the sheet the user is on.
+    if (selected && i == items_.ItemIndex()) ShowSheetFacts(item.sheet);
+
+    Font font = ListFont();
+    font.style = SheetStatusStyle(status);
+    Color color;
+    font.color = SheetTypeColor(type, color) ? color : lastTextColor_;
+    lastTextColor_ = font.color;
+    canvas.font = font;
+    canvas.TextOut(rect.left + 2, rect.top, item.line);
+    sheetStatus_ = item.sheet ? StatusName(status) : std::string();
+  } catch (const EAbort&) {
+    throw;
+  } catch (const std::exception&) {
+    SystemErrorStop();
+  }
+}
+
+HdrFormLayout THdrForm::Layout(Canvas& measure, int clientWidth, int clientHeight, const Rect& listRect,
+                               int countBoxHeight, int allBtnWidth, int browseBtnsLeft, int browseBtnsRight) {
+  HdrFormLayout out;
+  const int listHeight = std::max(0, clientHeight - listRect.top - countBoxHeight - 4);
+  const int width = std::max(0, clientWidth - listRect.left - 4);
+  out.list = Rect{listRect.left, listRect.top, listRect.left + width, listRect.top + listHeight};
+  out.countBox = Rect{listRect.left, out.list.bottom + 1, listRect.left + width, out.list.bottom + 1 + countBoxHeight};
+  listWidth_ = width;
+  out.columns = columns_;
+  if (Count() == 0) return out;
+
+  measure.font = ListFont();
+  const int w = measure.TextWidth(kColumnSample);
+  out.allBtnLeft = width - allBtnWidth;
+  out.browseBtnsWidth = std::max(10, browseBtnsRight >= 0 ? browseBtnsRight - browseBtnsLeft : 10);
+  if (Context().shell.RunMode == kModeTest)
+    columns_ = 1;
+  else if (w > 0 && 8 * w < clientWidth)
+    columns_ = clientWidth / (4 * w);
+  else
+    columns_ = 0;
+  out.columns = columns_;
+  return out;
+}
+
+}  // namespace korva

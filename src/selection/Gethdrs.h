@@ -1,0 +1,277 @@
+// THdrForm, the engine half of the sheet list window "Tariff Sheet List": the listed sheets of the
+// marked volumes (one line per sheet, each with its TSheet), the current item and the selection,
+// plain and fancy style, multi-select, what each line draws, the layout and columns, the facts
+// of the current sheet, stepping for the viewer, and copying the list to the clipboard.
+//
+// The items are a SheetItems list, which other modules fill too (the filing import collects its
+// sheets there). The window is the runs' and writers' TSheetListPort. The Qt window (GethdrsView) shows Items(), draws each line by calling DrawItem
+// with a QtCanvas, applies the control states after every Changed(), and forwards events.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "export/SheetListPort.h"
+#include "platform/Canvas.h"
+#include "selection/SheetItems.h"
+#include "shell/Main.h"
+#include "store/Sheets.h"
+
+namespace korva {
+
+struct AppContext;
+class TFileCluster;
+class THdrList;
+class TFilePrintDialogPort;
+
+// What the sheet list window asks of its Qt window. Defaults do nothing.
+class THdrFormHost {
+ public:
+  virtual ~THdrFormHost() = default;
+  // The state changed: re-read the items, the selection and every control.
+  virtual void Changed() {}
+  // Shows the window in that state and brings it to the front.
+  virtual void ShowWindow(WindowShow show) {}
+  // The cursor over the window: the four-way sizing cursor after Enough!, else normal.
+  virtual void SetSizingCursor(bool on) {}
+};
+
+// The geometry of the sheet list window, computed by Layout.
+struct HdrFormLayout {
+  Rect list;            // SheetList
+  Rect countBox;        // CountBox
+  int allBtnLeft = -1;  // AllBtn's left, -1: unchanged
+  int browseBtnsWidth = -1;  // BrowseBtns' width, -1: unchanged
+  int columns = 0;      // list columns, 0: one column without horizontal columns
+};
+
+// Controls of the sheet list window whose visibility the engine decides.
+enum class HdrControl : uint8_t {
+  GoBtn,
+  BrowseBtns,
+  TstDates,
+  AbbrevBtn,
+  NoteBtn,
+  Enough,
+  TextIDType,
+  DirPickBox,
+  SheetName,
+  CopyMode,
+  BadStuff,
+  HaltSrch,
+  TestComplexFind,
+  EditMenu,
+  MultiBtn,
+  SheetList,  // the list itself (hidden while sheets are printed to files)
+  kCount
+};
+
+class THdrForm : public TSheetListPort {
+ public:
+  static constexpr const char* kCaption = "Tariff Sheet List";
+  static constexpr const char* kFormHint = "Resize this window if controls aren't visible";
+  static constexpr const char* kListEmpty = "Sheet header list is empty";
+  static constexpr const char* kNoSheetSelected = "No sheet selected";
+  static constexpr const char* kNoSheetsListed = "No Sheets listed";
+  static constexpr const char* kNoCurrentSheet = "No Sheet Selected";
+  static constexpr const char* kPressMulti = "press Go Multi button to select more than one sheet";
+  static constexpr const char* kSystemError = "System Error, protection fault";
+  static constexpr const char* kColumnSample = "mmmmmnnnnn";
+  static constexpr int kItemHeight = 12;  // pixels; the list font is "Courier New" 12 px
+
+  // FormCreate: the selection criteria's orientation and refund start values, PrintFontName,
+  // the arrangement for the mode. REQUIRES: shell outlives the window.
+  explicit THdrForm(TMainWindow& shell);
+  ~THdrForm() override;
+  THdrForm(const THdrForm&) = delete;
+  THdrForm& operator=(const THdrForm&) = delete;
+
+  void SetHost(THdrFormHost* host);
+  THdrFormHost& Host() { return *host_; }
+  TMainWindow& Shell() { return shell_; }
+  AppContext& Context() const;
+
+  // ---- the items ----
+
+  SheetItems& Items() { return items_; }
+  const SheetItems& Items() const override { return items_; }
+  int Count() const { return items_.Count(); }
+  // The current item, -1 when none.
+  int ItemIndex() const { return items_.ItemIndex(); }
+  void SetItemIndex(int i);
+  int TopIndex() const { return items_.TopIndex(); }
+  void SetTopIndex(int i);
+  // Multi-select and the selected items (in single-select the current item is the selection).
+  bool MultiSelect() const { return multiSelect_; }
+  void SetMultiSelect(bool on);
+  bool Selected(int i) const;
+  void SetSelected(int i, bool on);
+  int SelectedCount() const;
+  // The (line, sheet) of every selected item, in list order; fewer than 2 show "press Go Multi
+  // button to select more than one sheet".
+  std::vector<SheetItems::Item> SelectedList();
+
+  // ---- operations other windows call ----
+
+  void SetStore(TFileCluster* store) override { store_ = store; }
+  TFileCluster* Store() const { return store_; }
+  void ForgetStore() { store_ = nullptr; }
+  // Removes all items; Columns 0; hint off.
+  void ClearSheetList() override;
+  // Appends the sheets of one loaded volume (FillList), makes the volume's first sheet current
+  // and shows the count. EListNotAdded passes after the lines that fitted were added.
+  void LoadSheetList(THdrList& list) override;
+  // The window caption: the first 45 characters of name when the list is empty, else the first
+  // sheet's DisplayName ("Test" mode: name itself); then the window shows.
+  void SetListCaption(const std::string& name);
+  // A line of a copy in progress, without a sheet; CountBox shows the count.
+  void ShowAddedSheet(const std::string& line);
+  // The sheet of the current item, or none after "Sheet header list is empty" or "No sheet
+  // selected".
+  SheetPtr SelectedSheet();
+  // Moves the current item one down / up when it can; NavIndex := the index; true when it moved.
+  bool StepNext();
+  bool StepPrevious();
+  // Quitting: GoPressed set, the items cleared, CountBox emptied.
+  void CloseSheetList();
+  void ReleaseSearch();
+  void TurnOffMulti();
+  // The arrangement of the window for the run mode (on creation and every activation).
+  void ArrangeForMode();
+  // Plain (standard list) or fancy (owner-drawn) style.
+  bool Fancy() const { return fancy_; }
+  void GoPlain();
+  void GoFancy();
+  // Shows the window in the state and brings it to the front.
+  void Show(WindowShow show = WindowShow::Normal);
+
+  // ---- what the writers and runs show through the window ----
+
+  void SetPlainStyle() override { GoPlain(); }
+  void BringToFront() override { Show(WindowShow::Normal); }
+  void SetCaption(const std::string& caption) override;
+  void ShowTextIDType(bool visible) override;
+  // DirPickBox's labels: the file being written and the count of sheets written.
+  void ShowOutputPath(const std::string& path) override;
+  void ShowSheetCounter(const std::string& text) override;
+  const std::string& OutputPathText() const { return printFileName_; }
+  const std::string& SheetCounterText() const { return sheetCounter_; }
+
+  // ---- handlers ----
+
+  void FormActivate();
+  // SheetListClick: the facts of the current item's sheet.
+  void SheetListClick();
+  // Enter: when the viewer exists, it takes normal size and the current sheet is shown.
+  void SheetListKeyPress(char key);
+  // Double click, File|"Display This Sheet", Windows|"Sheet Text".
+  void ShowThisSheet();
+  void multiBtnClick();
+  void AllBtnClick();
+  void PlainClick();
+  void CountBoxClick();
+  void EnoughClick();
+  void GoBtnClick() { goPressed_ = true; }
+  // File|"Print to File": the print-to-file dialog, then every chosen sheet into a .PRN file per
+  // company in the directory chosen. Its errors are shown; the window is restored whatever
+  // happens.
+  void FilePrintItemClick(TFilePrintDialogPort& dialog);
+  bool AllSheetsChosen() const { return allSheetsChosen_; }
+  // File|"Copy Sheet List to Clipboard": every line, each ended by CR LF.
+  void CopySheetListClick();
+  // The text CopySheetListClick puts on the clipboard.
+  std::string SheetListText() const;
+
+  // ---- drawing and layout ----
+
+  // The list's font ("Courier New" 12 px).
+  Font ListFont() const;
+  // Draws item i in rect (owner-drawn style, Browse mode only): background by selection and
+  // sheet type, font style by status, colour by type (a type outside 1..10 keeps the colour of
+  // the line drawn before), the line at (left + 2, top). A selected line also shows its facts.
+  void DrawItem(Canvas& canvas, int i, const Rect& rect, bool selected, int listHeight);
+  // The layout for the client size, measured with canvas in the list's font. browseBtnsRight is
+  // the right edge of BrowseBtns' furthest visible child (-1: none).
+  HdrFormLayout Layout(Canvas& measure, int clientWidth, int clientHeight, const Rect& listRect,
+                       int countBoxHeight, int allBtnWidth, int browseBtnsLeft, int browseBtnsRight);
+  int Columns() const { return columns_; }
+  int ListWidth() const { return listWidth_; }
+
+  // ---- state the view shows ----
+
+  const std::string& Caption() const { return caption_; }
+  const std::string& CountText() const { return countText_; }
+  void SetCountText(const std::string& text);
+  const std::string& TextIDTypeText() const { return textIdType_; }
+  const std::string& SheetStatusText() const { return sheetStatus_; }
+  const std::string& SheetNameText() const { return sheetName_; }
+  const std::string& PlainCaption() const { return plainCaption_; }
+  const std::string& MultiCaption() const { return multiCaption_; }
+  const std::string& MultiHint() const { return multiHint_; }
+  bool HintOn() const { return hintOn_; }
+  bool Visible(HdrControl c) const { return visible_[static_cast<size_t>(c)]; }
+  bool FaultSeen() const { return faultSeen_; }
+  int NavIndex() const { return navIndex_; }
+  bool StopRequested() const { return stopRequested_; }
+  void SetStopRequested(bool on) { stopRequested_ = on; }
+  bool GoPressed() const { return goPressed_; }
+  bool SearchResume() const { return searchResume_; }
+  void SetSearchResume(bool on) { searchResume_ = on; }
+  int32_t HeaderListMark() const { return headerListMark_; }
+  const std::vector<std::string>& VolumeNames() const { return volumeNames_; }
+  TAuxList<T5Entry>& ListedIssuers() { return listedIssuers_; }
+  TAuxList<T6Entry>& ListedDockets() { return listedDockets_; }
+  const std::string& PrintFontName() const { return printFontName_; }
+
+ private:
+  void Changed();
+  void ShowSheetFacts(const SheetPtr& sheet);
+  void RefreshMultiButton();
+  void SystemErrorStop();
+  void SetVisible(HdrControl c, bool on) { visible_[static_cast<size_t>(c)] = on; }
+
+  TMainWindow& shell_;
+  THdrFormHost defaultHost_;
+  THdrFormHost* host_;
+  SheetItems items_;                 // the listed sheets
+  std::vector<char> selected_;       // selection flags, by item (kept as long as the items)
+  bool multiSelect_ = false;         // multi-select on
+  bool fancy_ = true;                // owner-drawn style
+  std::string caption_ = kCaption;   // window caption
+  std::string countText_;            // CountBox
+  std::string textIdType_;           // TextIDType: sheet type name of the current sheet
+  std::string sheetStatus_;          // SheetStatus: status name of the line last drawn
+  std::string sheetName_;            // SheetName: the line of a sheet being added
+  std::string printFileName_;        // PrintFileName: the file being written
+  std::string sheetCounter_;         // SheetCounter: "N Sheets printed"
+  std::string plainCaption_ = "go Plain";
+  std::string multiCaption_ = "go Multi";
+  std::string multiHint_ = "Press this button to select multiple sheets, e.g. for printing.";
+  bool hintOn_ = false;              // the list's hint
+  std::array<bool, static_cast<size_t>(HdrControl::kCount)> visible_{};
+  int columns_ = 0;                  // list columns
+  int listWidth_ = 0;                // list width of the last layout
+  Color lastTextColor_;              // font colour of the line drawn last
+  bool faultSeen_ = false;           // an unexpected error was reported; nothing is drawn
+  int navIndex_ = -1;                // index last stepped to
+  bool searchResume_ = false;        // a paused search may go on
+  bool stopRequested_ = false;       // set by Enough!
+  bool goPressed_ = false;           // the Go flag a caller waits for
+  bool allSheetsChosen_ = false;     // the last print-to-file dialog's "all sheets" answer
+  std::vector<std::string> volumeNames_;  // the name of every volume loaded
+  TAuxList<T5Entry> listedIssuers_;  // every distinct issuer entry of a loaded sheet
+  TAuxList<T6Entry> listedDockets_;  // every distinct docket entry of a loaded sheet
+  TFileCluster* store_ = nullptr;    // the store of the listed volumes; not owned
+  int32_t headerListMark_ = -1;      // EndPosition of the last loaded header list
+  std::string printFontName_ = "Courier New";  // the sheet printer's font
+};
+
+// Font style of a sheet status in the sheet list (strike-out, bold, italic), and text colour of a
+// sheet type 1..10 (false for any other type: the colour stays).
+uint8_t SheetStatusStyle(int status);
+bool SheetTypeColor(int type, Color& color);
+
+}  // namespace korva

@@ -1,0 +1,305 @@
+#include "selection/GethdrsView.h"
+
+#include <QEvent>
+#include <QGroupBox>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include "copy/Fromcode.h"
+#include "gui/EngineList.h"
+#include "gui/QtCanvas.h"
+#include "platform/Errors.h"
+#include "presentation/Browser.h"
+#include "shell/AppContext.h"
+
+namespace korva {
+
+namespace {
+QString Q(const std::string& s) { return QtCanvas::ToQString(s); }
+
+// The part of the window above the list: the browse buttons or the test columns' captions.
+constexpr int kTopRowHeight = 46;
+constexpr int kSheetNameHeight = 16;
+}  // namespace
+
+THdrFormView::THdrFormView(THdrForm& form, QWidget* parent) : QWidget(parent), form_(form) {
+  setWindowTitle(Q(THdrForm::kCaption));
+  setToolTip(Q(THdrForm::kFormHint));
+  QFont terminal("Courier New");
+  terminal.setPixelSize(12);
+  setFont(terminal);
+
+  menu_ = new QMenuBar(this);
+  QMenu* file = menu_->addMenu("File");
+  QAction* display = file->addAction("Display This Sheet");
+  display->setStatusTip("Display the text of this sheet");
+  connect(display, &QAction::triggered, this, [this] { form_.ShowThisSheet(); });
+  connect(file->addAction("Copy Sheet List to Clipboard"), &QAction::triggered, this,
+          [this] { form_.CopySheetListClick(); });
+  QAction* print = file->addAction("Print");
+  print->setEnabled(false);  // the sheet printer comes with its own module
+  QAction* toFile = file->addAction("Print to File");
+  connect(toFile, &QAction::triggered, this, [this] {
+    if (printDialog_) form_.FilePrintItemClick(*printDialog_);
+  });
+  file->addAction("Print Form Image")->setEnabled(false);
+  connect(file->addAction("Quit"), &QAction::triggered, this, [this] { form_.Shell().QuitApplication(); });
+  QMenu* find = menu_->addMenu("Find");
+  find->addAction("in Text")->setEnabled(false);
+  find->addAction("Header info");
+  complexFind_ = find->addAction("Test Complex Find");
+  QMenu* edit = menu_->addMenu("Edit");
+  for (const char* item : {"Docket", "Order", "Status"}) edit->addAction(item)->setEnabled(false);
+  editMenu_ = edit->menuAction();
+  QMenu* windows = menu_->addMenu("Windows");
+  connect(windows->addAction("Cascade"), &QAction::triggered, this, [this] { form_.Shell().Host().CascadeChildren(); });
+  connect(windows->addAction("Tile"), &QAction::triggered, this, [this] { form_.Shell().Host().TileChildren(); });
+  connect(windows->addAction("Tariff Volumes"), &QAction::triggered, this, [this] {
+    if (TFromDisplay* v = form_.Shell().FromDisplay()) v->BringToFront();
+  });
+  windows->addAction("Header Info");
+  connect(windows->addAction("Sheet Text"), &QAction::triggered, this, [this] { form_.ShowThisSheet(); });
+  menu_->addAction("Fonts")->setEnabled(false);
+
+  browseBtns_ = new QGroupBox(this);
+  badStuff_ = new QLabel(browseBtns_);
+  badStuff_->setStyleSheet("color: red");
+  sheetStatus_ = new QLabel(browseBtns_);
+  sheetStatus_->setToolTip("Sheet status");
+  textIdType_ = new QLabel(browseBtns_);
+  textIdType_->setToolTip("sheet type, from TextID field");
+  haltSrch_ = new QPushButton("Halt", browseBtns_);
+  noteBtn_ = new QPushButton("Annotate", browseBtns_);
+  noteBtn_->setToolTip("List these sheets, add comments.");
+  noteBtn_->setEnabled(false);  // the notes pad comes with its own module
+  multiBtn_ = new QPushButton(browseBtns_);
+  infoBtn_ = new QPushButton("Info", browseBtns_);
+  infoBtn_->setToolTip("Show Sheet Header Information");
+  plainBtn_ = new QPushButton(browseBtns_);
+  plainBtn_->setToolTip("Change highlighting, strike-through, Info, etc.");
+  int x = 4;
+  for (QWidget* w : std::initializer_list<QWidget*>{multiBtn_, plainBtn_, infoBtn_, noteBtn_, haltSrch_}) {
+    w->setGeometry(x, 14, 70, 24);
+    x += 72;
+  }
+  connect(multiBtn_, &QPushButton::clicked, this, [this] { form_.multiBtnClick(); });
+  connect(plainBtn_, &QPushButton::clicked, this, [this] { form_.PlainClick(); });
+  connect(haltSrch_, &QPushButton::clicked, this, [this] {
+    if (TSheetDisplay* viewer = form_.Shell().SheetDisplay()) viewer->StopBtnClick();
+  });
+
+  tstDates_ = new QLabel("   Order   Issued     Eff. Compliance", this);
+  goBtn_ = new QPushButton("Go", this);
+  connect(goBtn_, &QPushButton::clicked, this, [this] { form_.GoBtnClick(); });
+  abbrevBtn_ = new QPushButton("Eliminate", this);
+  sheetName_ = new QLabel(this);
+  copyMode_ = new QLabel("Adding", this);
+
+  list_ = new QListView(this);
+  model_ = new EngineListModel([this] { return form_.Count(); },
+                               [this](int i) { return i < form_.Count() ? form_.Items().Line(i) : std::string(); }, this);
+  QFont listFont("Courier New");
+  listFont.setPixelSize(12);
+  model_->SetFont(listFont);
+  list_->setFont(listFont);
+  list_->setModel(model_);
+  delegate_ = new CanvasDelegate(
+      [this](Canvas& c, int row, const Rect& r, bool selected, int height) { form_.DrawItem(c, row, r, selected, height); },
+      [this] { return form_.Fancy(); }, [] { return THdrForm::kItemHeight + 2; }, this);
+  list_->setItemDelegate(delegate_);
+  list_->setUniformItemSizes(true);
+  QPalette pal = list_->palette();
+  pal.setColor(QPalette::Base, QColor(128, 240, 240));  // the list's colour 15790208
+  list_->setPalette(pal);
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  list_->installEventFilter(this);
+  connect(list_, &QListView::clicked, this, [this](const QModelIndex& i) {
+    if (applying_) return;
+    form_.SetItemIndex(i.row());
+    form_.SheetListClick();
+  });
+  connect(list_, &QListView::doubleClicked, this, [this](const QModelIndex& i) {
+    form_.SetItemIndex(i.row());
+    form_.ShowThisSheet();
+  });
+  connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { SyncSelectionToEngine(); });
+  connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& i) {
+    if (!applying_ && i.isValid()) form_.SetItemIndex(i.row());
+  });
+
+  countBox_ = new QLabel(this);
+  countBox_->installEventFilter(this);
+  allBtn_ = new QPushButton("All", this);
+  connect(allBtn_, &QPushButton::clicked, this, [this] { form_.AllBtnClick(); });
+  enough_ = new QPushButton("Enough!", this);
+  enough_->setToolTip("stop loading");
+  enough_->setStyleSheet("color: red");
+  connect(enough_, &QPushButton::clicked, this, [this] { form_.EnoughClick(); });
+
+  dirPickBox_ = new QGroupBox("Outputting text to:", this);
+  printFileName_ = new QLabel(dirPickBox_);
+  sheetCounter_ = new QLabel(dirPickBox_);
+  printFileName_->setGeometry(8, 20, 400, 16);
+  sheetCounter_->setGeometry(8, 40, 400, 16);
+
+  resize(460, 420);
+  form_.SetHost(this);
+  Apply();
+}
+
+THdrFormView::~THdrFormView() { form_.SetHost(nullptr); }
+
+void THdrFormView::Changed() {
+  if (delegate_->Painting() || applying_) {
+    // Drawing a line may change the caption and labels: they are applied after the paint.
+    if (!pending_) {
+      pending_ = true;
+      QTimer::singleShot(0, this, [this] {
+        pending_ = false;
+        Apply();
+      });
+    }
+    return;
+  }
+  Apply();
+}
+
+void THdrFormView::Apply() {
+  applying_ = true;
+  setWindowTitle(Q(form_.Caption()));
+  model_->Refresh();
+  const auto mode = form_.MultiSelect() ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection;
+  if (list_->selectionMode() != mode) list_->setSelectionMode(mode);
+  QItemSelection selection;
+  if (form_.MultiSelect()) {
+    for (int i = 0; i < form_.Count(); ++i)
+      if (form_.Selected(i)) selection.select(model_->index(i), model_->index(i));
+  } else if (form_.ItemIndex() >= 0) {
+    selection.select(model_->index(form_.ItemIndex()), model_->index(form_.ItemIndex()));
+  }
+  if (list_->selectionModel()->selection() != selection)
+    list_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+  if (form_.ItemIndex() >= 0 && list_->currentIndex().row() != form_.ItemIndex())
+    list_->selectionModel()->setCurrentIndex(model_->index(form_.ItemIndex()), QItemSelectionModel::NoUpdate);
+  list_->setToolTip(form_.HintOn() ? Q("Double-click a sheet to see its text") : QString());
+
+  countBox_->setText(Q(form_.CountText()));
+  sheetName_->setText(Q(form_.SheetNameText()));
+  sheetStatus_->setText(Q(form_.SheetStatusText()));
+  textIdType_->setText(Q(form_.TextIDTypeText()));
+  plainBtn_->setText(Q(form_.PlainCaption()));
+  multiBtn_->setText(Q(form_.MultiCaption()));
+  multiBtn_->setToolTip(Q(form_.MultiHint()));
+  printFileName_->setText(Q(form_.OutputPathText()));
+  sheetCounter_->setText(Q(form_.SheetCounterText()));
+
+  goBtn_->setVisible(form_.Visible(HdrControl::GoBtn));
+  browseBtns_->setVisible(form_.Visible(HdrControl::BrowseBtns));
+  tstDates_->setVisible(form_.Visible(HdrControl::TstDates));
+  abbrevBtn_->setVisible(form_.Visible(HdrControl::AbbrevBtn));
+  noteBtn_->setVisible(form_.Visible(HdrControl::NoteBtn));
+  enough_->setVisible(form_.Visible(HdrControl::Enough));
+  textIdType_->setVisible(form_.Visible(HdrControl::TextIDType));
+  dirPickBox_->setVisible(form_.Visible(HdrControl::DirPickBox));
+  sheetName_->setVisible(form_.Visible(HdrControl::SheetName));
+  copyMode_->setVisible(form_.Visible(HdrControl::CopyMode));
+  badStuff_->setVisible(form_.Visible(HdrControl::BadStuff));
+  haltSrch_->setVisible(form_.Visible(HdrControl::HaltSrch));
+  multiBtn_->setVisible(form_.Visible(HdrControl::MultiBtn));
+  list_->setVisible(form_.Visible(HdrControl::SheetList));
+  if (complexFind_) complexFind_->setVisible(form_.Visible(HdrControl::TestComplexFind));
+  if (editMenu_) editMenu_->setVisible(form_.Visible(HdrControl::EditMenu));
+  Relayout();
+  list_->viewport()->update();
+  applying_ = false;
+}
+
+void THdrFormView::Relayout() {
+  const int top = menu_->sizeHint().height();
+  menu_->setGeometry(0, 0, width(), top);
+  browseBtns_->setGeometry(2, top, width() - 4, kTopRowHeight);
+  // The labels keep to the group's right end, where the hidden buttons leave them room.
+  const int labels = std::max(4 + 3 * 72, browseBtns_->width() - 170);
+  sheetStatus_->setGeometry(labels, 8, 90, 16);
+  badStuff_->setGeometry(labels + 92, 8, 70, 16);
+  textIdType_->setGeometry(labels, 24, 166, 16);
+  sheetStatus_->raise();
+  textIdType_->raise();
+  tstDates_->setGeometry(4, top + 24, width() - 90, 18);
+  goBtn_->setGeometry(width() - 80, top + 4, 36, 24);
+  abbrevBtn_->setGeometry(width() - 80, top + 4, 76, 24);
+  sheetName_->setGeometry(4, top + kTopRowHeight, width() - 8, kSheetNameHeight);
+  copyMode_->setGeometry(width() - 70, top + kTopRowHeight, 66, kSheetNameHeight);
+  const int listTop = top + kTopRowHeight + kSheetNameHeight + 2;
+  dirPickBox_->setGeometry(4, listTop, width() - 8, 70);
+
+  QtMeasureCanvas measure;
+  const int countHeight = 18;
+  const HdrFormLayout l = form_.Layout(measure.canvas(), width(), height(), Rect{2, listTop, 0, 0}, countHeight,
+                                       40, 0, browseBtns_->childrenRect().right());
+  list_->setGeometry(l.list.left, l.list.top, l.list.Width(), l.list.Height());
+  countBox_->setGeometry(l.countBox.left, l.countBox.top, 160, countHeight);
+  enough_->setGeometry(l.countBox.left + 170, l.countBox.top, 70, countHeight + 2);
+  allBtn_->setGeometry(l.allBtnLeft >= 0 ? l.allBtnLeft : l.list.right - 40, l.countBox.top, 40, countHeight + 2);
+  // Changing the flow lays the items out anew, which also forgets a click in progress: only
+  // when the columns change.
+  const QSize grid = l.columns > 0 ? QSize(std::max(40, l.list.Width() / l.columns - 2), THdrForm::kItemHeight + 2)
+                                   : QSize();
+  if (list_->isWrapping() != (l.columns > 0)) {
+    list_->setFlow(QListView::TopToBottom);
+    list_->setWrapping(l.columns > 0);
+    list_->setResizeMode(l.columns > 0 ? QListView::Adjust : QListView::Fixed);
+  }
+  if (list_->gridSize() != grid) list_->setGridSize(grid);
+}
+
+void THdrFormView::SyncSelectionToEngine() {
+  if (applying_ || !form_.MultiSelect()) return;
+  for (int i = 0; i < form_.Count(); ++i)
+    form_.SetSelected(i, list_->selectionModel()->isSelected(model_->index(i)));
+}
+
+void THdrFormView::ShowWindow(WindowShow show) {
+  QWidget* frame = parentWidget() ? parentWidget() : this;
+  if (show == WindowShow::Minimized)
+    frame->showMinimized();
+  else if (show == WindowShow::Maximized)
+    frame->showMaximized();
+  else if (frame->isMinimized() || !frame->isVisible())
+    frame->showNormal();
+  frame->raise();
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(frame); sub && sub->mdiArea()) sub->mdiArea()->setActiveSubWindow(sub);
+}
+
+void THdrFormView::SetSizingCursor(bool on) {
+  if (on)
+    setCursor(Qt::SizeAllCursor);
+  else
+    unsetCursor();
+}
+
+void THdrFormView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  Relayout();
+}
+
+bool THdrFormView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_ && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      form_.SheetListKeyPress('\r');
+      return true;
+    }
+  }
+  if (watched == countBox_ && event->type() == QEvent::MouseButtonRelease) form_.CountBoxClick();
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace korva

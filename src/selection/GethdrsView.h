@@ -1,0 +1,79 @@
+// The sheet list window "Tariff Sheet List" on Qt: the list (owner-drawn by the engine in the
+// fancy style), its buttons and labels, and its menus. Everything it shows comes from THdrForm.
+#pragma once
+
+#include <QWidget>
+
+#include "selection/Gethdrs.h"
+
+class QGroupBox;
+class QLabel;
+class QListView;
+class QMenuBar;
+class QPushButton;
+class QAction;
+
+namespace korva {
+
+class EngineListModel;
+class CanvasDelegate;
+class TFilePrintDialogPort;
+
+class THdrFormView : public QWidget, public THdrFormHost {
+  Q_OBJECT
+ public:
+  explicit THdrFormView(THdrForm& form, QWidget* parent = nullptr);
+  ~THdrFormView() override;
+
+  // THdrFormHost
+  void Changed() override;
+  void ShowWindow(WindowShow show) override;
+  void SetSizingCursor(bool on) override;
+
+  // The dialog of "Print to File" (not owned).
+  void SetFilePrintDialog(TFilePrintDialogPort* dialog) { printDialog_ = dialog; }
+  QListView* List() const { return list_; }
+  THdrForm& Form() { return form_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void Apply();
+  void Relayout();
+  void SyncSelectionToEngine();
+
+  THdrForm& form_;
+  TFilePrintDialogPort* printDialog_ = nullptr;
+  QMenuBar* menu_;
+  QListView* list_;
+  EngineListModel* model_;
+  CanvasDelegate* delegate_;
+  QLabel* sheetName_;
+  QLabel* copyMode_;
+  QLabel* countBox_;
+  QLabel* tstDates_;
+  QPushButton* abbrevBtn_;
+  QPushButton* allBtn_;
+  QPushButton* enough_;
+  QPushButton* goBtn_;
+  QGroupBox* browseBtns_;
+  QLabel* badStuff_;
+  QLabel* sheetStatus_;
+  QLabel* textIdType_;
+  QPushButton* haltSrch_;
+  QPushButton* noteBtn_;
+  QPushButton* multiBtn_;
+  QPushButton* infoBtn_;
+  QPushButton* plainBtn_;
+  QGroupBox* dirPickBox_;
+  QLabel* printFileName_;
+  QLabel* sheetCounter_;
+  QAction* editMenu_ = nullptr;
+  QAction* complexFind_ = nullptr;
+  bool applying_ = false;  // the view is being set from the engine
+  bool pending_ = false;   // an Apply waits for the event loop
+};
+
+}  // namespace korva

@@ -1,0 +1,1074 @@
+#include "shell/Main.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+#include "copy/Fromcode.h"
+#include "platform/CodePage.h"
+#include "platform/DosFs.h"
+#include "platform/Errors.h"
+#include "platform/Intl.h"
+#include "platform/Prompter.h"
+#include "platform/Settings.h"
+#include "presentation/Browser.h"
+#include "selection/Gethdrs.h"
+#include "shell/AppContext.h"
+#include "store/Cluster.h"
+
+namespace korva {
+
+namespace {
+
+constexpr Color kPurple = colors::kPurple;
+constexpr size_t kKeywordLimit = 80;  // a command parameter is compared in its first 80 characters
+
+const char* const kModeNames[] = {"Browse", "Copy", "Add New Filing", "Verify",
+                                  "Scan Updates", "Database", "HTML"};
+
+std::string Upper(const std::string& text) { return UpperCaseAZ(text); }
+
+// Moves r so that its top-left corner is (left, top), keeping its size.
+void MoveRect(Rect& r, int left, int top) {
+  const int w = r.Width(), h = r.Height();
+  r.left = left;
+  r.top = top;
+  r.right = left + w;
+  r.bottom = top + h;
+}
+void SetLeft(Rect& r, int left) { MoveRect(r, left, r.top); }
+void SetTop(Rect& r, int top) { MoveRect(r, r.left, top); }
+
+// A whole number as the old platform's StrToInt read it: blanks around it, an optional sign,
+// decimal digits, or '$' and hexadecimal digits. False for anything else.
+bool ReadInteger(const std::string& text, long& value) {
+  size_t b = text.find_first_not_of(' ');
+  size_t e = text.find_last_not_of(' ');
+  if (b == std::string::npos) return false;
+  std::string t = text.substr(b, e - b + 1);
+  bool negative = false;
+  size_t i = 0;
+  if (t[i] == '+' || t[i] == '-') negative = t[i++] == '-';
+  int base = 10;
+  if (i < t.size() && t[i] == '$') {
+    base = 16;
+    ++i;
+  }
+  if (i >= t.size()) return false;
+  long v = 0;
+  for (; i < t.size(); ++i) {
+    const char c = t[i];
+    int d;
+    if (c >= '0' && c <= '9') d = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    else return false;
+    if (v > (2147483647L - d) / base) return false;  // outside 32 bits
+    v = v * base + d;
+  }
+  value = negative ? -v : v;
+  return true;
+}
+
+}  // namespace
+
+// ---- path text helpers ----------------------------------------------------------------------
+
+bool EndsInSeparator(const std::string& text) {
+  return !text.empty() && (text.back() == '\\' || text.back() == '/');
+}
+
+std::string WithSeparator(const std::string& text) {
+  return EndsInSeparator(text) ? text : text + "\\";
+}
+
+std::string DirectoryPart(const std::string& path) {
+  size_t sep = path.find_last_of("\\/");
+  if (sep == std::string::npos) return DosFs::HasDrive(path) ? path.substr(0, 2) : std::string();
+  return path.substr(0, sep + 1);
+}
+
+std::string FilePart(const std::string& path) {
+  size_t sep = path.find_last_of("\\/");
+  if (sep == std::string::npos) return DosFs::HasDrive(path) ? path.substr(2) : path;
+  return path.substr(sep + 1);
+}
+
+// ---- creation -------------------------------------------------------------------------------
+
+TMainWindow::TMainWindow(AppContext& ctx, ProgramFile program)
+    : ctx_(ctx), host_(&defaultHost_), program_(std::move(program)) {
+  programUpper_ = Upper(program_.path);
+  versionDate_ = "Version date: " + ctx_.intl.FormatDate("mmmmm d, yyyy", program_.date);
+
+  // A program kept in a directory WINBETA at the root of a drive is the test program.
+  const bool beta = programUpper_.size() >= 10 && programUpper_.compare(3, 7, "WINBETA") == 0;
+  ShowControl(MainControl::TestrIco, beta);
+  ShowControl(MainControl::KorvaIco, !beta);
+  const char drive = DosFs::DriveLetter(program_.path);
+  color_ = (drive == 'D' || drive == 'E') ? colors::kAqua : colors::kNavy;
+
+  for (size_t i = 0; i < std::size(kModeNames); ++i) modeItems_.push_back(kModeNames[i]);
+  const char* const menu[] = {"&Browse", "&Copy", "Add New Filing", "&Verify", "Scan&When",
+                              "Database", "HTMLprint", "Copy Multiple"};
+  for (size_t i = 0; i < modeMenu_.size(); ++i) modeMenu_[i].caption = menu[i];
+
+  // Design-time states of the controls.
+  MutableControl(MainControl::From).hint = "Choose the main input file (..PRIME)";
+  MutableControl(MainControl::To).hint = "Copy to this file group";
+  MutableControl(MainControl::ShowTarget).hint = "Read the Prime output file.";
+  MutableControl(MainControl::All).hint = "Highlight all tariff volumes.";
+  MutableControl(MainControl::UseSubdirs).hint = "Separate pipeline companies by Company ID";
+  MutableControl(MainControl::Go).caption = "&Go";
+  MutableControl(MainControl::Go).hint = "Process the selected sheets";
+  MutableControl(MainControl::Quit).caption = "Quit  ";
+  MutableControl(MainControl::Quit).hint = "Finished; Return to Windows";
+  MutableControl(MainControl::Panel).hint = "Click and Drag to move panel";
+  MutableControl(MainControl::VBtn).hint = "Flip control panel to vertical";
+  MutableControl(MainControl::HBtn).hint = "Flip control panel to horizontal";
+  MutableControl(MainControl::ByStatus).hint = "Select tariff sheets according to status, e.g. Effective.";
+  MutableControl(MainControl::ByDate).hint = "Select tariff sheets according to filing date, etc.";
+  MutableControl(MainControl::ByDocket).hint = "Select tariff sheets for a set of dockets.";
+  MutableControl(MainControl::ByType).hint = "Select tariff sheets according to type,e.g. rate sheets.";
+  MutableControl(MainControl::BySheet).hint = "Restrict selection to a range of Sheet Numbers";
+  MutableControl(MainControl::ExtBtn).hint = "Esoteric selectors. Page orientation and subject-to-refund";
+  MutableControl(MainControl::ShowSelBtn).hint = "Show selection criteria in effect.";
+  MutableControl(MainControl::ExtPanel).hint = "Select only sheets that are..";
+  MutableControl(MainControl::Picture1).hint = "We wish you a Merry Christmas";
+  MutableControl(MainControl::Picture2).hint = "..and a Happy New Year";
+  ShowControl(MainControl::Panel, false);  // until the splash ends
+  ShowControl(MainControl::VBtn, false);
+  ShowControl(MainControl::HBtn, false);
+  ShowControl(MainControl::BirdButton, false);
+  ShowControl(MainControl::ExtPanel, false);
+  ShowControl(MainControl::Picture1, false);
+  ShowControl(MainControl::Picture2, false);
+  EnableControl(MainControl::ByDocket, false);
+  for (MainControl c : {MainControl::XPortrait, MainControl::XLandscape, MainControl::RefYes,
+                        MainControl::RefNo})
+    MutableControl(c).checked = true;
+  hint_ = kMainHint;
+
+  ctx_.shell.SplashTicks = 0;
+  ctx_.criteria.SelectedDockets.clear();
+  ctx_.shell.GoOnStart = false;
+  ResetControlPanel();
+}
+
+TMainWindow::~TMainWindow() {
+  // The windows refer to the stores; they go first.
+  sheetDisplay_.reset();
+  fromDisplay_.reset();
+  hdrForm_.reset();
+}
+
+void TMainWindow::SetHost(TMainWindowHost* host) { host_ = host ? host : &defaultHost_; }
+
+void TMainWindow::Changed() { host_->StateChanged(); }
+
+void TMainWindow::Start(const std::vector<std::string>& params) {
+  hdrForm_ = std::make_unique<THdrForm>(*this);
+  host_->HdrFormCreated(*hdrForm_);
+  fromDisplay_ = std::make_unique<TFromDisplay>(*this);
+  host_->FromDisplayCreated(*fromDisplay_);
+  fromDisplay_->FormCreate(params);
+  Changed();
+}
+
+TSheetDisplay& TMainWindow::EnsureSheetDisplay() {
+  if (!sheetDisplay_) {
+    sheetDisplay_ = std::make_unique<TSheetDisplay>(*this);
+    host_->SheetDisplayCreated(*sheetDisplay_);
+  }
+  return *sheetDisplay_;
+}
+
+// ---- command keywords -----------------------------------------------------------------------
+
+void TMainWindow::ParseCommandLine(const std::vector<std::string>& params) {
+  ShellState& shell = ctx_.shell;
+  bool stop = false;
+  guruKeyword_ = Upper(GuruKeyword());
+  for (size_t i = 0; i < params.size() && !stop; ++i) PickUpParameter(params, i, stop);
+
+  if (shell.AddToExisting) shell.ReplaceExisting = false;
+  if (!IsVisible(MainControl::HBtn)) HBtnClick();
+  if (shell.GoOnStart && shell.RunMode == kModeScanUpdates && !idGiven_) shell.SelectAllVolumes = true;
+  MutableControl(MainControl::UseSubdirs).checked = shell.SplitByCompany;
+  PanelToBottom(1);
+  Changed();
+}
+
+void TMainWindow::PickUpParameter(const std::vector<std::string>& params, size_t i, bool& stop) {
+  ShellState& shell = ctx_.shell;
+  std::string key = Upper(params[i]);
+  if (key.size() > kKeywordLimit) key.resize(kKeywordLimit);
+  // A keyword that takes a value reads the next parameter; the loop still looks at that one.
+  const std::string value = i + 1 < params.size() ? params[i + 1] : std::string();
+  const std::string next = i + 2 < params.size() ? params[i + 2] : std::string();
+
+  if (key == "BROWSE") {
+    EnterMode(kModeBrowse);
+    ShowControl(MainControl::ModeGrp, false);
+    LayoutPanel();
+  } else if (key == "VERIFY") {
+    EnterMode(kModeVerify);
+  } else if (key == "COPY") {
+    EnterMode(kModeCopy);
+  } else if (key == "WHEN") {
+    EnterMode(kModeScanUpdates);
+  } else if (key == "TEST") {
+    EnterMode(kModeTest);
+  } else if (key == "FROM") {
+    FromKeyword(value, next);
+  } else if (key == "TO") {
+    ToKeyword(value, next);
+  } else if (key == "ADD") {
+    shell.AddToExisting = true;
+  } else if (key == "SPLIT") {
+    shell.SplitByCompany = true;
+  } else if (key == "ALL") {
+    shell.SelectAllVolumes = true;
+  } else if (key == "REPLACE") {
+    shell.ReplaceExisting = true;
+  } else if (key == "ADDFROM") {
+    EnterMode(kModeAddNewFiling);
+    shell.AddFromDirectory = WithSeparator(ctx_.fs.Canonical(value));
+  } else if (key == "DATA") {
+    EnterMode(kModeDatabase);
+  } else if (key == "HTML") {
+    EnterMode(kModeHtml);
+  } else if (key == "HTMLTO") {
+    shell.HtmlOutDirectory = WithSeparator(ctx_.fs.Canonical(value));
+  } else if (key == "VERTICAL") {
+    verticalKeyword_ = true;
+    ShowControl(MainControl::HBtn, true);
+  } else if (key == "CURRENT" || key == "EFFECTIVE" || key == "PENDING") {
+    ctx_.criteria.SelectStatuses(key == "CURRENT"     ? kStatusSetCurrent
+                                 : key == "EFFECTIVE" ? kStatusSetEffective
+                                                      : kStatusSetPending);
+    MutableControl(MainControl::ByStatus).checked = true;
+  } else if (key == "ID") {
+    idGiven_ = true;
+    if (!IdKeyword(value)) stop = true;
+  } else if (key == "GO") {
+    shell.GoOnStart = true;
+  } else if (key == guruKeyword_) {
+    GuruOn();
+  }
+}
+
+void TMainWindow::FromKeyword(const std::string& value, const std::string& next) {
+  ShellState& shell = ctx_.shell;
+  std::string dir = ctx_.fs.Canonical(value);
+  // p: where the last directory name's "ZIP" would start (0-based).
+  long p;
+  if (EndsInSeparator(dir)) {
+    p = static_cast<long>(dir.size()) - 5;
+  } else {
+    p = static_cast<long>(dir.size()) - 4;
+    dir += '\\';
+  }
+  shell.FromDirText = dir;
+  shell.FromDirectory = dir;
+  const std::string up = Upper(dir);
+  if (p >= 0 && up.compare(static_cast<size_t>(p), 3, "ZIP") == 0 &&
+      (up[static_cast<size_t>(p) + 3] == '1' || up[static_cast<size_t>(p) + 3] == '2') &&
+      !shell.GuruMode) {
+    // A generation directory ZIP1 or ZIP2 was named: the newer of the two is taken. Where the
+    // parent does not hold both, the directory stays as given, so the store named is opened.
+    std::string parent = dir.substr(0, static_cast<size_t>(p));
+    std::string picked = parent;
+    if (PickNewerZipSet(picked)) {
+      shell.FromDirText = picked;
+      shell.FromDirectory = parent;
+    }
+  }
+  const std::string name = shell.FromDirText + (Upper(next) == "UNZIP" ? "Prime" : "ZPrime");
+  OpenFromStore(name);
+}
+
+void TMainWindow::ToKeyword(const std::string& value, const std::string& next) {
+  ShellState& shell = ctx_.shell;
+  shell.ToDirectory = WithSeparator(ctx_.fs.Canonical(value));
+  const bool plain = shell.RunMode == kModeAddNewFiling || Upper(next) == "UNZIP";
+  shell.ToPath = shell.ToDirectory + (plain ? "PRIME" : "ZPRIME");
+}
+
+bool TMainWindow::IdKeyword(const std::string& value) {
+  if (!ctx_.shell.FromOpened || !fromDisplay_ || !fromDisplay_->HasVolumes()) return true;
+  ctx_.shell.SelectAllVolumes = false;
+  std::string text = value;
+  while (!text.empty()) {
+    size_t comma = text.find(',');
+    std::string part = text.substr(0, comma);
+    text = comma == std::string::npos ? std::string() : text.substr(comma + 1);
+    long number;
+    if (!ReadInteger(part, number)) {
+      ctx_.prompter.Message("'" + part + "' is not a valid integer value");
+      return false;
+    }
+    fromDisplay_->MarkCompanyNumber(number);
+  }
+  return true;
+}
+
+// ---- stores ---------------------------------------------------------------------------------
+
+bool TMainWindow::PickNewerZipSet(std::string& dir) {
+  dir = WithSeparator(dir);
+  const char drive = DosFs::DriveLetter(dir);
+  if (drive < 'L') return false;  // also no drive at all
+  const std::string zip1 = dir + "ZIP1\\ZIPHDR";
+  const std::string zip2 = dir + "ZIP2\\ZIPHDR";
+  DosFs& fs = ctx_.fs;
+  try {
+    if (!fs.FileExists(zip1) || !fs.FileExists(zip2)) return false;
+    const uint32_t stamp1 = fs.FileDateStamp(zip1);
+    const uint32_t stamp2 = fs.FileDateStamp(zip2);
+    dir += stamp1 < stamp2 ? "ZIP2\\" : "ZIP1\\";
+  } catch (const EInOutError&) {
+    return false;
+  }
+  return true;
+}
+
+bool TMainWindow::OpenFromStore(std::string name) {
+  ShellState& shell = ctx_.shell;
+  std::string dir = DirectoryPart(name);
+  const std::string file = Upper(FilePart(name));
+  shell.FromDirectory = dir;
+  shell.FromZipped = file.empty() || file[0] == 'Z';
+  const char drive = DosFs::DriveLetter(dir);
+  if (shell.FromZipped && (drive == 'L' || drive == 'O' || drive == 'P')) {
+    const std::string up = Upper(dir);
+    const size_t L = up.size();
+    // The last directory name is ZIP1 or ZIP2: the newer generation beside it is looked for.
+    if (L >= 6 && up.compare(L - 6, 4, "\\ZIP") == 0 && (up[L - 2] == '1' || up[L - 2] == '2') &&
+        EndsInSeparator(up) && !shell.GuruMode)
+      dir.erase(L - 5, 5);
+    shell.FromDirectory = dir;
+    if (PickNewerZipSet(dir)) name = dir + "ZPRIME";
+  }
+
+  if (fromDisplay_) fromDisplay_->ClearList();
+  // Sheets listed from the store being released refer to it: the windows let go of them first.
+  if (hdrForm_ && shell.FromStore && hdrForm_->Store() == shell.FromStore.get()) {
+    hdrForm_->ForgetStore();
+    hdrForm_->ClearSheetList();
+    if (sheetDisplay_) sheetDisplay_->ClearViewer();
+  }
+  if (fromDisplay_ && fromDisplay_->ListedStore() == shell.FromStore.get())
+    fromDisplay_->SetListedStore(nullptr);
+  shell.FromStore.reset();
+  shell.FromOpened = false;
+
+  auto store = std::make_unique<TFileCluster>(ctx_, shell.FromZipped);
+  const bool ok = store->Open(name, false);
+  if (ok) {
+    shell.FromStore = std::move(store);
+    ShowFromVolumes(name);
+  } else if (fromDisplay_) {
+    fromDisplay_->SetListedStore(nullptr);
+  }
+  shell.FromOpened = ok;
+  Changed();
+  return ok;
+}
+
+bool TMainWindow::OpenToStore() {
+  ShellState& shell = ctx_.shell;
+  if (fromDisplay_ && shell.ToStore && fromDisplay_->ListedStore() == shell.ToStore.get())
+    fromDisplay_->ClearList();
+  shell.ToStore.reset();
+  shell.ToDirectory = DirectoryPart(shell.ToPath);
+  const std::string file = Upper(FilePart(shell.ToPath));
+  bool compressed;
+  if (file.empty()) {
+    shell.ToPath = shell.ToDirectory + "ZPRIME";
+    compressed = true;
+  } else if (file == "PRIME") {
+    compressed = false;
+  } else if (file == "ZPRIME") {
+    compressed = true;
+  } else {
+    return false;
+  }
+  shell.ToStore = std::make_unique<TFileCluster>(ctx_, compressed);
+  if (shell.SplitByCompany) {
+    shell.ToStore->SetBaseDirectory(shell.ToDirectory);
+    EnableControl(MainControl::Go, true);
+  }
+  const char drive = DosFs::DriveLetter(shell.ToPath);
+  bool ok;
+  if (drive != 0 && drive < 'L')
+    ok = shell.ToStore->Open(shell.ToPath, true);
+  else
+    ok = CheckToPathSafe(shell.ToPath);
+  if (ok) {
+    EnableControl(MainControl::Go, true);
+    EnableControl(MainControl::ShowTarget, true);
+  } else {
+    shell.ToStore.reset();
+  }
+  shell.ToFileFound = ctx_.fs.FileExists(shell.ToPath);
+  Changed();
+  return ok;
+}
+
+bool TMainWindow::CheckToPathSafe(const std::string& name) {
+  ShellState& shell = ctx_.shell;
+  if (!shell.GuruMode && name.size() >= 12 && Upper(name).compare(3, 9, "KORVA\\ZIP") == 0) {
+    ctx_.prompter.Message(kNotSafe);
+    return false;
+  }
+  if (!shell.ToStore) return false;
+  return shell.ToStore->Open(name, true);
+}
+
+void TMainWindow::ShowFromVolumes(const std::string& title) {
+  if (!fromDisplay_) return;
+  ShellState& shell = ctx_.shell;
+  if (shell.RunMode == kModeAddNewFiling) {
+    if (shell.ToStore) fromDisplay_->LoadVolumes(shell.ToStore.get());
+    LeaveSplash();
+  } else if (shell.FromStore && !fromDisplay_->HasVolumes()) {
+    fromDisplay_->LoadVolumes(shell.FromStore.get());
+    shell.FromOpened = true;
+  }
+  fromDisplay_->SetCaption(title + "  Tariff Volumes");
+  EnableControl(MainControl::Go, true);
+  EnableControl(MainControl::From, !shell.FromOpened);
+  ShowControl(MainControl::Change, true);
+  modeMenuVisible_ = true;
+  Changed();
+}
+
+bool TMainWindow::FromClick() {
+  ShellState& shell = ctx_.shell;
+  std::string start = shell.FromDirText.empty() ? ctx_.fs.DirectoryOf(0) : shell.FromDirText;
+  PickNewerZipSet(start);
+  FileDialogRequest request;
+  request.title = kFromDialogTitle;
+  request.initialDir = start;
+  request.fileName = kStoreFileName;
+  request.filter = kStoreFilter;
+  lastDialogTitle_ = request.title;
+  bool ok = false;
+  for (;;) {
+    std::optional<std::string> chosen = ctx_.prompter.chooseFile(request);
+    if (!chosen) break;
+    ok = OpenFromStore(ctx_.fs.Canonical(*chosen));
+    if (ok) break;
+  }
+  if (ok) {
+    if (hdrForm_) {
+      hdrForm_->ForgetStore();
+      hdrForm_->ClearSheetList();
+    }
+    if (sheetDisplay_) sheetDisplay_->ClearViewer();
+  }
+  Changed();
+  return shell.FromOpened;
+}
+
+bool TMainWindow::ToClick() {
+  ShellState& shell = ctx_.shell;
+  FileDialogRequest request;
+  request.save = false;
+  request.title = kToDialogTitle;
+  request.initialDir = shell.ToDirectory;
+  request.fileName = kStoreFileName;
+  request.filter = kStoreFilter;
+  request.filterIndex = shell.RunMode == kModeAddNewFiling ? 2 : 1;
+  lastDialogTitle_ = request.title;
+  for (;;) {
+    std::optional<std::string> chosen = ctx_.prompter.chooseFile(request);
+    if (!chosen) {
+      if (fromDisplay_ && shell.ToStore && fromDisplay_->ListedStore() == shell.ToStore.get())
+        fromDisplay_->ClearList();
+      shell.ToStore.reset();
+      break;
+    }
+    std::string path = ctx_.fs.Canonical(*chosen);
+    if (shell.RunMode == kModeAddNewFiling) {
+      // A filing goes into a plain store: ".ZPRIME" loses its Z.
+      size_t at = Upper(path).find(".ZPRIME");
+      if (at != std::string::npos) path.erase(at + 1, 1);
+    }
+    shell.ToPath = path;
+    if (OpenToStore()) break;
+  }
+  Changed();
+  return shell.ToStore != nullptr;
+}
+
+// ---- modes ----------------------------------------------------------------------------------
+
+void TMainWindow::ResetControlPanel() {
+  ShellState& shell = ctx_.shell;
+  EnableControl(MainControl::From, !shell.FromOpened);
+  ShowControl(MainControl::From, true);
+  ShowControl(MainControl::Change, true);
+  ShowControl(MainControl::All, true);
+  ShowControl(MainControl::Selectors, true);
+  ShowControl(MainControl::To, false);
+  ShowControl(MainControl::ShowTarget, false);
+  ShowControl(MainControl::Go, true);
+  MutableControl(MainControl::Go).hint = "Read in the selected sheets";
+  ShowControl(MainControl::UseSubdirs, false);
+  if (modeIndex_ != shell.RunMode) modeIndex_ = shell.RunMode;
+  UpdateModeMenu();
+}
+
+void TMainWindow::UpdateModeMenu() {
+  for (auto& item : modeMenu_) item.checked = false;
+  switch (ctx_.shell.RunMode) {
+    case kModeBrowse: modeMenu_[size_t(ModeMenuItem::Browse)].checked = true; break;
+    case kModeCopy: modeMenu_[size_t(ModeMenuItem::Copy)].checked = true; break;
+    case kModeAddNewFiling: modeMenu_[size_t(ModeMenuItem::AddNewFiling)].checked = true; break;
+    case kModeVerify: modeMenu_[size_t(ModeMenuItem::Verify)].checked = true; break;
+    case kModeScanUpdates: modeMenu_[size_t(ModeMenuItem::ScanWhen)].checked = true; break;
+    case kModeDatabase: modeMenu_[size_t(ModeMenuItem::Database)].checked = true; break;
+    case kModeHtml: modeMenu_[size_t(ModeMenuItem::HtmlPrint)].checked = true; break;
+    default: break;
+  }
+}
+
+void TMainWindow::EnterMode(int mode) {
+  ShellState& shell = ctx_.shell;
+  SelectionCriteria& criteria = ctx_.criteria;
+  switch (mode) {
+    case kModeBrowse:
+      shell.RunMode = kModeBrowse;
+      ResetControlPanel();
+      EnableControl(MainControl::Go, shell.FromOpened);
+      EnableControl(MainControl::ByDocket, false);
+      criteria.StatusSelectionActive = false;
+      break;
+    case kModeCopy:
+      shell.RunMode = kModeCopy;
+      ResetControlPanel();
+      EnableControl(MainControl::Go, shell.ToFileFound);
+      ShowControl(MainControl::To, true);
+      ShowControl(MainControl::ShowTarget, true);
+      ShowControl(MainControl::UseSubdirs, true);
+      EnableControl(MainControl::ByDocket, false);
+      criteria.StatusSelectionActive = false;
+      CopyLayout();
+      break;
+    case kModeAddNewFiling:
+      shell.RunMode = kModeAddNewFiling;
+      GuruOn();
+      ResetControlPanel();
+      EnableControl(MainControl::Go, false);
+      ShowControl(MainControl::To, true);
+      ShowControl(MainControl::ShowTarget, true);
+      ShowControl(MainControl::From, false);
+      ShowControl(MainControl::Change, false);
+      ShowControl(MainControl::All, false);
+      ShowControl(MainControl::Selectors, false);
+      if (fromDisplay_) fromDisplay_->ClearList();
+      shell.FromOpened = false;
+      if (hdrForm_) hdrForm_->GoPlain();
+      break;
+    case kModeVerify:
+      shell.RunMode = kModeVerify;
+      ResetControlPanel();
+      EnableControl(MainControl::Go, shell.FromOpened);
+      EnableControl(MainControl::ByDocket, false);
+      criteria.StatusSelectionActive = false;
+      break;
+    case kModeScanUpdates:
+      shell.RunMode = kModeScanUpdates;
+      ResetControlPanel();
+      ShowControl(MainControl::Selectors, false);
+      EnableControl(MainControl::Go, shell.FromOpened);
+      break;
+    case kModeDatabase:
+      shell.RunMode = kModeDatabase;
+      ResetControlPanel();
+      break;
+    case kModeHtml:
+      shell.RunMode = kModeHtml;
+      ResetControlPanel();
+      break;
+    case kModeTest:
+      shell.RunMode = kModeTest;
+      GuruOn();
+      ResetControlPanel();
+      EnableControl(MainControl::Go, shell.FromOpened);
+      break;
+    case kModeDeleteVolumes:
+    case kModeDeleteSheets: {
+      shell.RunMode = kModeDeleteVolumes;
+      ResetControlPanel();
+      const Answer a = ctx_.prompter.ask(MessageKind::Confirmation,
+                                         "Do you wish to delete entire tariff volumes?",
+                                         Buttons::YesNo);
+      if (a == Answer::Yes) {
+        shell.RunMode = kModeDeleteVolumes;
+        MutableControl(MainControl::Go).hint = "delete marked company tariff volumes";
+        ShowControl(MainControl::Selectors, false);
+      } else {
+        shell.RunMode = kModeDeleteSheets;
+        MutableControl(MainControl::Go).hint = "delete sheets from marked company tariff volumes";
+        ShowControl(MainControl::Selectors, true);
+      }
+      modeIndex_ = kModeDeleteVolumes;
+      EnableControl(MainControl::Go, shell.FromOpened);
+      break;
+    }
+    default:
+      return;
+  }
+  Changed();
+}
+
+void TMainWindow::ModeGrpClick(int index) {
+  if (index >= 0 && index <= kModeDeleteVolumes) {
+    EnterMode(index);
+    return;
+  }
+  if (index == kModeDeleteSheets) return;
+  ShowControl(MainControl::To, false);
+  ShowControl(MainControl::ShowTarget, false);
+  ShowControl(MainControl::Go, false);
+  Changed();
+  ctx_.prompter.Message(kNoModeChosen);
+}
+
+void TMainWindow::ModeMenuClick(ModeMenuItem item) {
+  switch (item) {
+    case ModeMenuItem::Browse: EnterMode(kModeBrowse); break;
+    case ModeMenuItem::Copy: EnterMode(kModeCopy); break;
+    case ModeMenuItem::AddNewFiling: EnterMode(kModeAddNewFiling); break;
+    case ModeMenuItem::Verify: EnterMode(kModeVerify); break;
+    case ModeMenuItem::ScanWhen: EnterMode(kModeScanUpdates); break;
+    case ModeMenuItem::Database: EnterMode(kModeDatabase); break;
+    case ModeMenuItem::HtmlPrint: break;  // only ticked by HTML mode
+    case ModeMenuItem::CopyMultiple: EnterMode(kModeCopy); break;
+    case ModeMenuItem::kCount: break;
+  }
+}
+
+void TMainWindow::GuruOn() {
+  ctx_.shell.GuruMode = true;
+  color_ = kPurple;
+  ShowControl(MainControl::BirdButton, true);
+  host_->SetMainShow(WindowShow::Minimized);
+  host_->SetMainShow(WindowShow::Maximized);
+  if (modeItems_.size() == 7) {
+    modeItems_.push_back("Test");
+    modeItems_.push_back("Delete");
+  }
+  Changed();
+}
+
+void TMainWindow::GuruOff() {
+  ctx_.shell.UnlockArmed = false;
+  ctx_.shell.GuruMode = false;
+  color_ = DosFs::DriveLetter(program_.path) == 'E' ? colors::kAqua : colors::kNavy;
+  if (modeItems_.size() > 7) modeItems_.resize(7);
+  host_->SetMainShow(WindowShow::Minimized);
+  host_->SetMainShow(WindowShow::Maximized);
+  ShowControl(MainControl::BirdButton, false);
+  Changed();
+}
+
+// ---- splash and work ------------------------------------------------------------------------
+
+void TMainWindow::SplashTick() {
+  ShellState& shell = ctx_.shell;
+  shell.SplashTicks = static_cast<int16_t>(shell.SplashTicks + 1);
+  int year, month, day;
+  DecodeDate(ctx_.clock.Today(), year, month, day);
+  if (shell.SplashTicks > 2) {
+    if (month == 12)
+      ShowControl(MainControl::Picture1, true);
+    else if (month == 1 && day < 7)
+      ShowControl(MainControl::Picture2, true);
+  }
+  if (IsVisible(MainControl::Picture1) && day > 25 && shell.SplashTicks > 3)
+    ShowControl(MainControl::Picture2, true);
+  Changed();
+  if ((month != 12 && shell.SplashTicks > 10) || (month == 12 && shell.SplashTicks > 16))
+    LeaveSplash();
+}
+
+void TMainWindow::SplashClick() { LeaveSplash(); }
+
+void TMainWindow::KeyPressed() {
+  if (IsVisible(MainControl::Splash)) LeaveSplash();
+}
+
+void TMainWindow::ShowBadge() {
+  ShowControl(MainControl::Splash, true);
+  ctx_.shell.SplashTicks = -4;
+  timerOn_ = true;
+  host_->SetSplashTimer(true);
+  Changed();
+}
+
+void TMainWindow::LeaveSplash() {
+  ShellState& shell = ctx_.shell;
+  ShowControl(MainControl::Splash, false);
+  PanelToBottom(0);
+  ShowControl(MainControl::Panel, true);
+  timerOn_ = false;
+  host_->SetSplashTimer(false);
+  if (hdrForm_) hdrForm_->Show(WindowShow::Normal);
+  if (fromDisplay_) fromDisplay_->Host().ShowWindow(WindowShow::Normal);
+  hint_.clear();
+  if ((shell.RunMode == kModeCopy || shell.RunMode == kModeAddNewFiling) && !shell.ToDirectory.empty()) {
+    OpenToStore();
+    shell.AddToExisting = true;
+  }
+  if (shell.RunMode == kModeCopy)
+    CopyLayout();
+  else if (shell.RunMode != kModeAddNewFiling)
+    host_->TileChildren();
+  if (shell.GoOnStart && ctx_.criteria.StatusSelectionActive) host_->ShowSelectorDisplay();
+  Changed();
+  ArrangeForMode();
+}
+
+void TMainWindow::ArrangeForMode() {
+  ShellState& shell = ctx_.shell;
+  host_->SetMainShow(WindowShow::Maximized);
+  if (shell.RunMode != kModeAddNewFiling) ShowFromVolumes(shell.FromDirText);
+  if (shell.RunMode == kModeBrowse)
+    EnsureSheetDisplay();
+  else if (shell.RunMode == kModeDatabase)
+    EnterMode(kModeDatabase);
+  else if (shell.RunMode == kModeCopy)
+    CopyLayout();
+  Changed();
+  if (!IsVisible(MainControl::Splash) && shell.GoOnStart && IsVisible(MainControl::Go) &&
+      Control(MainControl::Go).enabled && fromDisplay_)
+    fromDisplay_->GoDoIt();
+}
+
+void TMainWindow::QuitApplication() {
+  if (fromDisplay_) fromDisplay_->finished();
+  if (hdrForm_) hdrForm_->CloseSheetList();
+  if (sheetDisplay_) sheetDisplay_->StopBtnClick();
+  quitting_ = true;
+  host_->PostQuit();
+}
+
+// ---- buttons --------------------------------------------------------------------------------
+
+void TMainWindow::ChangeClick() {
+  EnableControl(MainControl::From, true);
+  Changed();
+}
+
+void TMainWindow::PickAll() {
+  if (ctx_.shell.FromOpened && fromDisplay_) fromDisplay_->MarkAll();
+}
+
+void TMainWindow::GoDoIt() {
+  if (fromDisplay_) fromDisplay_->GoDoIt();
+}
+
+void TMainWindow::SplitBoxClick(bool checked) {
+  MutableControl(MainControl::UseSubdirs).checked = checked;
+  ctx_.shell.SplitByCompany = checked;
+  Changed();
+}
+
+void TMainWindow::ContactPanelClick() {
+  if (!ctx_.shell.UnlockArmed) {
+    ctx_.prompter.Message(kContactLine);
+    return;
+  }
+  if (IsVisible(MainControl::Splash)) {
+    GuruOn();
+    return;
+  }
+  const Answer a = ctx_.prompter.ask(MessageKind::Confirmation,
+                                     "This makes available potentially destructive capabilities.",
+                                     Buttons::OKCancel);
+  if (a == Answer::OK)
+    GuruOn();
+  else
+    GuruOff();
+}
+
+// ---- the control panel ----------------------------------------------------------------------
+
+void TMainWindow::SetPanelParts(const PanelGeometry& sizes) {
+  auto resize = [](Rect& r, const Rect& from) {
+    r.right = r.left + from.Width();
+    r.bottom = r.top + from.Height();
+  };
+  const bool first = panel_.modeGrp.Width() == 0;
+  if (first) {
+    panel_ = sizes;
+  } else {
+    resize(panel_.modeGrp, sizes.modeGrp);
+    resize(panel_.selectors, sizes.selectors);
+    resize(panel_.mainControls, sizes.mainControls);
+    resize(panel_.useMenu, sizes.useMenu);
+    resize(panel_.selectorsBtn, sizes.selectorsBtn);
+    resize(panel_.hideBtn, sizes.hideBtn);
+  }
+  LayoutPanel();
+}
+
+void TMainWindow::LayoutPanel() {
+  PanelGeometry& g = panel_;
+  const Rect old = g.panel;
+  const bool modeVisible = IsVisible(MainControl::ModeGrp);
+  const bool selectorsVisible = IsVisible(MainControl::Selectors);
+
+  MoveRect(g.useMenu, g.modeGrp.left, g.modeGrp.top + 1);
+  MutableControl(MainControl::UseMenu).hint =
+      modeVisible ? "Click to hide this Mode selector" : "Click to show the Mode selector";
+  MutableControl(MainControl::SelectorsBtn).hint = selectorsVisible
+                                                       ? "Click to hide the sheet selectors panel"
+                                                       : "Click to show the sheet selectors panel";
+  int width, height;
+  if (!IsVisible(MainControl::VBtn)) {  // vertical: the groups stacked
+    SetLeft(g.selectorsBtn, g.modeGrp.left);
+    width = g.modeGrp.left + g.modeGrp.Width() + 4;
+    SetTop(g.selectors, modeVisible ? g.modeGrp.bottom + 1 : g.useMenu.bottom + 1);
+    SetLeft(g.selectors, g.selectorsBtn.right + 2);
+    SetLeft(g.mainControls, g.selectorsBtn.right + 2);
+    SetTop(g.selectorsBtn, g.selectors.top);
+    SetTop(g.mainControls, selectorsVisible ? g.selectors.bottom + 1 : g.selectors.top + 1);
+    height = g.mainControls.bottom + 4;
+    SetLeft(g.hideBtn, g.mainControls.right + 1);
+  } else {  // horizontal: the groups side by side
+    SetTop(g.selectors, g.modeGrp.top);
+    SetTop(g.mainControls, g.modeGrp.top);
+    SetLeft(g.selectors, modeVisible ? g.modeGrp.right + 2 : g.useMenu.right);
+    MoveRect(g.selectorsBtn, g.selectors.left + 1, g.selectors.top + 1);
+    SetLeft(g.mainControls, selectorsVisible ? g.selectors.right + 2
+                                             : g.selectors.left + g.selectorsBtn.Width() + 2);
+    width = g.mainControls.right + 2;
+    height = g.mainControls.bottom + 4;
+    SetLeft(g.hideBtn, g.mainControls.right - g.hideBtn.Width() - 1);
+  }
+  SetTop(g.hideBtn, g.mainControls.bottom - g.hideBtn.Height());
+
+  // The panel keeps its bottom-right corner.
+  int top = old.top + old.Height() - height;
+  int left = old.left + old.Width() - width;
+  const int topLimit = host_->NonClientHeight();
+  if (top < topLimit) top = topLimit + 1;
+  if (left < 0) left = 0;
+  g.panel = Rect{left, top, left + width, top + height};
+  Changed();
+}
+
+void TMainWindow::PanelToBottom(int extra) {
+  const Rect client = host_->ClientRect();
+  MoveRect(panel_.panel, panel_.panel.left, client.Height() - panel_.panel.Height() - extra);
+  Changed();
+}
+
+void TMainWindow::HideModeClick() {
+  ShowControl(MainControl::ModeGrp, !IsVisible(MainControl::ModeGrp));
+  LayoutPanel();
+}
+
+void TMainWindow::ClickSelectors() {
+  const bool show = !IsVisible(MainControl::Selectors);
+  ShowControl(MainControl::Selectors, show);
+  showSelectorsCaption_ = show ? "Hide Selectors" : "Show Selectors";
+  LayoutPanel();
+}
+
+void TMainWindow::VBtnClick() {
+  ShowControl(MainControl::VBtn, false);
+  ShowControl(MainControl::HBtn, true);
+  LayoutPanel();
+}
+
+void TMainWindow::HBtnClick() {
+  ShowControl(MainControl::HBtn, false);
+  ShowControl(MainControl::VBtn, true);
+  LayoutPanel();
+}
+
+void TMainWindow::HideBtnClick() {
+  const bool show = !IsVisible(MainControl::Panel);
+  ShowControl(MainControl::Panel, show);
+  if (show) {
+    hint_.clear();
+    hidePanelCaption_ = "Hide Control panel";
+  } else {
+    hint_ = "Mouse Click to show the main control panel";
+    hidePanelCaption_ = "Show Control panel";
+  }
+  Changed();
+}
+
+void TMainWindow::PanelGrabbed(int grabX, int grabY) {
+  grabX_ = grabX;
+  grabY_ = grabY;
+  dragging_ = true;
+  host_->EnableChildren(false);
+  Changed();
+}
+
+void TMainWindow::PanelDropped(int x, int y) {
+  MoveRect(panel_.panel, x - grabX_, y - grabY_);
+  dragging_ = false;
+  ShowControl(MainControl::Panel, true);
+  EnableControl(MainControl::Panel, true);
+  host_->EnableChildren(true);
+  LayoutPanel();
+}
+
+void TMainWindow::FormMouseDown(int x, int y) {
+  downX_ = x;
+  downY_ = y;
+}
+
+void TMainWindow::FormClick() {
+  hint_ = "Click the red cross to hide the control panel";
+  MoveRect(panel_.panel, downX_ - panel_.panel.Width(), downY_ - panel_.panel.Height());
+  host_->EnableChildren(true);
+  EnableControl(MainControl::Panel, true);
+  ShowControl(MainControl::Panel, true);
+  Changed();
+}
+
+void TMainWindow::FormDblClick() { ctx_.shell.UnlockArmed = true; }
+
+void TMainWindow::FormResize() {
+  const Rect client = host_->ClientRect();
+  Rect& p = panel_.panel;
+  if (p.bottom > client.Height() - 1) MoveRect(p, p.left, client.Height() - 1 - p.Height());
+  if (p.right > client.Width() - 1) MoveRect(p, client.Width() - 1 - p.Width(), p.top);
+  Changed();
+}
+
+// ---- "Select Sheets" ------------------------------------------------------------------------
+
+void TMainWindow::SelectorBoxClick(MainControl box, bool checked) {
+  SelectionCriteria& c = ctx_.criteria;
+  switch (box) {
+    case MainControl::ByStatus: c.StatusSelectionActive = checked; break;
+    case MainControl::ByDate: c.EffectiveDateRangeActive = checked; break;
+    case MainControl::ByType: c.TypeSelectionActive = checked; break;
+    case MainControl::BySheet: c.SheetRangeActive = checked; break;
+    case MainControl::ByDocket:
+      if (checked) {
+        if (!fromDisplay_ || fromDisplay_->ItemIndex() < 0)
+          ctx_.prompter.Message("Select a pipeline company first");
+      }
+      // Without a docket picked the docket selection stays off and the box unticked.
+      c.DocketSelectionActive = checked && !c.SelectedDockets.empty();
+      checked = c.DocketSelectionActive;
+      break;
+    default:
+      return;
+  }
+  MutableControl(box).checked = checked;
+  Changed();
+}
+
+void TMainWindow::ExtBtnClick() {
+  ShowControl(MainControl::ExtPanel, true);
+  Changed();
+}
+
+void TMainWindow::ECloseBtnClick() {
+  ShowControl(MainControl::ExtPanel, false);
+  Changed();
+}
+
+void TMainWindow::OtherBoxClick(MainControl box, bool checked) {
+  SelectionCriteria& c = ctx_.criteria;
+  ControlState& yes = MutableControl(MainControl::RefYes);
+  ControlState& no = MutableControl(MainControl::RefNo);
+  switch (box) {
+    case MainControl::XPortrait:
+      MutableControl(box).checked = checked;
+      c.OrientationSet.set(static_cast<uint8_t>('P'), checked);
+      break;
+    case MainControl::XLandscape:
+      MutableControl(box).checked = checked;
+      c.OrientationSet.set(static_cast<uint8_t>('L'), checked);
+      break;
+    case MainControl::RefYes:
+      yes.checked = checked;
+      if (!yes.checked) no.checked = true;  // one of the two always stays ticked
+      c.RefundWanted = yes.checked;
+      c.RefundEither = yes.checked && no.checked;
+      break;
+    case MainControl::RefNo:
+      no.checked = checked;
+      if (!no.checked) yes.checked = true;
+      c.RefundWanted = !no.checked;
+      c.RefundEither = yes.checked && no.checked;
+      break;
+    default:
+      return;
+  }
+  Changed();
+}
+
+void TMainWindow::ClearDocketSelection() {
+  ctx_.criteria.ClearDocketSelection();
+  EnableControl(MainControl::ByDocket, true);
+  MutableControl(MainControl::ByDocket).checked = false;
+  Changed();
+}
+
+// ---- menus ----------------------------------------------------------------------------------
+
+void TMainWindow::SendListToFile() {
+  if (!fromDisplay_) return;
+  FileDialogRequest request;
+  request.save = true;
+  request.title = lastDialogTitle_;
+  request.initialDir = ctx_.shell.FromDirectory;
+  request.fileName = "TVolumes.txt";
+  request.filter = kStoreFilter;
+  std::optional<std::string> chosen = ctx_.prompter.chooseFile(request);
+  if (!chosen) return;
+  const std::string name = ctx_.fs.Canonical(*chosen);
+  try {
+    fromDisplay_->SaveList(name);
+  } catch (const EInOutError& e) {
+    ctx_.prompter.ask(MessageKind::Error, e.what(), Buttons::OK);
+    return;
+  }
+  ctx_.prompter.Message("Saved to " + name);
+}
+
+void TMainWindow::ShowSheetTextClick() {
+  if (hdrForm_ && hdrForm_->Count() > 0 && ctx_.shell.RunMode == kModeBrowse)
+    EnsureSheetDisplay().ShowNormal();
+}
+
+void TMainWindow::ShowSheetListClick() {
+  if (hdrForm_)
+    hdrForm_->Show(WindowShow::Normal);
+  else if (ctx_.shell.RunMode == kModeBrowse)
+    GoDoIt();
+}
+
+void TMainWindow::CopyLayout() {
+  if (!fromDisplay_ || !hdrForm_) return;
+  host_->SetMainShow(WindowShow::Maximized);
+  const Rect client = host_->ClientRect();
+  const Rect vol = host_->ChildRect(ChildWindow::FromDisplay);
+  const Rect list = host_->ChildRect(ChildWindow::HdrForm);
+  const int top = std::min(vol.top, list.top);
+  const int height = client.Height() - 2;
+  const int volWidth = client.Width() / 2;
+  const Rect volRect{4, top, 4 + volWidth, top + height};
+  const int listWidth = hdrForm_->ListWidth() + 4;
+  const Rect listRect{volRect.right + 4, top, volRect.right + 4 + listWidth, top + height};
+  fromDisplay_->Host().ShowWindow(WindowShow::Normal);
+  host_->PlaceChild(ChildWindow::FromDisplay, volRect);
+  host_->PlaceChild(ChildWindow::HdrForm, listRect);
+}
+
+}  // namespace korva

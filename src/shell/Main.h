@@ -1,0 +1,377 @@
+// TMainWindow, the engine half of the main window: start-up, the command keywords, the run
+// modes, guru mode, choosing and opening the FROM and TO stores, the splash panel, the control
+// panel with its layouts and the "Select Sheets" boxes.
+//
+// It is the root of the desktop's engine: it owns the single windows (the sheet list window, the
+// volume window and, from its first use, the sheet text viewer), so every window reaches the
+// others through it. The Qt main window (MainView) applies what this half decides: it reads the
+// control states, captions, colours and the panel geometry after every StateChanged() and does
+// what the host interface asks of the windowing system.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Canvas.h"
+#include "platform/Dates.h"
+
+namespace korva {
+
+struct AppContext;
+class TFileCluster;
+class TFromDisplay;
+class THdrForm;
+class TSheetDisplay;
+class TFilePrintDialogPort;
+
+// How a window is shown.
+enum class WindowShow { Normal, Minimized, Maximized };
+
+// The child windows the main window arranges.
+enum class ChildWindow { FromDisplay, HdrForm, SheetDisplay };
+
+// The controls of the main window whose state the engine decides.
+enum class MainControl : uint8_t {
+  From,          // "From": the FROM dialog (default button)
+  To,            // "To": the TO dialog
+  Change,        // "Change": enables From again
+  ShowTarget,    // "Show Target": the TO store's volume lines
+  All,           // "All": marks every volume
+  UseSubdirs,    // check box "Use subdirectories"
+  Go,            // "&Go": the volume window's run
+  Quit,          // "Quit  "
+  BirdButton,    // shown in guru mode
+  ModeGrp,       // the mode radio group
+  Selectors,     // the "Select Sheets" group
+  Panel,         // the whole control panel ("Buttons")
+  Splash,        // the splash panel
+  VBtn,          // "Flip control panel to vertical"; visible means the panel is horizontal
+  HBtn,          // "Flip control panel to horizontal"
+  UseMenu,       // small button: hides or shows ModeGrp
+  SelectorsBtn,  // small button: hides or shows Selectors
+  HideBtn,       // small red cross: hides the panel
+  ByStatus,      // check box "by Status"
+  ByDate,        // check box "by Date"
+  ByDocket,      // check box "by Docket"
+  ByType,        // check box "by Type"
+  BySheet,       // check box "by SheetNo"
+  ExtBtn,        // button "Other"
+  ShowSelBtn,    // button "Show Selectors"
+  ExtPanel,      // the "Other" panel
+  XPortrait,     // check box "Portrait" in the Other panel
+  XLandscape,    // check box "Landscape"
+  RefYes,        // check box "Subject to refund"
+  RefNo,         // check box "Not subject to refund"
+  Picture1,      // first seasonal picture
+  Picture2,      // second seasonal picture
+  KorvaIco,      // the program's picture
+  TestrIco,      // the test program's picture
+  kCount
+};
+
+struct ControlState {
+  bool visible = true;
+  bool enabled = true;
+  bool checked = false;  // check boxes
+  std::string caption;   // where the engine sets it
+  std::string hint;      // tooltip
+};
+
+// One item of a menu whose items the engine ticks, shows or names.
+struct MenuItemState {
+  std::string caption;
+  bool checked = false;
+  bool visible = true;
+  bool enabled = true;
+};
+
+// The items of the Mode menu, in menu order.
+enum class ModeMenuItem : uint8_t { Browse, Copy, AddNewFiling, Verify, ScanWhen, Database, HtmlPrint, CopyMultiple, kCount };
+
+// The geometry of the control panel. The panel is in the main window's client coordinates, its
+// parts inside the panel. The sizes of the parts are the view's; the engine places them.
+struct PanelGeometry {
+  Rect panel;
+  Rect modeGrp;
+  Rect selectors;
+  Rect mainControls;
+  Rect useMenu;
+  Rect selectorsBtn;
+  Rect hideBtn;
+};
+
+// The program file, as start-up reads it: its full path text and its date stamp.
+struct ProgramFile {
+  std::string path;  // full name, e.g. "C:\WINBETA\WINKORVA.EXE"
+  TDate date = 0;    // date of the file's stamp
+};
+
+// What the main window's engine half asks of the windowing system. Every operation has a default
+// that does nothing, so the engine runs without a view (tests, the start of the application).
+class TMainWindowHost {
+ public:
+  virtual ~TMainWindowHost() = default;
+  // The state changed: re-read controls, captions, menus, colour and panel geometry.
+  virtual void StateChanged() {}
+  // Shows the main window maximised, minimised or normal.
+  virtual void SetMainShow(WindowShow show) {}
+  // Tiles the MDI children vertically / cascades them.
+  virtual void TileChildren() {}
+  virtual void CascadeChildren() {}
+  // The main window's client area (the MDI area), and its height less its client height.
+  virtual Rect ClientRect() const { return Rect{0, 0, 1024, 700}; }
+  virtual int NonClientHeight() const { return 0; }
+  // The geometry of a child window in the client area, and placing it there.
+  virtual Rect ChildRect(ChildWindow which) const { return Rect{}; }
+  virtual void PlaceChild(ChildWindow which, const Rect& r) {}
+  // Starts or stops the splash timer (500 ms).
+  virtual void SetSplashTimer(bool on) {}
+  // A window's engine half was just created: make its window. The sheet list window and the
+  // volume window come in the start-up sequence, the viewer on its first use.
+  virtual void HdrFormCreated(THdrForm& form) {}
+  virtual void FromDisplayCreated(TFromDisplay& display) {}
+  virtual void SheetDisplayCreated(TSheetDisplay& display) {}
+  // Shows the read-only display of the selection criteria.
+  virtual void ShowSelectorDisplay() {}
+  // Disables or enables every MDI child (while the panel is dragged).
+  virtual void EnableChildren(bool on) {}
+  // Ends the application's event loop (the application's quit message).
+  virtual void PostQuit() {}
+  // The print-to-file dialog (TFilePrintDialog); none where there is no window to show it.
+  virtual TFilePrintDialogPort* FilePrintDialog() { return nullptr; }
+};
+
+class TMainWindow {
+ public:
+  static constexpr const char* kApplicationTitle = "Windows KORVA";
+  static constexpr const char* kCaption = "Windows KORVA - main window";
+  static constexpr const char* kMainHint = "Mouse down on the eagle's panel!";
+  static constexpr const char* kVersion = "1.0.7";
+  static constexpr const char* kFromDialogTitle = "FROM what Prime file:";
+  static constexpr const char* kToDialogTitle = "TO what Prime file:";
+  static constexpr const char* kStoreFilter = "All|Zprim*;Prim*|zipped|ZPrim*|unzipped|Prim*";
+  static constexpr const char* kStoreFileName = "zPrime";
+  static constexpr const char* kNotSafe = "Sorry, this doesn't look safe";
+  static constexpr const char* kNoModeChosen = "Not supported yet, pick another mode";
+
+  // The main window's creation: the program file's name, date label, icons and colour; splash
+  // ticks 0; GoOnStart false; ResetControlPanel. The windows are made by Start.
+  TMainWindow(AppContext& ctx, ProgramFile program);
+  ~TMainWindow();
+  TMainWindow(const TMainWindow&) = delete;
+  TMainWindow& operator=(const TMainWindow&) = delete;
+
+  // The view that applies this half; may be none. Not owned.
+  void SetHost(TMainWindowHost* host);
+  TMainWindowHost& Host() { return *host_; }
+  AppContext& Context() { return ctx_; }
+
+  // ---- start-up and the single windows ----
+
+  // The rest of the start-up sequence: the sheet list window is created, then the volume window,
+  // whose creation reads params (the command parameters, without the program name) with
+  // ParseCommandLine and calls ArrangeForMode. The caller then starts the splash timer.
+  void Start(const std::vector<std::string>& params);
+  // The single windows; none until created. The viewer is created on first use.
+  THdrForm* HdrForm() { return hdrForm_.get(); }
+  TFromDisplay* FromDisplay() { return fromDisplay_.get(); }
+  TSheetDisplay* SheetDisplay() { return sheetDisplay_.get(); }
+  // The viewer, created (and its window made through the host) when it does not exist yet.
+  TSheetDisplay& EnsureSheetDisplay();
+
+  // ---- command keywords and stores ----
+
+  // Reads the command parameters (keywords and their values) in order, acting on each at once,
+  // then the steps after the loop (ADD beats REPLACE, the panel flip, ALL for a GO scan, the
+  // "Use subdirectories" box, the panel to the bottom).
+  void ParseCommandLine(const std::vector<std::string>& params);
+  // Opens the FROM store whose PRIME or ZPRIME file is name (newer ZIP1/ZIP2 generation on the
+  // production drives) and lists its volumes. False when it cannot be opened (the store showed
+  // why); FromStore is then none.
+  bool OpenFromStore(std::string name);
+  // Where dir (a directory text, a backslash appended when missing) holds both ZIP1\ZIPHDR and
+  // ZIP2\ZIPHDR and lies on drive L or later: appends the newer generation ("ZIP1\" on a tie)
+  // and answers true. Otherwise answers false and appends nothing more.
+  bool PickNewerZipSet(std::string& dir);
+  // Opens the TO store named by ToPath (PRIME: plain, ZPRIME or no file name: compressed; any
+  // other name fails at once). True when open; ToFileFound tells whether its PRIME file exists.
+  bool OpenToStore();
+  // Outside guru mode refuses a TO store in the production area (characters 4..12 of name are
+  // "KORVA\ZIP") with "Sorry, this doesn't look safe"; otherwise opens the TO store for writing.
+  bool CheckToPathSafe(const std::string& name);
+  // Has the volume window list the open store's volumes (the TO store's in Add New Filing mode)
+  // and captions it title + "  Tariff Volumes".
+  void ShowFromVolumes(const std::string& title);
+  // The FROM dialog, again until an open succeeds or the user cancels. Answers FromOpened.
+  bool FromClick();
+  // The TO dialog, again until an open succeeds or the user cancels (then the TO store goes).
+  bool ToClick();
+
+  // ---- modes ----
+
+  // Enters a run mode (RunModeValue); every mode resets the control panel first.
+  void EnterMode(int mode);
+  // The part of EnterMode common to every mode.
+  void ResetControlPanel();
+  // A click on the mode radio group: enters the mode of index (9 does nothing; any other index
+  // hides To, Show Target and Go and shows "Not supported yet, pick another mode").
+  void ModeGrpClick(int index);
+  // A Mode menu item.
+  void ModeMenuClick(ModeMenuItem item);
+  void GuruOn();
+  void GuruOff();
+
+  // ---- splash and work ----
+
+  // One 500 ms tick of the splash timer.
+  void SplashTick();
+  // A click on the splash panel, or a key while it shows: leaves it.
+  void SplashClick();
+  void KeyPressed();
+  // "Show Badge": the splash again, for the next expiry of the timer.
+  void ShowBadge();
+  // Hides the splash panel and starts work (TO store, layouts, ArrangeForMode).
+  void LeaveSplash();
+  // Maximises, lists the FROM volumes, prepares the mode's windows and starts a GO run.
+  void ArrangeForMode();
+  // Quit: the windows finish their work and the application's event loop ends.
+  void QuitApplication();
+  bool Quitting() const { return quitting_; }
+
+  // ---- buttons of MainControls ----
+
+  void ChangeClick();  // Change: From enabled again
+  void PickAll();      // All: every volume marked (when a FROM store is listed)
+  void GoDoIt();       // Go: the volume window's run
+  void SplitBoxClick(bool checked);  // "Use subdirectories"
+  // The contact panel: the author's line, or (armed by a double-click) the expert toolbox.
+  void ContactPanelClick();
+  static constexpr const char* kContactLine =
+      "WinKORVA for Linux, by the KORVA team. Send error lists and questions to your KORVA support desk.";
+
+  // ---- the control panel ----
+
+  // Sizes of the panel's parts, from the view (their widths and heights count; the positions are
+  // the engine's). Re-lays out the panel.
+  void SetPanelParts(const PanelGeometry& sizes);
+  const PanelGeometry& Panel() const { return panel_; }
+  // Lays out the panel (after every hide, show, flip or drop): vertical or horizontal, keeping
+  // its bottom-right corner, never above the non-client height nor left of 0.
+  void LayoutPanel();
+  // Moves the panel so that its top is client height - panel height - extra (1 after the
+  // command line, 0 when the splash is left).
+  void PanelToBottom(int extra);
+  void HideModeClick();   // UseMenu
+  void ClickSelectors();  // SelectorsBtn and Windows|"Show Selectors"
+  void VBtnClick();
+  void HBtnClick();
+  void HideBtnClick();    // HideBtn and Windows|"Hide buttons panel"
+  // The panel dragged and dropped with its grab point at (x, y) of the client area.
+  void PanelGrabbed(int grabX, int grabY);
+  void PanelDropped(int x, int y);
+  bool PanelDragging() const { return dragging_; }
+  // The main window's background: mouse down, click, double click, resize.
+  void FormMouseDown(int x, int y);
+  void FormClick();
+  void FormDblClick();
+  void FormResize();
+
+  // ---- "Select Sheets" boxes ----
+
+  // A check box of the group changed to checked. by Status, by Date, by Type and by SheetNo
+  // switch their selection on and off with the box (their dialogs come with the selector
+  // modules); by Docket switches the docket selection.
+  void SelectorBoxClick(MainControl box, bool checked);
+  void ExtBtnClick();     // "Other": shows the Other panel
+  void ECloseBtnClick();  // hides it
+  // The four boxes of the Other panel.
+  void OtherBoxClick(MainControl box, bool checked);
+  // The volume list was clicked: picked dockets emptied, by Docket enabled and unticked.
+  void ClearDocketSelection();
+
+  // ---- menus ----
+
+  // File|"Send List to File": the volume list to a file chosen in the shared dialog.
+  void SendListToFile();
+  // Windows|"Sheet Text": the viewer, when there are sheets in Browse mode.
+  void ShowSheetTextClick();
+  // Windows|"Tariff Sheet List": the sheet list window, or in Browse mode the Go run.
+  void ShowSheetListClick();
+  // The copy layout of the volume window and the sheet list window.
+  void CopyLayout();
+
+  // ---- state the view shows ----
+
+  const ControlState& Control(MainControl c) const { return controls_[static_cast<size_t>(c)]; }
+  ControlState& MutableControl(MainControl c) { return controls_[static_cast<size_t>(c)]; }
+  const std::vector<std::string>& ModeItems() const { return modeItems_; }
+  int ModeIndex() const { return modeIndex_; }
+  const MenuItemState& ModeMenu(ModeMenuItem item) const { return modeMenu_[static_cast<size_t>(item)]; }
+  bool ModeMenuVisible() const { return modeMenuVisible_; }
+  const std::string& HideSelectorsCaption() const { return showSelectorsCaption_; }
+  const std::string& HidePanelCaption() const { return hidePanelCaption_; }
+  Color BackgroundColor() const { return color_; }
+  const std::string& Hint() const { return hint_; }
+  const std::string& VersionDateText() const { return versionDate_; }
+  const ProgramFile& Program() const { return program_; }
+  bool TimerOn() const { return timerOn_; }
+
+ private:
+  void Changed();
+  void SetColorForDrive();
+  void PickUpParameter(const std::vector<std::string>& params, size_t i, bool& stop);
+  void FromKeyword(const std::string& value, const std::string& next);
+  void ToKeyword(const std::string& value, const std::string& next);
+  bool IdKeyword(const std::string& value);
+  void SetSplashVisible(bool on);
+  void UpdateModeMenu();
+  void ShowControl(MainControl c, bool visible) { MutableControl(c).visible = visible; }
+  void EnableControl(MainControl c, bool enabled) { MutableControl(c).enabled = enabled; }
+  bool IsVisible(MainControl c) const { return Control(c).visible; }
+  void StoreOpenFailed();
+  void SplashHide();
+
+  AppContext& ctx_;
+  TMainWindowHost defaultHost_;  // used while no view is set
+  TMainWindowHost* host_;        // the view, or defaultHost_
+  ProgramFile program_;          // the program file
+  std::string programUpper_;     // its path text upper-cased, for the drive and WINBETA tests
+  std::unique_ptr<THdrForm> hdrForm_;          // the sheet list window
+  std::unique_ptr<TFromDisplay> fromDisplay_;  // the volume window
+  std::unique_ptr<TSheetDisplay> sheetDisplay_;  // the viewer, from its first use
+
+  std::array<ControlState, static_cast<size_t>(MainControl::kCount)> controls_;
+  std::vector<std::string> modeItems_;  // the mode radio group's items
+  int modeIndex_ = 0;                   // its chosen item, -1 = none
+  std::array<MenuItemState, static_cast<size_t>(ModeMenuItem::kCount)> modeMenu_;
+  bool modeMenuVisible_ = false;        // the Mode menu shows once a volume list is shown
+  std::string showSelectorsCaption_ = "Hide Selectors";  // Windows menu item
+  std::string hidePanelCaption_ = "Hide Control panel";  // Windows menu item
+  Color color_;                 // the main window's background colour
+  std::string hint_;            // the main window's hint (status bar)
+  std::string versionDate_;     // "Version date: " + the program file's date
+  bool timerOn_ = true;         // the splash timer runs
+  bool quitting_ = false;       // QuitApplication has run
+  bool verticalKeyword_ = false;  // keyword VERTICAL seen
+  bool idGiven_ = false;        // keyword ID seen
+  std::string guruKeyword_;     // the keyword that switches guru mode on (a setting)
+  std::string lastDialogTitle_ = "pick FROM file";  // title of the shared file dialog
+  PanelGeometry panel_;         // control panel geometry
+  int grabX_ = 0, grabY_ = 0;   // where the user grabbed the panel
+  int downX_ = 0, downY_ = 0;   // last mouse-down on the background
+  bool dragging_ = false;       // the panel is being dragged
+};
+
+// Helpers on path texts, shared with the dialogs: a backslash or '/' ends a directory text.
+bool EndsInSeparator(const std::string& text);
+// text with a backslash appended unless it ends in a separator.
+std::string WithSeparator(const std::string& text);
+// The directory part of a file path text, up to and including its last separator ("" if none),
+// and the file part after it.
+std::string DirectoryPart(const std::string& path);
+std::string FilePart(const std::string& path);
+
+}  // namespace korva

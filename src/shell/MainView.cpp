@@ -1,0 +1,572 @@
+#include "shell/MainView.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "copy/Fromcode.h"
+#include "copy/FromcodeView.h"
+#include "gui/FilePrintDialog.h"
+#include "gui/QtCanvas.h"
+#include "gui/QtPrompter.h"
+#include "presentation/Browser.h"
+#include "presentation/BrowserView.h"
+#include "selection/Gethdrs.h"
+#include "selection/GethdrsView.h"
+#include "shell/AppContext.h"
+#include "store/Cluster.h"
+
+namespace korva {
+
+namespace {
+
+QString Q(const std::string& s) { return QtCanvas::ToQString(s); }
+size_t At(MainControl c) { return static_cast<size_t>(c); }
+
+// Sizes of the control panel's parts; the engine places them.
+constexpr int kModeGrpWidth = 272, kGroupHeight = 122;
+constexpr int kSelectorsWidth = 250, kControlsWidth = 250;
+constexpr int kSmallButton = 14;
+
+const char* const kHelpText =
+    "This is a beta version of WinKORVA, which takes the place of the older KORVA program.\n\n"
+    "If the screen gets crowded, use the Windows menu (Cascade in particular), or hide the buttons "
+    "panel with the red cross; a click anywhere in the main window brings it back.\n\n"
+    "Hints appear when the mouse rests on a control.\n\n"
+    "Files are read and written in the standard way: a store is only written in Copy and Add New "
+    "Filing mode and by the expert functions.\n\n"
+    "Please send error lists and questions to your KORVA support desk.";
+
+}  // namespace
+
+TMainWindowView::TMainWindowView(TMainWindow& engine, QWidget* parent) : QMainWindow(parent), engine_(engine) {
+  setWindowTitle(TMainWindow::kCaption);
+  mdi_ = new QMdiArea(this);
+  setCentralWidget(mdi_);
+  mdi_->viewport()->installEventFilter(this);
+  statusBar();
+  printDialog_ = std::make_unique<TFilePrintDialog>(engine_.Context().fs, this);
+  if (auto* qt = dynamic_cast<QtPrompter*>(&engine_.Context().prompter)) qt->SetParent(this);
+
+  BuildMenus();
+  BuildPanel();
+  BuildSplash();
+
+  timer_ = new QTimer(this);
+  timer_->setInterval(500);
+  connect(timer_, &QTimer::timeout, this, [this] { engine_.SplashTick(); });
+  connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+    if (sub && hdrView_ && sub->widget() == hdrView_ && engine_.HdrForm()) engine_.HdrForm()->FormActivate();
+  });
+
+  engine_.SetHost(this);
+  PanelGeometry parts;
+  parts.panel = Rect{4, 0, 4 + kModeGrpWidth + 8, kGroupHeight + 8};
+  parts.modeGrp = Rect{4, 4, 4 + kModeGrpWidth, 4 + kGroupHeight};
+  parts.selectors = Rect{0, 0, kSelectorsWidth, kGroupHeight};
+  parts.mainControls = Rect{0, 0, kControlsWidth, kGroupHeight};
+  parts.useMenu = parts.selectorsBtn = parts.hideBtn = Rect{0, 0, kSmallButton, kSmallButton};
+  engine_.SetPanelParts(parts);
+  resize(1100, 760);
+  Apply();
+}
+
+TMainWindowView::~TMainWindowView() {
+  engine_.SetHost(nullptr);
+  // The MDI children go while this window is still whole: their signals reach it as they close.
+  disconnect(mdi_, nullptr, this, nullptr);
+  for (QMdiSubWindow* sub : mdi_->subWindowList()) disconnect(sub, nullptr, this, nullptr);
+  QMdiArea* mdi = mdi_;
+  mdi_ = nullptr;  // events of the children being destroyed are no longer looked at
+  delete mdi;
+}
+
+void TMainWindowView::Start(const std::vector<std::string>& params) {
+  engine_.Start(params);
+  if (engine_.TimerOn()) timer_->start();
+  Apply();
+}
+
+// ---- building -------------------------------------------------------------------------------
+
+void TMainWindowView::BuildMenus() {
+  QMenu* about = menuBar()->addMenu("About");
+  connect(about->addAction("Show Badge"), &QAction::triggered, this, [this] { engine_.ShowBadge(); });
+  connect(about->addAction("Help"), &QAction::triggered, this, [this] {
+    QMessageBox box(this);
+    box.setWindowTitle("Beta test winKORVA");
+    box.setText(kHelpText);
+    box.exec();
+  });
+  QMenu* file = menuBar()->addMenu("&File");
+  connect(file->addAction("&Open"), &QAction::triggered, this, [this] { engine_.FromClick(); });
+  file->addAction("Print");
+  connect(file->addAction("Send List to File"), &QAction::triggered, this, [this] { engine_.SendListToFile(); });
+  file->addAction("Print Form")->setEnabled(false);
+  QAction* printers = file->addAction("Printers");
+  printers->setVisible(false);
+  printers->setEnabled(false);
+  connect(file->addAction("&Quit"), &QAction::triggered, this, [this] { engine_.QuitApplication(); });
+
+  modeMenu_ = menuBar()->addMenu("Mode");
+  for (size_t i = 0; i < modeActions_.size(); ++i) {
+    const auto item = static_cast<ModeMenuItem>(i);
+    QAction* a = modeMenu_->addAction(Q(engine_.ModeMenu(item).caption));
+    a->setCheckable(true);
+    connect(a, &QAction::triggered, this, [this, item] { engine_.ModeMenuClick(item); });
+    modeActions_[i] = a;
+  }
+
+  QMenu* windows = menuBar()->addMenu("Windows");
+  connect(windows->addAction("Cascade"), &QAction::triggered, this, [this] { CascadeChildren(); });
+  connect(windows->addAction("Tile"), &QAction::triggered, this, [this] { TileChildren(); });
+  connect(windows->addAction("Tariff Volumes"), &QAction::triggered, this, [this] {
+    if (engine_.FromDisplay()) engine_.FromDisplay()->BringToFront();
+  });
+  windows->addAction("Header Info")->setEnabled(false);
+  connect(windows->addAction("Sheet Text"), &QAction::triggered, this, [this] { engine_.ShowSheetTextClick(); });
+  connect(windows->addAction("Tariff Sheet List"), &QAction::triggered, this, [this] { engine_.ShowSheetListClick(); });
+  showSelectorsAction_ = windows->addAction("Hide Selectors");
+  connect(showSelectorsAction_, &QAction::triggered, this, [this] { engine_.ClickSelectors(); });
+  hidePanelAction_ = windows->addAction("Hide Control panel");
+  hidePanelAction_->setStatusTip("hide the bottom panel to see the windows better");
+  connect(hidePanelAction_, &QAction::triggered, this, [this] { engine_.HideBtnClick(); });
+  connect(menuBar()->addAction("FontSize"), &QAction::triggered, this, [this] {
+    if (engine_.FromDisplay()) engine_.FromDisplay()->ToggleFontSizePanel();
+  });
+}
+
+void TMainWindowView::BuildPanel() {
+  panel_ = new QFrame(mdi_);
+  panel_->setObjectName("panel");
+  panel_->setFrameShape(QFrame::Panel);
+  panel_->setFrameShadow(QFrame::Raised);
+  panel_->setAutoFillBackground(true);
+  panel_->installEventFilter(this);
+  widgets_[At(MainControl::Panel)] = panel_;
+
+  modeGrp_ = new QGroupBox("    KORVA Mode", panel_);
+  modeButtons_ = new QButtonGroup(this);
+  connect(modeButtons_, &QButtonGroup::idClicked, this, [this](int id) { engine_.ModeGrpClick(id); });
+  widgets_[At(MainControl::ModeGrp)] = modeGrp_;
+
+  selectors_ = new QGroupBox("    Select Sheets", panel_);
+  widgets_[At(MainControl::Selectors)] = selectors_;
+  struct Box {
+    MainControl c;
+    const char* text;
+    int x, y;
+  };
+  for (const Box& b : {Box{MainControl::ByStatus, "by Status", 8, 20}, Box{MainControl::ByDate, "by Date", 8, 40},
+                       Box{MainControl::ByDocket, "by Docket", 8, 60}, Box{MainControl::ByType, "by Type", 126, 20},
+                       Box{MainControl::BySheet, "by SheetNo", 126, 40}}) {
+    auto* box = new QCheckBox(b.text, selectors_);
+    box->setGeometry(b.x, b.y, 112, 18);
+    const MainControl c = b.c;
+    connect(box, &QCheckBox::clicked, this, [this, c](bool on) { engine_.SelectorBoxClick(c, on); });
+    widgets_[At(c)] = box;
+  }
+  auto* other = new QPushButton("Other", selectors_);
+  other->setGeometry(8, 86, 70, 26);
+  connect(other, &QPushButton::clicked, this, [this] { engine_.ExtBtnClick(); });
+  widgets_[At(MainControl::ExtBtn)] = other;
+  auto* showSel = new QPushButton("Show Selectors", selectors_);
+  showSel->setGeometry(86, 86, 120, 26);
+  connect(showSel, &QPushButton::clicked, this, [this] { ShowSelectorDisplay(); });
+  widgets_[At(MainControl::ShowSelBtn)] = showSel;
+
+  extPanel_ = new QFrame(selectors_);
+  extPanel_->setFrameShape(QFrame::Box);
+  extPanel_->setAutoFillBackground(true);
+  extPanel_->setGeometry(2, 58, kSelectorsWidth - 4, kGroupHeight - 60);
+  widgets_[At(MainControl::ExtPanel)] = extPanel_;
+  for (const Box& b : {Box{MainControl::XPortrait, "Portrait", 6, 4}, Box{MainControl::XLandscape, "Landscape", 6, 22},
+                       Box{MainControl::RefYes, "Subject to refund", 100, 4},
+                       Box{MainControl::RefNo, "Not subject to refund", 100, 22}}) {
+    auto* box = new QCheckBox(b.text, extPanel_);
+    box->setGeometry(b.x, b.y, b.c == MainControl::RefNo || b.c == MainControl::RefYes ? 140 : 90, 18);
+    const MainControl c = b.c;
+    connect(box, &QCheckBox::clicked, this, [this, c](bool on) { engine_.OtherBoxClick(c, on); });
+    widgets_[At(c)] = box;
+  }
+  auto* eclose = new QPushButton("x", extPanel_);
+  eclose->setToolTip("hide this panel");
+  eclose->setGeometry(kSelectorsWidth - 4 - 18, 40, 16, 16);
+  connect(eclose, &QPushButton::clicked, this, [this] { engine_.ECloseBtnClick(); });
+
+  mainControls_ = new QFrame(panel_);
+  mainControls_->setFrameShape(QFrame::StyledPanel);
+  struct Btn {
+    MainControl c;
+    const char* text;
+    int x, y, w, h;
+  };
+  for (const Btn& b : {Btn{MainControl::From, "From", 4, 4, 60, 26}, Btn{MainControl::To, "To", 68, 4, 60, 26},
+                       Btn{MainControl::Change, "Change", 132, 4, 66, 26},
+                       Btn{MainControl::ShowTarget, "Show Target", 4, 34, 100, 26},
+                       Btn{MainControl::All, "All", 108, 34, 48, 26}, Btn{MainControl::Go, "&Go", 4, 88, 64, 30},
+                       Btn{MainControl::Quit, "Quit  ", 72, 88, 64, 30}, Btn{MainControl::VBtn, "V", 222, 4, 22, 22},
+                       Btn{MainControl::HBtn, "H", 222, 4, 22, 22}}) {
+    auto* button = new QPushButton(b.text, mainControls_);
+    button->setGeometry(b.x, b.y, b.w, b.h);
+    widgets_[At(b.c)] = button;
+  }
+  static_cast<QPushButton*>(widgets_[At(MainControl::From)])->setDefault(true);
+  widgets_[At(MainControl::Quit)]->setStyleSheet("color: red");
+  auto* split = new QCheckBox("Use subdirectories", mainControls_);
+  split->setGeometry(4, 64, 170, 20);
+  widgets_[At(MainControl::UseSubdirs)] = split;
+  connect(split, &QCheckBox::clicked, this, [this](bool on) { engine_.SplitBoxClick(on); });
+  contact_ = new QLabel("KORVA team", mainControls_);
+  contact_->setToolTip("KORVA team");
+  contact_->setFrameShape(QFrame::Box);
+  contact_->setAlignment(Qt::AlignCenter);
+  contact_->setGeometry(142, 90, 100, 26);
+  contact_->installEventFilter(this);
+
+  auto click = [this](MainControl c, auto fn) {
+    connect(static_cast<QPushButton*>(widgets_[At(c)]), &QPushButton::clicked, this, fn);
+  };
+  click(MainControl::From, [this] { engine_.FromClick(); });
+  click(MainControl::To, [this] { engine_.ToClick(); });
+  click(MainControl::Change, [this] { engine_.ChangeClick(); });
+  click(MainControl::All, [this] { engine_.PickAll(); });
+  click(MainControl::Go, [this] { engine_.GoDoIt(); });
+  click(MainControl::Quit, [this] { engine_.QuitApplication(); });
+  click(MainControl::VBtn, [this] { engine_.VBtnClick(); });
+  click(MainControl::HBtn, [this] { engine_.HBtnClick(); });
+  click(MainControl::ShowTarget, [this] {
+    AppContext& ctx = engine_.Context();
+    if (!ctx.shell.ToStore) return;
+    QDialog dialog(this);
+    dialog.setWindowTitle(Q(ctx.shell.ToStore->Directory()));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* list = new QListWidget(&dialog);
+    QFont f("Courier");
+    f.setStyleHint(QFont::TypeWriter);
+    f.setItalic(true);
+    list->setFont(f);
+    for (const auto& item : ctx.shell.ToStore->VolumeList().Items()) list->addItem(Q(item.line));
+    layout->addWidget(list);
+    auto* close = new QPushButton("Close", &dialog);
+    connect(close, &QPushButton::clicked, &dialog, &QDialog::accept);
+    layout->addWidget(close);
+    dialog.resize(560, 320);
+    dialog.exec();
+  });
+
+  auto small = [this](MainControl c, const char* text, auto fn) {
+    auto* b = new QPushButton(text, panel_);
+    b->setFlat(false);
+    QFont f = b->font();
+    f.setPixelSize(9);
+    b->setFont(f);
+    connect(b, &QPushButton::clicked, this, fn);
+    widgets_[At(c)] = b;
+  };
+  small(MainControl::UseMenu, "-", [this] { engine_.HideModeClick(); });
+  small(MainControl::SelectorsBtn, "-", [this] { engine_.ClickSelectors(); });
+  small(MainControl::HideBtn, "x", [this] { engine_.HideBtnClick(); });
+  widgets_[At(MainControl::HideBtn)]->setStyleSheet("color: red; font-weight: bold");
+}
+
+void TMainWindowView::BuildSplash() {
+  splash_ = new QFrame(mdi_);
+  splash_->setAutoFillBackground(true);
+  splash_->setStyleSheet("QFrame { background: #000080; } QLabel { color: white; }");
+  splash_->installEventFilter(this);
+  widgets_[At(MainControl::Splash)] = splash_;
+  auto* title = new QLabel("Windows KORVA", splash_);
+  QFont big = title->font();
+  big.setPixelSize(40);
+  big.setBold(true);
+  title->setFont(big);
+  title->setGeometry(60, 60, 600, 60);
+  auto picture = [this](MainControl c, const char* text, const char* style, int x, int y, int w, int h) {
+    auto* label = new QLabel(text, splash_);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(style);
+    label->setGeometry(x, y, w, h);
+    label->installEventFilter(this);
+    widgets_[At(c)] = label;
+  };
+  picture(MainControl::KorvaIco, "KORVA", "border: 3px solid gold; color: gold; font: bold 28px", 60, 140, 180, 120);
+  picture(MainControl::TestrIco, "TEST", "border: 3px solid red; color: red; font: bold 28px", 60, 140, 180, 120);
+  picture(MainControl::Picture1, "Season's Greetings", "background: darkgreen; color: white", 300, 140, 160, 60);
+  picture(MainControl::Picture2, "Happy New Year", "background: darkred; color: white", 298, 210, 160, 60);
+  versionDate_ = new QLabel(splash_);
+  versionDate_->setGeometry(60, 280, 400, 20);
+  auto* version = new QLabel(TMainWindow::kVersion, splash_);
+  version->setGeometry(60, 304, 200, 20);
+  auto* bird = new QPushButton("Bird", splash_);
+  bird->setGeometry(60, 340, 60, 26);
+  connect(bird, &QPushButton::clicked, this, [this] {
+    if (engine_.Context().shell.GuruMode) {
+      engine_.MutableControl(MainControl::Picture1).visible = true;
+      Apply();
+    }
+  });
+  widgets_[At(MainControl::BirdButton)] = bird;
+}
+
+QMdiSubWindow* TMainWindowView::AddChild(QWidget* view) {
+  QMdiSubWindow* sub = mdi_->addSubWindow(view);
+  sub->setAttribute(Qt::WA_DeleteOnClose, false);
+  sub->installEventFilter(this);
+  panel_->raise();
+  splash_->raise();
+  return sub;
+}
+
+QMdiSubWindow* TMainWindowView::Frame(ChildWindow which) const {
+  QWidget* view = which == ChildWindow::FromDisplay ? static_cast<QWidget*>(fromView_)
+                  : which == ChildWindow::HdrForm   ? static_cast<QWidget*>(hdrView_)
+                                                    : static_cast<QWidget*>(sheetView_);
+  return view ? qobject_cast<QMdiSubWindow*>(view->parentWidget()) : nullptr;
+}
+
+QPushButton* TMainWindowView::Button(MainControl c) const { return qobject_cast<QPushButton*>(widgets_[At(c)]); }
+
+// ---- applying the engine's state ------------------------------------------------------------
+
+void TMainWindowView::StateChanged() {
+  if (applying_) return;
+  Apply();
+}
+
+void TMainWindowView::ApplyModeItems() {
+  const auto& items = engine_.ModeItems();
+  if (modeRadios_.size() != items.size()) {
+    for (QWidget* w : modeRadios_) delete w;
+    modeRadios_.clear();
+    for (size_t i = 0; i < items.size(); ++i) {
+      auto* radio = new QRadioButton(Q(items[i]), modeGrp_);
+      const int row = static_cast<int>(i % 5), column = static_cast<int>(i / 5);
+      radio->setGeometry(10 + column * 130, 22 + row * 19, 126, 18);
+      radio->show();
+      modeButtons_->addButton(radio, static_cast<int>(i));
+      modeRadios_.push_back(radio);
+    }
+  }
+  const int index = engine_.ModeIndex();
+  if (index >= 0 && static_cast<size_t>(index) < modeRadios_.size())
+    static_cast<QRadioButton*>(modeRadios_[static_cast<size_t>(index)])->setChecked(true);
+}
+
+void TMainWindowView::Apply() {
+  applying_ = true;
+  const Color bg = engine_.BackgroundColor();
+  mdi_->setBackground(QBrush(QtCanvas::ToQColor(bg)));
+  if (engine_.Hint().empty())
+    statusBar()->clearMessage();
+  else
+    statusBar()->showMessage(Q(engine_.Hint()));
+  ApplyModeItems();
+  versionDate_->setText(Q(engine_.VersionDateText()));
+
+  for (size_t i = 0; i < widgets_.size(); ++i) {
+    QWidget* w = widgets_[i];
+    if (!w) continue;
+    const ControlState& s = engine_.Control(static_cast<MainControl>(i));
+    w->setVisible(s.visible);
+    w->setEnabled(s.enabled);
+    if (!s.hint.empty()) w->setToolTip(Q(s.hint));
+    if (auto* box = qobject_cast<QCheckBox*>(w)) box->setChecked(s.checked);
+    if (auto* button = qobject_cast<QPushButton*>(w); button && !s.caption.empty()) button->setText(Q(s.caption));
+  }
+  panel_->setStyleSheet(engine_.PanelDragging() ? "QFrame#panel { background: lime; }" : QString());
+
+  const PanelGeometry& g = engine_.Panel();
+  auto place = [](QWidget* w, const Rect& r) {
+    if (r.Width() > 0 && r.Height() > 0) w->setGeometry(r.left, r.top, r.Width(), r.Height());
+  };
+  place(panel_, g.panel);
+  place(modeGrp_, g.modeGrp);
+  place(selectors_, g.selectors);
+  place(mainControls_, g.mainControls);
+  place(widgets_[At(MainControl::UseMenu)], g.useMenu);
+  place(widgets_[At(MainControl::SelectorsBtn)], g.selectorsBtn);
+  place(widgets_[At(MainControl::HideBtn)], g.hideBtn);
+  widgets_[At(MainControl::UseMenu)]->raise();
+  widgets_[At(MainControl::SelectorsBtn)]->raise();
+  widgets_[At(MainControl::HideBtn)]->raise();
+
+  splash_->setGeometry(0, 0, mdi_->width(), mdi_->height());
+  panel_->raise();
+  splash_->raise();
+
+  modeMenu_->menuAction()->setVisible(engine_.ModeMenuVisible());
+  for (size_t i = 0; i < modeActions_.size(); ++i) {
+    const MenuItemState& m = engine_.ModeMenu(static_cast<ModeMenuItem>(i));
+    modeActions_[i]->setChecked(m.checked);
+    modeActions_[i]->setVisible(m.visible);
+  }
+  showSelectorsAction_->setText(Q(engine_.HideSelectorsCaption()));
+  hidePanelAction_->setText(Q(engine_.HidePanelCaption()));
+  if (engine_.TimerOn() && !timer_->isActive() && engine_.HdrForm()) timer_->start();
+  applying_ = false;
+}
+
+// ---- host -----------------------------------------------------------------------------------
+
+void TMainWindowView::SetMainShow(WindowShow show) {
+  // Minimising and maximising again only redrew the old window; a maximised window is enough.
+  if (show == WindowShow::Maximized && isVisible() && !isMaximized()) showMaximized();
+}
+
+void TMainWindowView::TileChildren() { mdi_->tileSubWindows(); }
+
+void TMainWindowView::CascadeChildren() { mdi_->cascadeSubWindows(); }
+
+Rect TMainWindowView::ClientRect() const { return Rect{0, 0, mdi_->width(), mdi_->height()}; }
+
+int TMainWindowView::NonClientHeight() const { return std::max(0, height() - mdi_->height()); }
+
+Rect TMainWindowView::ChildRect(ChildWindow which) const {
+  QMdiSubWindow* sub = Frame(which);
+  if (!sub) return Rect{};
+  const QRect r = sub->geometry();
+  return Rect{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+}
+
+void TMainWindowView::PlaceChild(ChildWindow which, const Rect& r) {
+  if (QMdiSubWindow* sub = Frame(which)) sub->setGeometry(r.left, r.top, r.Width(), r.Height());
+}
+
+void TMainWindowView::SetSplashTimer(bool on) {
+  if (on)
+    timer_->start();
+  else
+    timer_->stop();
+}
+
+void TMainWindowView::HdrFormCreated(THdrForm& form) {
+  hdrView_ = new THdrFormView(form);
+  hdrView_->SetFilePrintDialog(printDialog_.get());
+  QMdiSubWindow* sub = AddChild(hdrView_);
+  sub->resize(480, 460);
+  sub->show();
+}
+
+void TMainWindowView::FromDisplayCreated(TFromDisplay& display) {
+  fromView_ = new TFromDisplayView(display);
+  QMdiSubWindow* sub = AddChild(fromView_);
+  sub->resize(660, 320);
+  sub->show();
+}
+
+void TMainWindowView::SheetDisplayCreated(TSheetDisplay& display) {
+  sheetView_ = new TSheetDisplayView(display);
+  QMdiSubWindow* sub = AddChild(sheetView_);
+  sub->resize(720, 520);
+  sub->showMinimized();
+  connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates, Qt::WindowStates now) {
+    if (!engine_.SheetDisplay()) return;
+    engine_.SheetDisplay()->SetWindowShow(now & Qt::WindowMinimized   ? WindowShow::Minimized
+                                          : now & Qt::WindowMaximized ? WindowShow::Maximized
+                                                                      : WindowShow::Normal);
+  });
+}
+
+void TMainWindowView::EnableChildren(bool on) {
+  for (QMdiSubWindow* sub : mdi_->subWindowList()) sub->setEnabled(on);
+}
+
+void TMainWindowView::PostQuit() {
+  quitPosted_ = true;
+  if (auto* qt = dynamic_cast<QtPrompter*>(&engine_.Context().prompter)) qt->RequestQuit();
+  QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
+
+TFilePrintDialogPort* TMainWindowView::FilePrintDialog() { return printDialog_.get(); }
+
+// ---- events ---------------------------------------------------------------------------------
+
+bool TMainWindowView::eventFilter(QObject* watched, QEvent* event) {
+  if (!mdi_) return false;
+  const QEvent::Type type = event->type();
+  const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+                     type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove;
+  if (watched == mdi_->viewport() && mouse) {
+    const QPoint pos = static_cast<QMouseEvent*>(event)->pos();
+    if (type == QEvent::MouseButtonPress) engine_.FormMouseDown(pos.x(), pos.y());
+    if (type == QEvent::MouseButtonRelease) engine_.FormClick();
+    if (type == QEvent::MouseButtonDblClick) engine_.FormDblClick();
+  } else if (watched == panel_ && mouse) {
+    const QPoint pos = static_cast<QMouseEvent*>(event)->pos();
+    if (type == QEvent::MouseButtonPress) {
+      dragStart_ = pos;
+      engine_.PanelGrabbed(dragStart_.x(), dragStart_.y());
+      return true;
+    }
+    if (type == QEvent::MouseMove && engine_.PanelDragging()) {
+      panel_->move(panel_->mapTo(mdi_, pos) - dragStart_);
+      return true;
+    }
+    if (type == QEvent::MouseButtonRelease && engine_.PanelDragging()) {
+      const QPoint p = panel_->mapTo(mdi_, pos);
+      engine_.PanelDropped(p.x(), p.y());
+      return true;
+    }
+  } else if (watched == splash_) {
+    if (type == QEvent::MouseButtonPress) engine_.SplashClick();
+  } else if (watched == contact_) {
+    if (type == QEvent::MouseButtonRelease) engine_.ContactPanelClick();
+  } else if (watched == widgets_[At(MainControl::Picture1)] || watched == widgets_[At(MainControl::Picture2)]) {
+    // The seasonal pictures: a click on the first shows the second, on the second hides it, a
+    // double click hides both.
+    if (type == QEvent::MouseButtonDblClick) {
+      engine_.MutableControl(MainControl::Picture1).visible = false;
+      engine_.MutableControl(MainControl::Picture2).visible = false;
+      Apply();
+      return true;
+    }
+    if (type == QEvent::MouseButtonPress) {
+      engine_.MutableControl(MainControl::Picture2).visible = watched == widgets_[At(MainControl::Picture1)];
+      Apply();
+      return true;
+    }
+  } else if (auto* sub = qobject_cast<QMdiSubWindow*>(watched); sub && type == QEvent::Close) {
+    // The windows live for the whole run: closing one minimises it.
+    if (!engine_.Quitting()) {
+      event->ignore();
+      sub->showMinimized();
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainWindowView::keyPressEvent(QKeyEvent* event) {
+  engine_.KeyPressed();
+  QMainWindow::keyPressEvent(event);
+}
+
+void TMainWindowView::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  engine_.FormResize();
+  Apply();
+}
+
+void TMainWindowView::closeEvent(QCloseEvent* event) {
+  if (!engine_.Quitting()) engine_.QuitApplication();
+  event->accept();
+}
+
+}  // namespace korva

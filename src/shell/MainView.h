@@ -1,0 +1,119 @@
+// The main window on Qt: a QMainWindow whose central widget is the MDI area, the control panel
+// and the splash panel floating over it, the menus, and the MDI children (the volume window, the
+// sheet list window and the viewer). TMainWindow decides; this view applies its state and does
+// what the host interface asks of the windowing system.
+#pragma once
+
+#include <QMainWindow>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/Main.h"
+
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QPushButton;
+class QTimer;
+
+namespace korva {
+
+class TFilePrintDialog;
+class TFromDisplayView;
+class THdrFormView;
+class TSheetDisplayView;
+
+class TMainWindowView : public QMainWindow, public TMainWindowHost {
+  Q_OBJECT
+ public:
+  // Builds the window over the engine half (which must outlive it) and makes itself its host.
+  explicit TMainWindowView(TMainWindow& engine, QWidget* parent = nullptr);
+  ~TMainWindowView() override;
+
+  // The start-up sequence: the engine's Start with the command parameters, then the splash timer.
+  void Start(const std::vector<std::string>& params);
+
+  // TMainWindowHost
+  void StateChanged() override;
+  void SetMainShow(WindowShow show) override;
+  void TileChildren() override;
+  void CascadeChildren() override;
+  Rect ClientRect() const override;
+  int NonClientHeight() const override;
+  Rect ChildRect(ChildWindow which) const override;
+  void PlaceChild(ChildWindow which, const Rect& r) override;
+  void SetSplashTimer(bool on) override;
+  void HdrFormCreated(THdrForm& form) override;
+  void FromDisplayCreated(TFromDisplay& display) override;
+  void SheetDisplayCreated(TSheetDisplay& display) override;
+  void EnableChildren(bool on) override;
+  void PostQuit() override;
+  TFilePrintDialogPort* FilePrintDialog() override;
+
+  // The parts, for tests and screenshots.
+  TMainWindow& Engine() { return engine_; }
+  QMdiArea* Mdi() const { return mdi_; }
+  THdrFormView* HdrFormView() const { return hdrView_; }
+  TFromDisplayView* FromDisplayView() const { return fromView_; }
+  TSheetDisplayView* SheetDisplayView() const { return sheetView_; }
+  QFrame* Splash() const { return splash_; }
+  QFrame* ControlPanel() const { return panel_; }
+  QPushButton* Button(MainControl c) const;
+  bool QuitPosted() const { return quitPosted_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildMenus();
+  void BuildPanel();
+  void BuildSplash();
+  void Apply();
+  void ApplyModeItems();
+  QMdiSubWindow* AddChild(QWidget* view);
+  QMdiSubWindow* Frame(ChildWindow which) const;
+
+  TMainWindow& engine_;
+  QMdiArea* mdi_;
+  QTimer* timer_;
+  std::unique_ptr<TFilePrintDialog> printDialog_;
+  THdrFormView* hdrView_ = nullptr;
+  TFromDisplayView* fromView_ = nullptr;
+  TSheetDisplayView* sheetView_ = nullptr;
+
+  QFrame* panel_;
+  QGroupBox* modeGrp_;
+  QButtonGroup* modeButtons_;
+  std::vector<QWidget*> modeRadios_;
+  QGroupBox* selectors_;
+  QFrame* mainControls_;
+  QFrame* extPanel_;
+  QLabel* contact_;
+  std::array<QWidget*, static_cast<size_t>(MainControl::kCount)> widgets_{};
+
+  QFrame* splash_;
+  QLabel* versionDate_;
+
+  QMenu* modeMenu_;
+  std::array<QAction*, static_cast<size_t>(ModeMenuItem::kCount)> modeActions_{};
+  QAction* showSelectorsAction_;
+  QAction* hidePanelAction_;
+
+  bool applying_ = false;
+  bool quitPosted_ = false;
+  QPoint dragStart_;  // where the panel was grabbed, in the panel
+};
+
+}  // namespace korva

@@ -1,0 +1,161 @@
+// The desktop application offscreen: start-up with a command line on a fixture store, the sheet
+// list filled by the GO run, a double click showing the viewer, paging, and wrong command lines.
+// Set KORVA_SCREENSHOTS to a directory to keep a picture of each window there.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QListView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <cstdlib>
+
+#include "copy/FromcodeView.h"
+#include "presentation/BrowserView.h"
+#include "selection/GethdrsView.h"
+#include "shell/AppContext.h"
+#include "shell/DesktopStore.h"
+#include "shell/MainView.h"
+#include "support/TestSupport.h"
+
+// Fontconfig keeps a cache for the life of the process that the leak checker reports at exit.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
+namespace korva {
+namespace {
+
+void EnsureApplication() {
+  if (QApplication::instance()) return;
+  if (!std::getenv("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "korva_tests_gui";
+  static char* argv[] = {name, nullptr};
+  new QApplication(argc, argv);
+}
+
+void Screenshot(QWidget* w, const char* name) {
+  const char* dir = std::getenv("KORVA_SCREENSHOTS");
+  if (!dir || !w) return;
+  w->grab();  // drawing the lines shows the current sheet's facts, applied on the next events
+  QApplication::processEvents();
+  w->grab().save(QString("%1/%2.png").arg(dir, name));
+}
+
+class DesktopViewTest : public test::ContextTest {
+ protected:
+  void SetUp() override {
+    EnsureApplication();
+    ctx.fs.CreateDirs("C:\\DATA");
+    test::WriteDesktopStore(ctx.Native("C:\\DATA"));
+  }
+  void TearDown() override {
+    view.reset();
+    engine.reset();
+    test::ContextTest::TearDown();
+  }
+  TMainWindowView& Start(const std::vector<std::string>& params) {
+    view.reset();  // the old view refers to the old engine
+    engine = std::make_unique<TMainWindow>(ctx.App(), ProgramFile{"C:\\KORVA\\WINKORVA.EXE", EncodeDate(1998, 3, 12)});
+    view = std::make_unique<TMainWindowView>(*engine);
+    view->resize(1200, 800);
+    view->show();
+    view->Start(params);
+    QApplication::processEvents();
+    return *view;
+  }
+  QListView* SheetList() { return view->HdrFormView()->List(); }
+  void DoubleClickSheet(int row) {
+    QListView* list = SheetList();
+    const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
+    // A double click is a press and release followed by the double-click event.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+  }
+
+  std::unique_ptr<TMainWindow> engine;
+  std::unique_ptr<TMainWindowView> view;
+};
+
+TEST_F(DesktopViewTest, FromBrowseAllGoListsTheSheetsOnceTheSplashIsLeft) {
+  TMainWindowView& w = Start({"FROM", "C:\\DATA", "UNZIP", "BROWSE", "ALL", "GO"});
+  EXPECT_TRUE(w.Splash()->isVisible());
+  Screenshot(&w, "splash");
+  QTest::mouseClick(w.Splash(), Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_FALSE(w.Splash()->isVisible());
+  EXPECT_TRUE(w.ControlPanel()->isVisible());
+  EXPECT_EQ(w.FromDisplayView()->List()->model()->rowCount(), 2);
+  ASSERT_EQ(SheetList()->model()->rowCount(), 5);
+  EXPECT_EQ(SheetList()->model()->index(0, 0).data().toString(), "Original Sheet No. 1");
+  EXPECT_EQ(w.HdrFormView()->windowTitle(), "Alpha Pipeline Company: FERC Gas Tariff");
+  EXPECT_EQ(w.FromDisplayView()->windowTitle(), "C:\\DATA\\  Tariff Volumes");
+  EXPECT_TRUE(ctx.prompter.Texts().empty());
+  Screenshot(&w, "main");
+  Screenshot(w.FromDisplayView(), "volumes");
+  Screenshot(w.HdrFormView(), "sheets");
+}
+
+TEST_F(DesktopViewTest, DoubleClickShowsTheViewerAndDownStopsOnTheLastSheet) {
+  TMainWindowView& w = Start({"FROM", "C:\\DATA", "UNZIP", "BROWSE", "ALL", "GO"});
+  w.Engine().LeaveSplash();
+  QApplication::processEvents();
+  DoubleClickSheet(0);
+  TSheetDisplayView* viewer = w.SheetDisplayView();
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_FALSE(viewer->parentWidget()->isMinimized());
+  EXPECT_EQ(viewer->windowTitle(), "Original Sheet No. 1");
+  EXPECT_EQ(viewer->TextBox()->toPlainText(), "TABLE OF CONTENTS\nRate Schedules ..... 5");
+  Screenshot(viewer, "viewer");
+
+  DoubleClickSheet(3);
+  EXPECT_EQ(viewer->windowTitle(), "Original Sheet No. 10");
+  QTest::mouseClick(viewer->DownButton(), Qt::LeftButton);
+  EXPECT_EQ(viewer->windowTitle(), "Original Sheet No. 11");
+  EXPECT_TRUE(viewer->DownButton()->isEnabled());
+  QTest::mouseClick(viewer->DownButton(), Qt::LeftButton);
+  EXPECT_FALSE(viewer->DownButton()->isEnabled());
+  EXPECT_EQ(viewer->windowTitle(), "Original Sheet No. 11");
+  EXPECT_EQ(SheetList()->currentIndex().row(), 4);
+}
+
+TEST_F(DesktopViewTest, WrongCommandLinesGiveTheirMessagesAndNoCrash) {
+  struct Case {
+    std::vector<std::string> params;
+    std::vector<std::string> messages;
+  };
+  const Case cases[] = {
+      {{"NONSENSE", "--x", "FROM"}, {"Can't find \\ZPrime"}},
+      {{"FROM", "C:\\NOWHERE", "ID", "12"}, {"Can't find C:\\NOWHERE\\ZPrime"}},
+      {{"FROM", "C:\\DATA", "UNZIP", "ID", "12,zz", "GO"}, {"'zz' is not a valid integer value"}},
+      {{"TO"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.params));
+    ctx.prompter.ClearRecord();
+    ctx.App().shell.FromOpened = false;
+    TMainWindowView& w = Start(c.params);
+    w.Engine().LeaveSplash();
+    QApplication::processEvents();
+    EXPECT_EQ(ctx.prompter.Texts(), c.messages);
+    EXPECT_NE(w.FromDisplayView(), nullptr);
+    EXPECT_EQ(SheetList()->model()->rowCount(), 0);
+  }
+}
+
+TEST_F(DesktopViewTest, QuitEndsTheRunOfTheWindows) {
+  TMainWindowView& w = Start({"FROM", "C:\\DATA", "UNZIP", "BROWSE", "ALL", "GO"});
+  w.Engine().LeaveSplash();
+  QApplication::processEvents();
+  QTest::mouseClick(w.Button(MainControl::Quit), Qt::LeftButton);
+  EXPECT_TRUE(w.QuitPosted());
+  EXPECT_EQ(SheetList()->model()->rowCount(), 0);
+  EXPECT_EQ(w.FromDisplayView()->List()->model()->rowCount(), 0);
+}
+
+}  // namespace
+}  // namespace korva

@@ -1,0 +1,253 @@
+// The sheet list window's engine half: what a line draws (status styles, type colours, selected
+// backgrounds), the layout and its columns, the messages of an empty list or a list without a
+// current item, stepping, plain and fancy, multi-select and the clipboard text.
+#include "selection/Gethdrs.h"
+
+#include <gtest/gtest.h>
+
+#include "copy/Fromcode.h"
+#include "export/Fileprnt.h"
+#include "platform/RecordingCanvas.h"
+#include "shell/AppContext.h"
+#include "shell/DesktopStore.h"
+#include "store/Codes.h"
+#include "support/TestSupport.h"
+
+namespace korva {
+namespace {
+
+class GethdrsTest : public test::ContextTest {
+ protected:
+  // The desktop store listed and both volumes loaded into the sheet list.
+  THdrForm& Loaded() {
+    ctx.fs.CreateDirs("C:\\DATA");
+    test::WriteDesktopStore(ctx.Native("C:\\DATA"));
+    main = std::make_unique<TMainWindow>(ctx.App(), ProgramFile{});
+    main->Start({"FROM", "C:\\DATA", "UNZIP"});
+    main->FromDisplay()->MarkAll();
+    main->FromDisplay()->GoDoIt();
+    return *main->HdrForm();
+  }
+  THdrForm& Empty() {
+    main = std::make_unique<TMainWindow>(ctx.App(), ProgramFile{});
+    main->Start({});
+    return *main->HdrForm();
+  }
+  // A sheet of the given type and status, listed alone.
+  SheetPtr Sheet(int type, int status) {
+    SheetBody body;
+    body.SetSheetType(static_cast<uint8_t>(type));
+    body.SetStatus(static_cast<uint8_t>(status));
+    return TSheet::Create(body, 0, nullptr);
+  }
+
+  std::unique_ptr<TMainWindow> main;
+};
+
+TEST_F(GethdrsTest, StatusStylesAndTypeColours) {
+  struct Case {
+    int status;
+    uint8_t style;
+  };
+  const Case styles[] = {{0, kFontStrikeOut}, {1, kFontStrikeOut}, {2, kFontNormal},
+                         {3, kFontBold},      {4, kFontItalic},    {5, kFontItalic | kFontStrikeOut},
+                         {6, kFontStrikeOut}, {7, kFontNormal}};
+  for (const Case& c : styles) EXPECT_EQ(SheetStatusStyle(c.status), c.style) << c.status;
+
+  const Color expected[] = {colors::kBlack, colors::kMaroon,  colors::kGreen, colors::kRed,
+                            colors::kBlue,  colors::kTeal,    colors::kFuchsia, colors::kLime,
+                            colors::kPurple, colors::kGray};
+  for (int type = 1; type <= 10; ++type) {
+    Color c;
+    ASSERT_TRUE(SheetTypeColor(type, c));
+    EXPECT_EQ(c, expected[type - 1]) << type;
+  }
+  Color unchanged;
+  EXPECT_FALSE(SheetTypeColor(0, unchanged));
+  EXPECT_FALSE(SheetTypeColor(11, unchanged));
+}
+
+TEST_F(GethdrsTest, ALineDrawsItsBackgroundStyleAndColour) {
+  THdrForm& form = Empty();
+  form.Items().Add("Rate sheet", Sheet(3, 3));     // Effective rate sheet
+  form.Items().Add("General terms", Sheet(4, 5));  // Deleted rate schedule text
+  form.Items().Add("Typeless", Sheet(0, 2));       // no type: keeps the colour before
+  RecordingCanvas canvas;
+  auto draw = [&](int i, bool selected) {
+    canvas.Clear();
+    form.DrawItem(canvas, i, Rect{0, i * 12, 300, i * 12 + 12}, selected, 120);
+    return canvas.Calls();
+  };
+
+  auto calls = draw(0, true);
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].op, RecordingCanvas::Op::FillRect);
+  EXPECT_EQ(calls[0].brush.color, colors::kBlack);  // a selected rate sheet: green on black
+  EXPECT_EQ(calls[1].font.color, colors::kGreen);
+  EXPECT_EQ(calls[1].font.style, kFontBold);
+  EXPECT_EQ(calls[1].font.name, "Courier New");
+  EXPECT_EQ(calls[1].x, 2);
+  EXPECT_EQ(calls[1].text, "Rate sheet");
+
+  calls = draw(1, true);
+  EXPECT_EQ(calls[0].brush.color, colors::kGray);
+  EXPECT_EQ(calls[1].font.color, colors::kRed);
+  EXPECT_EQ(calls[1].font.style, kFontItalic | kFontStrikeOut);
+  EXPECT_EQ(form.SheetStatusText(), "Deleted");
+
+  calls = draw(2, false);
+  EXPECT_EQ(calls[0].brush.color, colors::kWhite);
+  EXPECT_EQ(calls[1].font.color, colors::kRed);  // as the line drawn before
+
+  // Nothing outside the list, in the plain style, or outside Browse.
+  canvas.Clear();
+  form.DrawItem(canvas, 0, Rect{0, 130, 300, 142}, false, 120);
+  form.GoPlain();
+  form.DrawItem(canvas, 0, Rect{0, 0, 300, 12}, false, 120);
+  EXPECT_TRUE(canvas.Calls().empty());
+}
+
+TEST_F(GethdrsTest, DrawingTheCurrentSelectedLineShowsItsFacts) {
+  THdrForm& form = Loaded();
+  RecordingCanvas canvas;
+  form.SetItemIndex(1);
+  form.DrawItem(canvas, 1, Rect{0, 12, 300, 24}, true, 120);
+  EXPECT_EQ(form.Caption(), "Alpha Pipeline Company: FERC Gas Tariff");
+  EXPECT_EQ(form.TextIDTypeText(), "Rate Sheet");
+}
+
+TEST_F(GethdrsTest, LayoutAndColumns) {
+  THdrForm& form = Empty();
+  RecordingCanvas canvas;
+  canvas.SetTextMetrics(7, 12);  // "mmmmmnnnnn" is 70 pixels wide
+  const Rect list{4, 40, 0, 0};
+
+  HdrFormLayout empty = form.Layout(canvas, 600, 400, list, 16, 30, 0, 200);
+  EXPECT_EQ(empty.list, (Rect{4, 40, 596, 380}));
+  EXPECT_EQ(empty.countBox.top, 381);
+  EXPECT_EQ(empty.allBtnLeft, -1);  // an empty list stops after sizing
+
+  form.Items().Add("a line", Sheet(1, 3));
+  struct Case {
+    int width, columns;
+  };
+  for (Case c : {Case{600, 2}, Case{561, 2}, Case{560, 0}, Case{1200, 4}}) {
+    HdrFormLayout l = form.Layout(canvas, c.width, 400, list, 16, 30, 0, 200);
+    EXPECT_EQ(l.columns, c.columns) << c.width;
+    EXPECT_EQ(l.allBtnLeft, c.width - 8 - 30);
+    EXPECT_EQ(l.browseBtnsWidth, 200);
+  }
+  ctx.App().shell.RunMode = kModeTest;
+  EXPECT_EQ(form.Layout(canvas, 300, 400, list, 16, 30, 0, 200).columns, 1);
+}
+
+TEST_F(GethdrsTest, MessagesOfAnEmptyListAndOfNoCurrentItem) {
+  THdrForm& form = Empty();
+  form.ShowThisSheet();
+  EXPECT_EQ(form.SelectedSheet(), nullptr);
+  EXPECT_EQ(ctx.prompter.Texts(), (std::vector<std::string>{THdrForm::kNoSheetsListed, THdrForm::kListEmpty}));
+
+  ctx.prompter.ClearRecord();
+  form.Items().Add("a line", Sheet(1, 3));
+  form.ShowThisSheet();
+  EXPECT_EQ(form.SelectedSheet(), nullptr);
+  EXPECT_EQ(ctx.prompter.Texts(), (std::vector<std::string>{THdrForm::kNoCurrentSheet, THdrForm::kNoSheetSelected}));
+
+  form.FormActivate();  // Browse makes the first item current
+  EXPECT_EQ(form.ItemIndex(), 0);
+}
+
+TEST_F(GethdrsTest, StepsStopAtTheEnds) {
+  THdrForm& form = Loaded();
+  ASSERT_EQ(form.Count(), 5);
+  form.SetItemIndex(3);
+  EXPECT_TRUE(form.StepNext());
+  EXPECT_EQ(form.NavIndex(), 4);
+  EXPECT_FALSE(form.StepNext());
+  EXPECT_EQ(form.ItemIndex(), 4);
+  form.SetItemIndex(0);
+  EXPECT_FALSE(form.StepPrevious());
+  EXPECT_EQ(form.NavIndex(), 0);
+}
+
+TEST_F(GethdrsTest, LoadingListsTitleLinesWithTheFirstSheetCurrent) {
+  THdrForm& form = Loaded();
+  EXPECT_EQ(form.Items().Line(0), "Original Sheet No. 1");
+  EXPECT_EQ(form.Items().Line(1), "First Revised Sheet No. 2");
+  EXPECT_EQ(form.Items().Line(3), "Original Sheet No. 10");
+  EXPECT_EQ(form.ItemIndex(), 3);  // the first sheet of the volume loaded last
+  EXPECT_EQ(form.Caption(), "Alpha Pipeline Company: FERC Gas Tariff");
+  EXPECT_TRUE(form.HintOn());
+  EXPECT_EQ(form.Store(), ctx.App().shell.FromStore.get());
+  EXPECT_EQ(form.ListedIssuers().Count(), 2u);
+}
+
+TEST_F(GethdrsTest, PlainFancyAndMultiButtons) {
+  THdrForm& form = Loaded();
+  EXPECT_TRUE(form.Fancy());
+  form.PlainClick();
+  EXPECT_FALSE(form.Fancy());
+  EXPECT_EQ(form.PlainCaption(), "Fancy");
+  EXPECT_FALSE(form.Visible(HdrControl::TextIDType));
+  form.PlainClick();
+  EXPECT_EQ(form.PlainCaption(), "go Plain");
+  EXPECT_TRUE(form.Visible(HdrControl::TextIDType));
+
+  form.multiBtnClick();
+  EXPECT_EQ(form.MultiCaption(), "in Multi");
+  EXPECT_EQ(form.MultiHint(), "Turn off multiSelect");
+  EXPECT_TRUE(form.Visible(HdrControl::NoteBtn));
+  form.SetSelected(0, true);
+  form.SetSelected(2, true);
+  const auto chosen = form.SelectedList();
+  ASSERT_EQ(chosen.size(), 2u);
+  EXPECT_EQ(chosen[1].line, "Original Sheet No. 3");
+  form.multiBtnClick();
+  EXPECT_EQ(form.MultiCaption(), "go Multi");
+  EXPECT_FALSE(form.Visible(HdrControl::NoteBtn));
+  EXPECT_EQ(form.SelectedList().size(), 1u);  // single-select: the current item
+  EXPECT_EQ(ctx.prompter.Texts(), std::vector<std::string>{THdrForm::kPressMulti});
+}
+
+TEST_F(GethdrsTest, CopySheetListPutsEveryLineOnTheClipboard) {
+  THdrForm& form = Loaded();
+  form.CopySheetListClick();
+  ASSERT_EQ(ctx.prompter.ClipboardTexts().size(), 1u);
+  EXPECT_EQ(ctx.prompter.ClipboardTexts()[0],
+            "Original Sheet No. 1\r\nFirst Revised Sheet No. 2\r\nOriginal Sheet No. 3\r\n"
+            "Original Sheet No. 10\r\nOriginal Sheet No. 11\r\n");
+}
+
+// A print-to-file dialog that answers as the test says and keeps what it was shown.
+struct FakePrintDialog : TFilePrintDialogPort {
+  TFilePrintDialogSetup shown;
+  TFilePrintDialogResult answer;
+  TFilePrintDialogResult ShowModal(const TFilePrintDialogSetup& setup) override {
+    shown = setup;
+    return answer;
+  }
+};
+
+TEST_F(GethdrsTest, PrintToFileOffersAllSheetsInSingleSelect) {
+  THdrForm& form = Loaded();
+  ctx.fs.CreateDirs("C:\\OUT");
+  FakePrintDialog dialog;
+  dialog.answer = TFilePrintDialogResult{true, "C:\\OUT", false, false};
+  form.FilePrintItemClick(dialog);  // the box cleared: nothing to print
+  EXPECT_TRUE(dialog.shown.noSheetsBoxVisible);
+  EXPECT_TRUE(dialog.shown.allSheetsTicked);
+  EXPECT_EQ(ctx.prompter.Texts(), std::vector<std::string>{"No sheets are selected"});
+  EXPECT_FALSE(ctx.fs.FileExists("C:\\OUT\\000012.PRN"));
+
+  dialog.answer.allSheets = true;
+  form.FilePrintItemClick(dialog);
+  EXPECT_TRUE(form.AllSheetsChosen());
+  EXPECT_TRUE(ctx.fs.FileExists("C:\\OUT\\000012.PRN"));
+  EXPECT_TRUE(ctx.fs.FileExists("C:\\OUT\\000034.PRN"));
+  EXPECT_TRUE(form.Visible(HdrControl::SheetList));  // restored after the run
+  EXPECT_FALSE(form.Visible(HdrControl::DirPickBox));
+  EXPECT_EQ(form.SheetCounterText(), "5 Sheets printed");
+}
+
+}  // namespace
+}  // namespace korva
