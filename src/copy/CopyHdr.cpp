@@ -1,0 +1,435 @@
+#include "copy/CopyHdr.h"
+
+#include <algorithm>
+#include <numeric>
+#include <utility>
+
+#include "copy/Edoppels.h"
+#include "platform/CodePage.h"
+#include "platform/Prompter.h"
+#include "selection/SheetItems.h"
+#include "shell/AppContext.h"
+#include "store/Cluster.h"
+#include "store/Codes.h"
+#include "store/Fields.h"
+#include "store/Headers.h"
+#include "store/TextReader.h"
+#include "store/TextWriter.h"
+
+namespace korva {
+
+namespace {
+
+inline constexpr char kSheetNoZero[] = "       0";  // the key of sheet number 0
+
+// Runs a clean-up at the end of a scope, also when an exception passes.
+template <class F>
+class ScopeExit {
+ public:
+  explicit ScopeExit(F f) : f_(std::move(f)) {}
+  ~ScopeExit() { f_(); }
+  ScopeExit(const ScopeExit&) = delete;
+  ScopeExit& operator=(const ScopeExit&) = delete;
+
+ private:
+  F f_;
+};
+
+}  // namespace
+
+TCopyHdrObject::TCopyHdrObject(AppContext& ctx, const HdrRecord& volumeRecord, TFileCluster& store,
+                               SheetItems& sheetList, TCopyErrors* errors, TCopyProgress* progress)
+    : TOutHdrObject(ctx, volumeRecord, store, sheetList),
+      errors_(errors),
+      progress_(progress ? progress : &noProgress_) {}
+
+TCopyHdrObject::~TCopyHdrObject() { Release(); }
+
+void TCopyHdrObject::Release() {
+  TOutHdrObject::Release();
+  source_ = nullptr;
+  copySheets_.clear();
+  removed_.clear();
+  index_.clear();
+  live_ = 0;
+}
+
+void TCopyHdrObject::ShowCopyMode(const std::string& caption) { progress_->ShowCopyMode(caption); }
+
+// ---- CopySheets -----------------------------------------------------------------------------
+
+long TCopyHdrObject::FindFirst(const std::string& identifier) const {
+  auto it = index_.find(AnsiUpperCase(identifier));
+  if (it == index_.end() || it->second.empty()) return -1;
+  return static_cast<long>(it->second.front());
+}
+
+void TCopyHdrObject::RemoveItem(size_t index) {
+  if (index >= copySheets_.size() || removed_[index]) return;
+  removed_[index] = 1;
+  --live_;
+  auto it = index_.find(AnsiUpperCase(copySheets_[index].identifier));
+  if (it == index_.end()) return;
+  auto& items = it->second;
+  items.erase(std::find(items.begin(), items.end(), index));
+}
+
+void TCopyHdrObject::Compact() {
+  std::vector<CopyItem> kept;
+  kept.reserve(live_);
+  for (size_t i = 0; i < copySheets_.size(); ++i)
+    if (!removed_[i]) kept.push_back(std::move(copySheets_[i]));
+  copySheets_ = std::move(kept);
+  removed_.assign(copySheets_.size(), 0);
+  index_.clear();
+  for (size_t i = 0; i < copySheets_.size(); ++i)
+    index_[AnsiUpperCase(copySheets_[i].identifier)].push_back(i);
+  live_ = copySheets_.size();
+}
+
+void TCopyHdrObject::LoadSource(THdrList& list, TDataBuffer* sourceText) {
+  SourceText = sourceText;
+  source_ = &list;
+  identified_ = false;
+  for (const SheetPtr& sheet : list.Sheets()) {
+    copySheets_.push_back({std::string(), sheet});
+    removed_.push_back(0);
+    ++live_;
+    if (sheet->IssuerEntry && !IssuerEntries.Contains(sheet->IssuerEntry.get()))
+      IssuerEntries.Add(sheet->IssuerEntry);
+    if (sheet->DocketEntry && !DocketEntries.Contains(sheet->DocketEntry.get()))
+      DocketEntries.Add(sheet->DocketEntry);
+  }
+}
+
+void TCopyHdrObject::ReadIdentifiers() {
+  if (identified_) return;
+  identified_ = true;
+  // In text order, so that each chunk of the source is exploded once; the sheets keep the order
+  // of the list.
+  std::vector<size_t> order(copySheets_.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    const SheetBody& x = copySheets_[a].sheet->Body;
+    const SheetBody& y = copySheets_[b].sheet->Body;
+    if (x.TextPos() != y.TextPos()) return x.TextPos() < y.TextPos();
+    return x.BlockIndex() < y.BlockIndex();
+  });
+  for (size_t i : order) {
+    const SheetPtr& sheet = copySheets_[i].sheet;
+    copySheets_[i].identifier =
+        source_ ? source_->TitleOf(sheet, SourceText) : sheet->TitleLine(SourceText);
+  }
+  index_.clear();
+  for (size_t i = 0; i < copySheets_.size(); ++i)
+    if (!removed_[i]) index_[AnsiUpperCase(copySheets_[i].identifier)].push_back(i);
+}
+
+// ---- writing --------------------------------------------------------------------------------
+
+void TCopyHdrObject::WriteSheets() {
+  Store.SeekRecord(Store.RecordCount());
+  for (size_t i = 0; i < copySheets_.size(); ++i) {
+    if (removed_[i]) continue;
+    TSheet& sheet = *copySheets_[i].sheet;
+    sheetList_.SetTopIndex(static_cast<int>(i));
+    ctx_.prompter.pump();
+    sheet.Body.SetIssuerRecord(sheet.IssuerEntry ? sheet.IssuerEntry->Position : -1);
+    sheet.Body.SetDocketRecord(sheet.DocketEntry ? sheet.DocketEntry->Position : -1);
+    sheet.Position = Store.AppendRecord(sheet.ToRecord());
+  }
+}
+
+void TCopyHdrObject::CopyTexts() {
+  sheetList_.Clear();
+  if (!Store.OpenDataBuffer()) throw EAbort();  // the store has said why
+  // The writer may have been read through (the titles of a merge): it starts again at the end of
+  // the file with nothing held.
+  Store.DataPosition();
+  OutDataBuffer* out = Store.OutBuffer();
+  if (out == nullptr) throw EAbort();
+  for (size_t i = 0; i < copySheets_.size(); ++i) {
+    if (removed_[i]) continue;
+    CopyItem& item = copySheets_[i];
+    TSheet& sheet = *item.sheet;
+    const uint8_t* blocks = nullptr;
+    const int count = sheet.Body.BlockCount();
+    if (SourceText != nullptr && count >= 1 && count <= kMaxChunkBlocks) {
+      try {
+        blocks = SourceText->SheetBlocks(sheet.Body.TextPos(), sheet.Body.BlockIndex(), count);
+      } catch (const EUnzipError& e) {
+        ctx_.prompter.Message(e.what());
+      } catch (const EmptyBufError& e) {
+        ctx_.prompter.Message(e.what());
+      }
+    }
+    bool copied = false;
+    TextLocation where;
+    if (blocks != nullptr) {
+      // A false answer means that the write-out before this sheet failed (the writer has said
+      // so): sheets already placed would point at text that is not there, so the volume is
+      // abandoned.
+      if (!out->CopyBlocks(blocks, count, where)) throw EAbort();
+      copied = true;
+    }
+    // The sheet's blocks are in the reader's window now, so its title costs no reading.
+    if (!identified_) item.identifier = copied ? sheet.TitleLine(SourceText) : sheet.SheetNoText();
+    progress_->ShowSheetName(item.identifier);
+    sheetList_.Add(item.identifier, nullptr);
+    progress_->ShowCount(std::to_string(sheetList_.Count()) + " Sheets");
+    ctx_.prompter.pump();
+    if (!copied) {
+      // Without its text the sheet would point at nothing in this store: it is not copied.
+      RemoveItem(i);
+      ++Dropped;
+      continue;
+    }
+    sheet.Body.SetTextPos(where.TextPos);
+    sheet.Body.SetBlockIndex(where.BlockIndex);
+  }
+  // Everything is written out before any sheet record points at it. The writer stays open with
+  // nothing held (closing it would append an empty chunk for every volume); the store closes it.
+  if (out->BlocksHeld() > 0 && !out->Flush()) throw EAbort();
+  Compact();
+}
+
+void TCopyHdrObject::AddStatisticsTo(PrimeObject& entry) const {
+  int count = 0;
+  std::string low, high;
+  for (size_t i = 0; i < copySheets_.size(); ++i) {
+    if (removed_[i]) continue;
+    const SheetBody& body = copySheets_[i].sheet->Body;
+    // The sheet count of a volume counts the sheets not marked Deleted.
+    if (body.Status() == kStatusDeleted) continue;
+    const std::string no = body.SheetNo();
+    if (count == 0 || CompareSheetNo(no, low) < 0) low = no;
+    if (count == 0 || CompareSheetNo(no, high) > 0) high = no;
+    ++count;
+  }
+  entry.AddStatistics(count, low, high);
+}
+
+void TCopyHdrObject::SetVolumeCaption(const PrimeObject& entry) {
+  progress_->SetCaption(entry.Entry.CompanyName() + ": " + VolumeHeader.VolumeName());
+}
+
+void TCopyHdrObject::CleanUp() {
+  IssuerEntries.Clear();
+  DocketEntries.Clear();
+  copySheets_.clear();
+  removed_.clear();
+  index_.clear();
+  live_ = 0;
+  ctx_.prompter.busy(false);
+}
+
+void TCopyHdrObject::CopyNewVolume(PrimeObject& entry) {
+  ctx_.prompter.busy(true);
+  // The HDR file stays open: the store reads the new volume's first record after this returns,
+  // and closes the file itself.
+  ScopeExit cleanup([this] { CleanUp(); });
+  entry.ResetStatistics();
+  Offered = Added = TotalSheets = static_cast<int>(live_);
+  if (live_ == 0) return;
+  WriteVolumeHeader();
+  SetVolumeCaption(entry);
+  WriteIssuerEntries();
+  WriteDocketEntries();
+  CopyTexts();
+  Added = TotalSheets = static_cast<int>(live_);
+  WriteSheets();
+  sheetList_.Clear();
+  AddStatisticsTo(entry);
+  WriteChainEnd();
+}
+
+void TCopyHdrObject::MergeIntoVolume(PrimeObject& entry) {
+  ctx_.prompter.busy(true);
+  ScopeExit cleanup([this] { CleanUp(); });
+  int32_t last = -1;
+  const bool somethingToAdd = ReadExistingChain(entry, last);
+  const int16_t stored = static_cast<int16_t>(entry.Entry.SheetCount());
+  if (chainComplete_) {
+    // The count starts from the sheets the chain really holds, which is the stored count unless
+    // a copy stopped between linking a segment and rewriting the PRIME file.
+    entry.Entry.SetSheetCount(static_cast<uint16_t>(Existing - deletedByReplacement_));
+  } else {
+    // Only the sheets rewritten so far change the count of a chain not read to its end.
+    entry.Entry.SetSheetCount(static_cast<uint16_t>(stored - deletedByReplacement_));
+  }
+  if (!somethingToAdd || AbortRun) return;
+
+  SetVolumeCaption(entry);
+  // The new segment goes at the end of the file, where no chain reaches it yet.
+  const int32_t segmentStart = Store.RecordCount();
+  Store.SeekRecord(segmentStart);
+  WriteIssuerEntries();
+  WriteDocketEntries();
+  CopyTexts();
+  Added = static_cast<int>(live_);
+  WriteSheets();
+  TotalSheets = Existing + Added;
+  sheetList_.Clear();
+  AddStatisticsTo(entry);
+  WriteChainEnd();
+  // Only now does the old chain reach the segment: its end becomes a continuation to it.
+  HdrRecord end;
+  Store.ReadRecordAt(last, end);
+  Store.WriteRecordAt(ContinuationRecord::FromEnd(end, segmentStart), last);
+}
+
+// ---- the merge's reading of the existing chain ---------------------------------------------
+
+bool TCopyHdrObject::ReadExistingChain(PrimeObject& entry, int32_t& lastRecord) {
+  ReadIdentifiers();
+  VolumeStart = entry.Entry.FirstRecord();
+  ctx_.prompter.pump();
+  Offered = static_cast<int>(live_);
+  Store.OpenDataBuffer();
+
+  TChainWalker walker(Store, VolumeStart);
+  HdrRecord record;
+  int32_t n;
+  while (!AbortRun && walker.Next(record, n)) {
+    switch (record.Type()) {
+      case kVolumeRecordType:
+        VolumeHeader = VolumeRecord(record);
+        break;
+      case kSheetRecordType: {
+        const SheetBody body = SheetBody::FromRecord(record);
+        if (body.Status() != kStatusDeleted) MatchExistingSheet(body, n);
+        break;
+      }
+      case kIssuerRecordType:
+        IssuerEntries.BindFromFile(record, n);
+        break;
+      case kDocketRecordType:
+        DocketEntries.BindFromFile(record, n);
+        break;
+      default:
+        break;
+    }
+  }
+  lastRecord = walker.LastRecord();
+  chainComplete_ = !AbortRun && !walker.Damaged();
+  Compact();
+  Added = static_cast<int>(live_);
+  if (AbortRun) Added = 0;  // an aborted merge appends nothing
+  if (Added < 1) return false;
+
+  // The segment will be reached through the chain's last record, which must be its end (or a
+  // continuation that ends it at the end of the file). Anything else means the chain is damaged:
+  // nothing is appended to it.
+  if (walker.Damaged() || lastRecord < 0) throw EBadContinuation();
+  Store.ReadRecordAt(lastRecord, record);
+  if (record.Type() != kEndRecordType && record.Type() != kContinuationRecordType)
+    throw EBadContinuation();
+  return true;
+}
+
+void TCopyHdrObject::MatchExistingSheet(const SheetBody& body, int32_t recNo) {
+  const auto old = TSheet::Create(body, recNo, Store.CurrentVolume());
+  const std::string identifier = old->TitleLine(Store.DataBuffer());
+  const long found = FindFirst(identifier);
+  if (found >= 0) {
+    const long replacer = DecideReplacement(*old, static_cast<size_t>(found));
+    if (replacer >= 0) {
+      TSheet& n = *copySheets_[static_cast<size_t>(replacer)].sheet;
+      n.Body.SetTextPos(old->Body.TextPos());
+      n.Body.SetBlockIndex(old->Body.BlockIndex());
+      n.Body.SetBlockCount(old->Body.BlockCount());
+      if (n.IssuerEntry) {
+        n.IssuerEntry->SetStored(old->Body.IssuerRecord());
+        n.IssuerEntry->Dirty = false;
+      } else {
+        n.Body.SetIssuerRecord(old->Body.IssuerRecord());
+      }
+      if (!n.DocketEntry) n.Body.SetDocketRecord(old->Body.DocketRecord());
+      ++Replaced;
+      if (n.Body.Status() == kStatusDeleted) ++deletedByReplacement_;
+      n.Rewrite(Store, recNo);
+    }
+    // A sheet whose identifier is already in the volume is never appended. In a group of sheet
+    // number 0 the sheet that replaced the old one goes, so that it is not appended as well.
+    RemoveItem(static_cast<size_t>(replacer >= 0 ? replacer : found));
+  }
+  ++Existing;
+}
+
+long TCopyHdrObject::DecideReplacement(const TSheet& o, size_t found) {
+  const std::string& identifier = copySheets_[found].identifier;
+  if (SheetNoKey(o.Body.SheetNo()) == kSheetNoZero) {
+    for (size_t i = found; i < copySheets_.size(); ++i) {
+      if (removed_[i]) continue;
+      if (!AnsiSameText(copySheets_[i].identifier, identifier)) break;
+      if (copySheets_[i].sheet->Body.FilingDate() == o.Body.FilingDate()) return static_cast<long>(i);
+    }
+    return -1;
+  }
+  TSheet& n = *copySheets_[found].sheet;
+  if (n.Body.FilingDate() != o.Body.FilingDate()) {
+    RecordFalseDuplicate(o, n, identifier);
+    return -1;
+  }
+  const bool better = n.Body.UpdDate() > o.Body.UpdDate() || n.Body.Status() < o.Body.Status();
+  if (n.Body.Status() < kStatusPending && better && CheckDockets(o, n, identifier))
+    return static_cast<long>(found);
+  return -1;
+}
+
+bool TCopyHdrObject::CheckDockets(const TSheet& o, TSheet& n, const std::string& identifier) {
+  if (n.DocketEntry && n.DocketEntry->Stored) return true;
+  HdrRecord record;
+  bool read = false;
+  try {
+    Store.ReadRecordAt(o.Body.DocketRecord(), record);
+    read = record.Type() == kDocketRecordType;
+  } catch (const EInOutError&) {
+    read = false;
+  }
+  if (!read) {
+    const Answer a = ctx_.prompter.ask(MessageKind::Warning,
+                                       "Old Sheet " + identifier + "is missing its type 6 record",
+                                       Buttons::OK | Buttons::Abort);
+    if (a == Answer::OK) {
+      if (n.DocketEntry) {
+        n.DocketEntry->Position = -1;
+        n.DocketEntry->Stored = false;
+      }
+    } else {
+      AbortRun = true;
+    }
+    return false;
+  }
+  if (DocketText(DocketBody::FromRecord(record)) == n.DocketTextOf()) {
+    if (n.DocketEntry) {
+      n.DocketEntry->SetStored(o.Body.DocketRecord());
+      n.DocketEntry->MarkDirty();
+    }
+    return true;
+  }
+  const Answer a = ctx_.prompter.ask(MessageKind::Warning,
+                                     "Sheet " + identifier + "\rdoes not match dockets",
+                                     Buttons::OK | Buttons::Abort);
+  if (a == Answer::OK) return true;
+  AbortRun = true;
+  return false;
+}
+
+void TCopyHdrObject::RecordFalseDuplicate(const TSheet& o, const TSheet& n,
+                                          const std::string& identifier) {
+  if (errors_ == nullptr) return;
+  const std::string usedIn = T6Entry::FromFile(Store, o.Body.DocketRecord())->DocketTxt;
+  try {
+    errors_->NoteDocket(n.DocketTextOf());
+    errors_->NoteSheet(identifier);
+    errors_->NoteUsedIn(usedIn);
+  } catch (const EReportFull&) {
+    const Answer a = ctx_.prompter.ask(MessageKind::Error,
+                                       identifier + " is a doppelganger, error recording it",
+                                       Buttons::Abort | Buttons::Ignore);
+    if (a != Answer::Ignore) AbortRun = true;
+  }
+}
+
+}  // namespace korva

@@ -1,0 +1,162 @@
+// TCopyHdrObject, the header writer of a Copy run: it writes the sheets of one volume of the FROM
+// store into the TO store, as a new volume or merged into the TO store's volume of the same volume
+// key. The TO store's AddVolume decides which and calls CopyNewVolume or MergeIntoVolume.
+//
+// Sheets are matched by their identifier: the title line (TitleLine, at most 40 characters) read
+// through the text buffer of the store the sheet lies in, compared without regard to letter case.
+//
+// A new volume is one segment appended at the end of the HDR file: the volume record, the issuer
+// and docket records, one sheet record per sheet, the end record (VolumeStartRef 0). The texts are
+// copied block by block before the sheet records are written.
+//
+// A merge reads the existing chain first. Issuer and docket records already there are reused; a
+// sheet not marked Deleted whose identifier is among the sheets to copy is never appended: either
+// the copied sheet replaces it in place (same filing date and a newer update or a better status,
+// dockets agreeing), or it is a false duplicate (another filing date) and goes to the report, or
+// it is left alone. The sheets left over form one new segment: issuer and docket records, sheet
+// records, an end record whose VolumeStartRef is the volume's FirstRecord; the old chain end then
+// becomes a continuation to the segment's first record.
+//
+// Order of writing, so that a run killed at any moment leaves every listed volume readable: texts
+// and records of a segment are written at the ends of the files first, where no chain reaches
+// them; only then does the old chain end turn into the continuation (one record written in
+// place), and the store's PRIME file, rewritten whole, publishes the statistics. A new volume is
+// reached only through its PRIME entry. A run killed between the continuation and the PRIME
+// rewrite leaves the volume's SheetCount short of the sheets its chain holds; a merge therefore
+// sets the count to the sheets it found in the chain plus those it added, which mends it.
+//
+// Sheet number 0 holds a group of sheets that share one identifier: the first copied sheet of
+// the group with the old sheet's filing date replaces it, with no further test, and that sheet
+// (not the first of the group) is the one taken out of the sheets to append.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "import/HdrWriters.h"
+#include "store/CopyWriter.h"
+
+namespace korva {
+
+class TCopyErrors;
+class TDataBuffer;
+class THdrList;
+
+// What a copy shows in the sheet list window while it writes. Defaults do nothing; the sheet list
+// window's engine half (or a test) implements it.
+class TCopyProgress {
+ public:
+  virtual ~TCopyProgress() = default;
+  // The window's arrangement for the Copy mode, before a volume is copied.
+  virtual void ArrangeForCopy() {}
+  // The window caption: company name, ": " and the volume name.
+  virtual void SetCaption(const std::string& caption) {}
+  // The copymode label: "Adding" or "Merging".
+  virtual void ShowCopyMode(const std::string& text) {}
+  // SheetName: the identifier of the sheet whose text is being copied.
+  virtual void ShowSheetName(const std::string& identifier) {}
+  // CountBox: the number of listed items and " Sheets" ("12 Sheets").
+  virtual void ShowCount(const std::string& text) {}
+};
+
+class TCopyHdrObject : public TOutHdrObject, public TCopyWriter {
+ public:
+  // One sheet to copy, with its identifier.
+  struct CopyItem {
+    std::string identifier;  // TitleLine read through the FROM store's text buffer
+    SheetPtr sheet;          // the sheet (shared with the header list it came from)
+  };
+
+  // The base creation (volume record copied, the TO store's text buffer and HDR file opened, or
+  // "Cannot open output files. Closing down") and no sheets to copy. sheetList is the sheet list
+  // window's items (the copy lists the identifiers there as it goes); errors is the run's
+  // false-duplicates report (none: false duplicates are not reported); progress is what the
+  // sheet list window shows (none: nothing). All must outlive the writer.
+  TCopyHdrObject(AppContext& ctx, const HdrRecord& volumeRecord, TFileCluster& store,
+                 SheetItems& sheetList, TCopyErrors* errors, TCopyProgress* progress = nullptr);
+  ~TCopyHdrObject() override;
+
+  // Takes the sheets of a loaded header list of the FROM volume, in list order, and their issuer
+  // and docket entries (each entry object once). sourceText is the FROM store's text buffer and
+  // list the source of the sheets' title lines; both must stay as they are while the writer
+  // works. The identifiers are read when first needed: by a merge before it reads the existing
+  // chain, by a new volume while its texts are copied (the sheet's blocks are then in the
+  // reader's window, so each chunk of the source is exploded once).
+  void LoadSource(THdrList& list, TDataBuffer* sourceText);
+  // Reads the identifier of every sheet to copy, in text order. Nothing when they are read.
+  void ReadIdentifiers();
+
+  // The sheet records of CopySheets, in order, appended at the end of the HDR file; each sheet
+  // takes its record number. IssuerRecord and DocketRecord come from the entries (-1 without).
+  // REQUIRES: the entries were written; the HDR file is open for writing.
+  void WriteSheets() override;
+  // Drops both entry lists and CopySheets.
+  void Release() override;
+
+  // Writes CopySheets as a new volume (see the file comment); entry is the TO store's new entry
+  // (its current volume). Nothing at all is written when there is no sheet to copy. Afterwards,
+  // also when an exception passes: the lists are cleared and the cursor is normal; the HDR file
+  // is left to the store, which closes it.
+  void CopyNewVolume(PrimeObject& entry) override;
+  // Merges CopySheets into the existing volume entry (the TO store's current volume). A chain
+  // whose last record is neither an end nor a continuation record, or a damaged chain, raises
+  // EBadContinuation "Bad continuation in Hdr file" before anything is appended. Afterwards, also
+  // when an exception passes: the lists are cleared and the cursor is normal.
+  void MergeIntoVolume(PrimeObject& entry) override;
+  void ShowCopyMode(const std::string& caption) override;
+
+  // The sheets still to be added, in the order of the source header list; their identifiers are
+  // empty until read (ReadIdentifiers).
+  const std::vector<CopyItem>& CopySheets() const { return copySheets_; }
+
+  TDataBuffer* SourceText = nullptr;  // the FROM store's text buffer (not owned)
+  bool AbortRun = false;  // the user answered Abort in one of the merge's boxes
+  int Dropped = 0;        // sheets left out because their text could not be copied
+
+ private:
+  // Reads the existing chain of entry: binds issuer and docket entries to the records already
+  // there, matches every sheet not marked Deleted. Answers whether there is something to add.
+  // lastRecord receives the number of the record the chain ended on.
+  bool ReadExistingChain(PrimeObject& entry, int32_t& lastRecord);
+  // One existing sheet record body at record recNo.
+  void MatchExistingSheet(const SheetBody& body, int32_t recNo);
+  // The replacement decision for old sheet o against the item at index found; answers the index
+  // of the item that replaced o, or -1.
+  long DecideReplacement(const TSheet& o, size_t found);
+  // The docket check of a replacement: true when n may replace o.
+  bool CheckDockets(const TSheet& o, TSheet& n, const std::string& identifier);
+  // Lists a false duplicate in the report.
+  void RecordFalseDuplicate(const TSheet& o, const TSheet& n, const std::string& identifier);
+  // Copies the texts of CopySheets into the TO store; sheets whose text cannot be copied are
+  // dropped from CopySheets.
+  void CopyTexts();
+  // The statistics of the written sheets go to entry.
+  void AddStatisticsTo(PrimeObject& entry) const;
+  void SetVolumeCaption(const PrimeObject& entry);
+  // Both entry lists and CopySheets cleared, the normal cursor.
+  void CleanUp();
+
+  // ---- CopySheets with a case-insensitive index ----
+  long FindFirst(const std::string& identifier) const;
+  void RemoveItem(size_t index);
+  void Compact();
+
+  THdrList* source_ = nullptr;  // the header list the sheets came from (it keeps their titles)
+  bool identified_ = false;     // the identifiers of CopySheets have been read
+  bool chainComplete_ = false;  // the merge read the existing chain to its end
+  TCopyErrors* errors_;       // the run's false-duplicates report, or none
+  TCopyProgress* progress_;   // what the sheet list window shows, or none
+  TCopyProgress noProgress_;  // used when there is none
+  std::vector<CopyItem> copySheets_;  // CopySheets; removed items are marked until Compact
+  std::vector<char> removed_;         // by index: the item was taken out
+  std::unordered_map<std::string, std::deque<size_t>> index_;  // folded identifier -> items
+  size_t live_ = 0;                   // items not removed
+  int deletedByReplacement_ = 0;      // live old sheets replaced by a sheet marked Deleted
+};
+
+}  // namespace korva

@@ -1,0 +1,147 @@
+#include "copy/CopyRun.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+#include "copy/CopyHdr.h"
+#include "copy/Edoppels.h"
+#include "platform/Clock.h"
+#include "platform/DosFs.h"
+#include "platform/Prompter.h"
+#include "platform/TextLines.h"
+#include "shell/AppContext.h"
+#include "store/Cluster.h"
+#include "store/Headers.h"
+
+namespace korva {
+
+namespace {
+
+constexpr size_t kNameEnd = 46;       // the company name field ends before this character
+constexpr size_t kDesignationEnd = 61;  // the volume designation ends with this character
+constexpr int kSecondsPerDay = 24 * 60 * 60;
+
+}  // namespace
+
+std::string CopyLogLine(const std::string& line, const std::string& summary,
+                        const std::string& elapsed) {
+  // p: the 1-based position of the first three blanks, which end the company name.
+  const size_t found = line.find("   ");
+  const size_t p = found == std::string::npos ? kNameEnd : found + 1;
+  const std::string name = line.substr(0, std::min(p - 1, line.size()));
+  const std::string designation =
+      p < line.size() && p < kDesignationEnd ? line.substr(p, kDesignationEnd - p) : std::string();
+  return "\"" + name + "\",\"" + designation + "\"," + summary + ", " + elapsed;
+}
+
+std::string ElapsedText(const TimeOfDay& start, const TimeOfDay& end) {
+  const int from = start.hour * 3600 + start.minute * 60 + start.second;
+  const int to = end.hour * 3600 + end.minute * 60 + end.second;
+  const int seconds = ((to - from) % kSecondsPerDay + kSecondsPerDay) % kSecondsPerDay;
+  const int hour = seconds / 3600;
+  // The time the copy took, as a time of day on the 12-hour clock.
+  char text[32];
+  std::snprintf(text, sizeof text, "%d:%02d:%02d %s", hour % 12 == 0 ? 12 : hour % 12,
+                seconds / 60 % 60, seconds % 60, hour < 12 ? "AM" : "PM");
+  std::string t = text;
+  // "12:01:07 AM" becomes "00,01,07 ": the hour and the colon after it, then the colon before
+  // the seconds (the sixth character once the hour has two digits).
+  if (t.compare(0, 3, "12:") == 0) t.replace(0, 3, "00,");
+  if (t.size() >= 6 && t[5] == ':') t[5] = ',';
+  if (t.size() > 9) t.resize(9);
+  return t;
+}
+
+CopyRun::CopyRun(RunWindows windows, CopyRunPorts ports) : w_(windows), ports_(std::move(ports)) {}
+
+CopyRun::~CopyRun() = default;
+
+bool CopyRun::Prepare() {
+  ShellState& shell = w_.ctx.shell;
+  // Every split store after the first is replaced when the run replaces stores and extended
+  // without a question otherwise.
+  if (shell.SplitByCompany) shell.ReplaceExisting = !shell.AddToExisting;
+  report_ = std::make_unique<TCopyErrors>(w_.ctx);
+  report_->SetHost(ports_.report);
+  CopyLog.clear();
+  Failures.clear();
+  reportLines_.clear();
+  logWritten_ = false;
+  w_.volumes.BringToFront();
+  return true;
+}
+
+VolumeStep CopyRun::DoVolume(int, const std::string& line,
+                             const std::shared_ptr<PrimeObject>& volume) {
+  return CopyVolume(line, volume) ? VolumeStep::Unmark : VolumeStep::Next;
+}
+
+bool CopyRun::CopyVolume(const std::string& line, const std::shared_ptr<PrimeObject>& volume) {
+  AppContext& ctx = w_.ctx;
+  TFileCluster* from = volume ? volume->Store : nullptr;
+  TFileCluster* to = ctx.shell.ToStore.get();
+  if (from == nullptr || to == nullptr) {
+    Failures.push_back({line, to == nullptr ? "there is no TO store" : "the volume has no store"});
+    return false;
+  }
+  // The header list reads the store's current volume.
+  const auto& items = from->VolumeList().Items();
+  for (size_t i = 0; i < items.size(); ++i)
+    if (items[i].object == volume) from->SetCurrentIndex(static_cast<int>(i));
+
+  THdrList list(volume);
+  std::string logLine;
+  SheetItems& sheetItems = ports_.sheetItems ? *ports_.sheetItems : ownItems_;
+  if (ports_.progress) ports_.progress->ArrangeForCopy();
+  const TimeOfDay start = ctx.clock.Now();
+  if (report_) report_->BeginVolume(line);
+
+  if (list.Load() < 0) {
+    // A chain that cannot be read to its end is not copied in part.
+    Failures.push_back({line, list.LoadFault().empty() ? std::string("its volume record cannot be found")
+                                                       : list.LoadFault()});
+    return false;
+  }
+  if (!list.IsEmpty()) {
+    from->OpenDataBuffer();
+    if (ctx.shell.SplitByCompany && !to->OpenSplitStore(volume->Entry.CompanyCode())) {
+      Failures.push_back({line, "the store of company " + volume->Entry.CompanyCode() +
+                                    " cannot be opened"});
+      return false;
+    }
+    TCopyHdrObject writer(ctx, list.GetVolumeRecord(), *to, sheetItems, report_.get(),
+                          ports_.progress);
+    writer.LoadSource(list, from->DataBuffer());
+    to->AddVolume(line, writer, volume->Entry);
+    if (!writer.IsEmpty())
+      logLine = CopyLogLine(line, writer.Summary(), ElapsedText(start, ctx.clock.Now()));
+  }
+  if (!logLine.empty()) CopyLog.push_back(logLine);
+  return true;
+}
+
+void CopyRun::Finish() {
+  AppContext& ctx = w_.ctx;
+  ctx.shell.SelectAllVolumes = false;
+  const std::string path = ctx.shell.ToDirectory + kLogFileName;
+  try {
+    TextFileWriter file(ctx.fs, path);
+    for (const auto& line : CopyLog) file.WriteLine(line);
+    file.Close();
+    logWritten_ = true;
+  } catch (const EInOutError&) {
+    ctx.prompter.ask(MessageKind::Error, "Can't open " + path, Buttons::OK);
+  }
+  if (report_ && report_->HasLines()) {
+    report_->ShowReport();
+    reportLines_ = report_->Lines();
+  }
+  report_.reset();
+  if (ports_.enterBrowse)
+    ports_.enterBrowse();
+  else
+    ctx.shell.RunMode = kModeBrowse;
+}
+
+}  // namespace korva

@@ -1,0 +1,108 @@
+// The Copy mode of the run over marked volumes: each marked volume of the FROM store (the volume
+// window's listed store) is copied into the TO store (the shell's ToStore), or merged into the TO
+// store's volume of the same volume key, one store per pipeline company when SplitByCompany is
+// set; one copy log line per volume copied; the false duplicates of the merges in one report.
+//
+// CopyRun is the Copy mode's ModeRun (copy/Runs.h): Prepare makes the report and an empty copy
+// log, DoVolume copies one volume (a volume copied is unmarked), Finish writes "CopyLog.Txt" in
+// the shell's ToDirectory, shows the report when it has lines and returns the shell to Browse.
+//
+// The copy log line of a volume (CopyLogLine):
+//   "<company name>","<ordinal word> Vol <VolID>:",<offered>, <existing>, <replaced>, <added>,
+//   <total>, <elapsed>
+// where the first field is the line text up to its first three blanks (45 characters when it has
+// none), the second characters p+1..61 of it, and the elapsed time the 12-hour time of day of
+// the time the volume took with "12:" turned into "00," and the second ":" into ",", cut to nine
+// characters: a volume copied in 1 minute 7 seconds ends in "00,01,07 ".
+//
+// Split stores: each volume goes into the store BaseDirectory + its CompanyCode + "\PRIME" of the
+// TO store (OpenSplitStore). A company code that is not one safe path component (separators,
+// "..", control characters) names no store: the volume is not copied and stays marked.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "copy/Runs.h"
+#include "platform/Dates.h"
+#include "selection/SheetItems.h"
+
+namespace korva {
+
+class TCopyErrors;
+class TCopyErrorsHost;
+class TCopyProgress;
+class TFileCluster;
+
+// The windows a Copy run shows its work in, besides those of RunWindows. Each may be none.
+struct CopyRunPorts {
+  TCopyProgress* progress = nullptr;   // the sheet list window's copy display
+  SheetItems* sheetItems = nullptr;    // the sheet list window's items (none: the run keeps its own)
+  TCopyErrorsHost* report = nullptr;   // the false-duplicates window
+  // Puts the shell back in Browse mode at the finish (the main window's EnterMode); none: the
+  // run only sets the shell's RunMode.
+  std::function<void()> enterBrowse;
+};
+
+// A volume the run did not copy, and why.
+struct CopyFailure {
+  std::string line;    // the volume line
+  std::string reason;  // why it was not copied
+};
+
+class CopyRun : public ModeRun {
+ public:
+  static constexpr const char* kLogFileName = "CopyLog.Txt";
+
+  // windows.volumes lists the FROM store; the TO store is the shell's ToStore at the time each
+  // volume is copied. ctx and the windows must outlive the run.
+  explicit CopyRun(RunWindows windows, CopyRunPorts ports = {});
+  ~CopyRun() override;
+
+  // The split flags (with SplitByCompany, ReplaceExisting := not AddToExisting), a new
+  // false-duplicates report and an empty copy log. Answers true.
+  bool Prepare() override;
+  // CopyVolume; a volume copied is unmarked.
+  VolumeStep DoVolume(int index, const std::string& line,
+                      const std::shared_ptr<PrimeObject>& volume) override;
+  // SelectAllVolumes cleared; "CopyLog.Txt" written in ToDirectory (an old one replaced, an
+  // empty file when no line was logged; a file that cannot be written shows "Can't open " + its
+  // name); the report shown when it has lines, then released; the shell back in Browse mode.
+  void Finish() override;
+
+  // Copies one volume (line: its line in the volume window; volume: its entry, the FROM store's
+  // current volume): loads its header list, opens the split store when asked, lets a copy writer
+  // and the TO store's AddVolume write it and logs it. False when it was not copied: its header
+  // list could not be loaded whole, there is no TO store, or the split store could not be opened
+  // (the reason is in Failures). A volume without sheets gives no log line and answers true.
+  bool CopyVolume(const std::string& line, const std::shared_ptr<PrimeObject>& volume);
+
+  std::vector<std::string> CopyLog;   // one line per volume copied, in run order
+  std::vector<CopyFailure> Failures;  // volumes not copied, in run order
+  // The false-duplicates report of the run; none before Prepare and after Finish.
+  TCopyErrors* Report() const { return report_.get(); }
+  // The report's lines as Finish last showed them (kept after the report is released).
+  const std::vector<std::string>& ReportLines() const { return reportLines_; }
+  // Whether Finish wrote the copy log.
+  bool LogWritten() const { return logWritten_; }
+
+ private:
+  RunWindows w_;
+  CopyRunPorts ports_;
+  SheetItems ownItems_;                  // the items when the run has no sheet list window
+  std::unique_ptr<TCopyErrors> report_;  // the run's false-duplicates report
+  std::vector<std::string> reportLines_;
+  bool logWritten_ = false;
+};
+
+// The copy log line of a volume: see the file comment. summary is the writer's Summary.
+std::string CopyLogLine(const std::string& line, const std::string& summary,
+                        const std::string& elapsed);
+
+// The elapsed time text of a copy that started at start and ended at end (a run past midnight
+// counts on into the next day).
+std::string ElapsedText(const TimeOfDay& start, const TimeOfDay& end);
+
+}  // namespace korva

@@ -1,0 +1,877 @@
+// Copy runs: volumes copied into a new store and merged into a store that has them (the
+// replacement decision, the docket check, false duplicates, sheet number 0), the copy log, split
+// stores, Enough!, and copies killed midway.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "copy/CopyHdr.h"
+#include "copy/CopyRun.h"
+#include "copy/Edoppels.h"
+#include "copy/Runs.h"
+#include "export/SheetListPort.h"
+#include "platform/TextLines.h"
+#include "shell/AppContext.h"
+#include "store/Cluster.h"
+#include "store/Fields.h"
+#include "store/StoreBuilder.h"
+#include "store/StoreCheck.h"
+#include "store/TextReader.h"
+#include "support/TestSupport.h"
+
+namespace korva::test {
+namespace {
+
+const uint16_t kFiledA = Packed(1997, 11, 3);
+const uint16_t kFiledB = Packed(1998, 1, 5);
+const uint16_t kOld = Packed(1998, 1, 10);
+const uint16_t kNew = Packed(1998, 2, 20);
+
+// One sheet as a test writes it: its text is its title line and its body lines.
+struct TestSheet {
+  std::string sheetNo = "1";
+  std::string title = "Original Sheet No. 1";
+  std::vector<std::string> body = {"Rate schedule FT-1", "Reservation charge   $4.2100"};
+  uint16_t filed = kFiledB;
+  uint16_t updated = kOld;
+  uint8_t status = 3;                   // Effective
+  std::string docket = "RP98-1-000";    // "" = no docket record
+  uint16_t effective = Packed(1998, 2, 1);  // the docket's effective date
+  std::string issuer = "John Doe, President";  // "" = no issuer record
+  bool lostText = false;                       // the record points past the stored text
+};
+
+struct TestVolume {
+  PrimeSpec prime;
+  std::string name = "ZELD Gas Tariff";
+  std::vector<TestSheet> sheets;
+};
+
+TestVolume Volume(const std::string& company, const std::string& code, std::vector<TestSheet> sheets,
+                  const std::string& volId = "1") {
+  TestVolume v;
+  v.prime.companyName = company;
+  v.prime.companyCode = code;
+  v.prime.volId = volId;
+  v.sheets = std::move(sheets);
+  return v;
+}
+
+// A docket as the docket entries show it.
+std::string Dkt(const std::string& docket) {
+  DocketSpec d;
+  d.docket = docket;
+  return DocketText(d.Body());
+}
+
+TestSheet Sheet(const std::string& no, const std::string& title) {
+  TestSheet s;
+  s.sheetNo = no;
+  s.title = title;
+  s.body = {"Text of " + title, "Rate   $1." + no};
+  return s;
+}
+
+// Writes a store of either kind into the directory named by dirText: per volume its volume
+// record, its issuer and docket records (one per distinct issuer, per distinct docket and
+// effective date), its sheets and its end record.
+void WriteStore(TestContext& ctx, const std::string& dirText, bool compressed,
+                const std::vector<TestVolume>& volumes) {
+  StoreBuilder b(compressed);
+  for (const auto& v : volumes) {
+    std::vector<TextLocation> texts;
+    for (const auto& s : v.sheets) {
+      std::vector<std::string> lines{s.title};
+      lines.insert(lines.end(), s.body.begin(), s.body.end());
+      texts.push_back(b.AddText(lines));
+    }
+    const int32_t first = b.AddVolumeRecord(v.prime.companyCode, v.prime.volId,
+                                            std::to_string(v.prime.volRevNo), v.name);
+    std::map<std::string, int32_t> issuers;
+    std::map<std::pair<std::string, uint16_t>, int32_t> dockets;
+    for (const auto& s : v.sheets)
+      if (!s.issuer.empty() && !issuers.count(s.issuer)) issuers[s.issuer] = b.AddIssuer(s.issuer);
+    for (const auto& s : v.sheets) {
+      if (s.docket.empty() || dockets.count({s.docket, s.effective})) continue;
+      DocketSpec d;
+      d.docket = s.docket;
+      d.effectiveDate = s.effective;
+      dockets[{s.docket, s.effective}] = b.AddDocket(d);
+    }
+    int live = 0;
+    std::string low, high;
+    for (size_t i = 0; i < v.sheets.size(); ++i) {
+      const TestSheet& t = v.sheets[i];
+      SheetSpec s;
+      s.sheetNo = t.sheetNo;
+      s.filingDate = t.filed;
+      s.updDate = t.updated;
+      s.status = t.status;
+      s.issuerRecord = t.issuer.empty() ? -1 : issuers[t.issuer];
+      s.docketRecord = t.docket.empty() ? -1 : dockets[{t.docket, t.effective}];
+      s.SetText(texts[i]);
+      if (t.lostText) s.textPos = 1 << 24;
+      b.AddSheet(s);
+      if (t.status == 5) continue;
+      const std::string no = s.Body().SheetNo();
+      if (live == 0 || CompareSheetNo(no, low) < 0) low = no;
+      if (live == 0 || CompareSheetNo(no, high) > 0) high = no;
+      ++live;
+    }
+    b.AddEnd();
+    PrimeSpec p = v.prime;
+    p.firstRecord = first;
+    p.sheetCount = static_cast<uint16_t>(live);
+    if (live > 0) p.lowSheetNo = low, p.highSheetNo = high;
+    b.AddPrime(p);
+  }
+  std::filesystem::create_directories(ctx.Native(dirText));
+  b.WriteTo(ctx.Native(dirText));
+}
+
+// One sheet as stored.
+struct StoredSheet {
+  int32_t record = -1;
+  SheetBody body;
+  std::string title;
+  std::vector<std::string> text;
+  std::string issuer;
+  std::string docket;
+  uint16_t effective = 0;
+};
+
+// One volume as stored: its line, its entry, the record types of its chain ("V", "I", "D", "S",
+// "E", "C") and its sheets in chain order.
+struct StoredVolume {
+  std::string line;
+  PrimeEntry entry;
+  std::string chain;
+  std::vector<int32_t> records;
+  std::vector<StoredSheet> sheets;
+  HdrRecord last;  // the chain's last record
+};
+
+std::vector<StoredVolume> ReadStore(TestContext& ctx, const std::string& primePath, bool compressed) {
+  TFileCluster store(ctx.App(), compressed);
+  EXPECT_TRUE(store.Open(primePath, false)) << primePath;
+  std::vector<StoredVolume> out;
+  TDataBuffer* reader = store.DataBuffer();
+  EXPECT_TRUE(store.OpenHdr());
+  for (const auto& item : store.VolumeList().Items()) {
+    StoredVolume v;
+    v.line = item.line;
+    v.entry = item.object->Entry;
+    TChainWalker walker(store, v.entry.FirstRecord());
+    HdrRecord r;
+    int32_t n;
+    while (walker.Next(r, n)) {
+      v.records.push_back(n);
+      v.last = r;
+      switch (r.Type()) {
+        case kVolumeRecordType: v.chain += 'V'; break;
+        case kIssuerRecordType: v.chain += 'I'; break;
+        case kDocketRecordType: v.chain += 'D'; break;
+        case kEndRecordType: v.chain += 'E'; break;
+        case kContinuationRecordType: v.chain += 'C'; break;
+        case kSheetRecordType: {
+          v.chain += 'S';
+          StoredSheet s;
+          s.record = n;
+          s.body = SheetBody::FromRecord(r);
+          auto sheet = TSheet::Create(s.body, n, item.object);
+          s.title = sheet->TitleLine(reader);
+          sheet->ReadText(s.text, reader, ctx.prompter);
+          s.issuer = T5Entry::FromFile(store, s.body.IssuerRecord())->Issuer;
+          auto docket = T6Entry::FromFile(store, s.body.DocketRecord());
+          s.docket = docket->DocketTxt;
+          s.effective = docket->Body.EffectiveDate();
+          v.sheets.push_back(std::move(s));
+          break;
+        }
+        default: v.chain += '?';
+      }
+    }
+    out.push_back(std::move(v));
+  }
+  store.CloseHdr();
+  return out;
+}
+
+const StoredSheet* FindSheet(const StoredVolume& v, const std::string& title) {
+  for (const auto& s : v.sheets)
+    if (s.title == title) return &s;
+  return nullptr;
+}
+
+// The summary part of a copy log line: its five counters.
+std::string SummaryOf(const std::string& logLine) {
+  const size_t end = logLine.find(":\",");
+  const size_t from = end == std::string::npos ? logLine.find("\",", logLine.find("\",\"") + 3) : end + 1;
+  const size_t start = from + 2;
+  size_t stop = start;
+  for (int commas = 0; stop < logLine.size(); ++stop)
+    if (logLine[stop] == ',' && ++commas == 5) break;
+  return logLine.substr(start, stop - start);
+}
+
+class CopyTest : public ContextTest {
+ protected:
+  static constexpr const char* kFromDir = "C:\\FROM";
+  static constexpr const char* kToDir = "C:\\TO";
+
+  std::string FromPrime() const {
+    return std::string(kFromDir) + "\\" + StoreBuilder::PrimeName(fromCompressed);
+  }
+  std::string ToPrime() const {
+    return std::string(kToDir) + "\\" + StoreBuilder::PrimeName(toCompressed);
+  }
+  void WriteFrom(const std::vector<TestVolume>& v) { WriteStore(ctx, kFromDir, fromCompressed, v); }
+  void WriteTo(const std::vector<TestVolume>& v) { WriteStore(ctx, kToDir, toCompressed, v); }
+
+  struct Result {
+    std::vector<std::string> log;
+    std::vector<std::string> report;
+    std::vector<CopyFailure> failures;
+    std::vector<bool> marked;
+  };
+
+  // Copies the marked lines of FROM (every line when marks is empty) into TO, as the Copy mode's
+  // run does. An existing TO store is extended without a question unless the test set the shell's
+  // flags itself (flagsSet). prepared runs after Prepare.
+  Result RunCopy(std::vector<int> marks = {}, std::function<void(CopyRun&)> prepared = nullptr) {
+    AppContext& app = ctx.App();
+    TFileCluster from(app, fromCompressed);
+    EXPECT_TRUE(from.Open(FromPrime(), false));
+    TVolumeListBuffer volumes(from);
+    for (int i = 0; i < volumes.LineCount(); ++i)
+      volumes.SetMarked(i, marks.empty() || std::find(marks.begin(), marks.end(), i) != marks.end());
+    auto to = std::make_unique<TFileCluster>(app, toCompressed);
+    app.shell.ToDirectory = std::string(kToDir) + "\\";
+    app.shell.ToPath = ToPrime();
+    if (app.shell.SplitByCompany) to->SetBaseDirectory(app.shell.ToDirectory);
+    if (!flagsSet) app.shell.AddToExisting = true;
+    EXPECT_TRUE(to->Open(ToPrime(), true));
+    if (!flagsSet) app.shell.AddToExisting = true;
+    if (hook) to->BeforePrimeRename = hook;
+    app.shell.ToStore = std::move(to);
+
+    TSheetListBuffer sheets;
+    RunWindows windows{app, volumes, sheets};
+    CopyRun run(windows, ports);
+    Result result;
+    EXPECT_TRUE(run.Prepare());
+    if (prepared) prepared(run);
+    stop = false;
+    {
+      BusyCursor busy(ctx.prompter);
+      RunMarkedVolumes(windows, run, stop);
+    }
+    run.Finish();
+    result.log = run.CopyLog;
+    result.report = run.ReportLines();
+    result.failures = run.Failures;
+    for (int i = 0; i < volumes.LineCount(); ++i) result.marked.push_back(volumes.Marked(i));
+    app.shell.ToStore.reset();
+    return result;
+  }
+
+  // The store check of a store; every fault fails the test.
+  bool Sound(const std::string& primePath, bool compressed) {
+    TFileCluster store(ctx.App(), compressed);
+    EXPECT_TRUE(store.Open(primePath, false));
+    const StoreCheckResult r = CheckStore(store);
+    for (const auto& f : r.faults) ADD_FAILURE() << primePath << ": " << FaultLine(f);
+    return r.Sound();
+  }
+  bool ToSound() { return Sound(ToPrime(), toCompressed); }
+  std::vector<StoreFault> ToFaults() {
+    TFileCluster store(ctx.App(), toCompressed);
+    EXPECT_TRUE(store.Open(ToPrime(), false));
+    return CheckStore(store).faults;
+  }
+  std::vector<StoredVolume> To() { return ReadStore(ctx, ToPrime(), toCompressed); }
+  int32_t HdrRecords() {
+    return static_cast<int32_t>(ctx.Read(std::string(kToDir) + "\\" + StoreBuilder::HdrName(toCompressed)).size() /
+                                kHdrRecordSize);
+  }
+
+  bool fromCompressed = true;
+  bool toCompressed = true;
+  bool flagsSet = false;
+  bool stop = false;
+  CopyRunPorts ports;
+  std::function<void(const std::string&)> hook;  // BeforePrimeRename of the TO store
+};
+
+// ---- copying into a new store ---------------------------------------------------------------
+
+TEST_F(CopyTest, NewStoreGetsEveryVolumeWithItsTextsInEitherKind) {
+  // Texts move block by block, so they come through unchanged between the two kinds.
+  for (bool compressedFrom : {true, false}) {
+    SCOPED_TRACE(compressedFrom ? "compressed to plain" : "plain to compressed");
+    std::filesystem::remove_all(ctx.Native(kFromDir));
+    std::filesystem::remove_all(ctx.Native(kToDir));
+    fromCompressed = compressedFrom;
+    toCompressed = !compressedFrom;
+    TestSheet a = Sheet("1", "Original Sheet No. 1");
+    TestSheet b = Sheet("2", "Original Sheet No. 2");
+    b.body.assign(40, std::string(70, 'x'));  // a sheet of several blocks
+    TestSheet c = Sheet("3", "Original Sheet No. 3");
+    WriteFrom({Volume("Alpha Pipeline Company", "000111", {a, b, c}),
+               Volume("Beta Gas Company", "000222", {Sheet("10", "First Revised Sheet No. 10")})});
+
+    const Result r = RunCopy();
+
+    ASSERT_EQ(r.log.size(), 2u);
+    // The clock stands still: the copy took no time.
+    EXPECT_EQ(r.log[0], "\"Alpha Pipeline Company\",\"" + std::string(23, ' ') +
+                            "Original Vol 1:\",3, 0, 0, 3, 3, 00,00,00 ");
+    EXPECT_EQ(SummaryOf(r.log[1]), "1, 0, 0, 1, 1");
+    EXPECT_EQ(r.marked, (std::vector<bool>{false, false}));
+    const auto from = ReadStore(ctx, FromPrime(), fromCompressed);
+    const auto to = To();
+    ASSERT_EQ(to.size(), 2u);
+    // One issuer record and one docket record serve the three sheets.
+    EXPECT_EQ(to[0].chain, "VIDSSSE");
+    EXPECT_EQ(EndRecord(to[0].last).VolumeStartRef(), 0);
+    EXPECT_EQ(to[0].entry.SheetCount(), 3);
+    EXPECT_EQ(TrimBoth(to[0].entry.LowSheetNo()), "1");
+    EXPECT_EQ(TrimBoth(to[0].entry.HighSheetNo()), "3");
+    for (size_t v = 0; v < 2; ++v)
+      for (size_t i = 0; i < from[v].sheets.size(); ++i) {
+        EXPECT_EQ(to[v].sheets[i].title, from[v].sheets[i].title);
+        EXPECT_EQ(to[v].sheets[i].text, from[v].sheets[i].text);
+        EXPECT_EQ(to[v].sheets[i].issuer, "John Doe, President");
+        EXPECT_EQ(to[v].sheets[i].docket, Dkt("RP98-1-000"));
+      }
+    EXPECT_EQ(ctx.Read("C:\\TO\\CopyLog.Txt"), r.log[0] + "\r\n" + r.log[1] + "\r\n");
+    EXPECT_TRUE(ToSound());
+  }
+}
+
+TEST_F(CopyTest, VolumeWithoutSheetsWritesNothingAndIsUnmarked) {
+  WriteFrom({Volume("Empty Pipeline Company", "000333", {})});
+  const Result r = RunCopy();
+  EXPECT_TRUE(r.log.empty());
+  EXPECT_EQ(r.marked, std::vector<bool>{false});
+  EXPECT_EQ(HdrRecords(), 0);
+  EXPECT_TRUE(To().empty());
+  // The copy log is written all the same, empty.
+  EXPECT_EQ(ctx.Read("C:\\TO\\CopyLog.Txt"), "");
+}
+
+TEST_F(CopyTest, SheetsOfASelectionOnlyAreCopied) {
+  TestSheet pending = Sheet("2", "Original Sheet No. 2");
+  pending.status = 4;
+  WriteFrom({Volume("Alpha Pipeline Company", "000111", {Sheet("1", "Original Sheet No. 1"), pending})});
+  ctx.App().criteria.SelectStatuses(kStatusSetEffective);
+  const Result r = RunCopy();
+  ASSERT_EQ(r.log.size(), 1u);
+  EXPECT_EQ(SummaryOf(r.log[0]), "1, 0, 0, 1, 1");
+  EXPECT_EQ(To()[0].chain, "VIDSE");
+  EXPECT_TRUE(ToSound());
+}
+
+TEST_F(CopyTest, SheetWhoseTextCannotBeReadIsLeftOut) {
+  // Its record would point into the new store at whatever lies at the old position.
+  for (bool compressed : {true, false}) {
+    SCOPED_TRACE(compressed ? "compressed" : "plain");
+    std::filesystem::remove_all(ctx.Native(kFromDir));
+    std::filesystem::remove_all(ctx.Native(kToDir));
+    fromCompressed = compressed;
+    TestSheet lost = Sheet("2", "Original Sheet No. 2");
+    lost.lostText = true;
+    WriteFrom({Volume("Alpha Pipeline Company", "000111", {Sheet("1", "Original Sheet No. 1"), lost,
+                                                             Sheet("3", "Original Sheet No. 3")})});
+    const Result r = RunCopy();
+    ASSERT_EQ(r.log.size(), 1u);
+    EXPECT_EQ(SummaryOf(r.log[0]), "3, 0, 0, 2, 2");
+    const auto to = To();
+    ASSERT_EQ(to[0].sheets.size(), 2u);
+    EXPECT_EQ(to[0].sheets[1].title, "Original Sheet No. 3");
+    EXPECT_EQ(to[0].entry.SheetCount(), 2);
+    EXPECT_TRUE(ToSound());
+  }
+}
+
+// ---- merging into a volume the store has ----------------------------------------------------
+
+TEST_F(CopyTest, MergeAppendsOneSegmentReachedFromTheOldEnd) {
+  const TestSheet one = Sheet("1", "Original Sheet No. 1");
+  const TestSheet two = Sheet("2", "Original Sheet No. 2");
+  TestSheet three = Sheet("3", "Original Sheet No. 3");
+  three.docket = "RP98-7-000";
+  // Beta's chain comes first in the file, so Alpha's volume record is record 5.
+  WriteTo({Volume("Beta Gas Company", "000222", {one}), Volume("Alpha Pipeline Company", "000111", {one, two})});
+  WriteFrom({Volume("Alpha Pipeline Company", "000111", {one, two, three})});
+  const std::string oldHdr = ctx.Read("C:\\TO\\ZIPHDR");
+
+  const Result r = RunCopy();
+
+  ASSERT_EQ(r.log.size(), 1u);
+  EXPECT_EQ(SummaryOf(r.log[0]), "3, 2, 0, 1, 3");
+  const auto to = To();
+  ASSERT_EQ(to.size(), 2u);
+  // The issuer and the first docket are reused; the segment holds the new docket, the new sheet
+  // and an end record pointing back at the volume record.
+  EXPECT_EQ(to[0].chain, "VIDSSCDSE");
+  EXPECT_EQ(to[0].records, (std::vector<int32_t>{5, 6, 7, 8, 9, 10, 11, 12, 13}));
+  EXPECT_EQ(EndRecord(to[0].last).VolumeStartRef(), 5);
+  EXPECT_EQ(to[0].sheets[2].title, "Original Sheet No. 3");
+  EXPECT_EQ(to[0].sheets[2].docket, Dkt("RP98-7-000"));
+  EXPECT_EQ(to[0].sheets[2].text, ReadStore(ctx, FromPrime(), true)[0].sheets[2].text);
+  EXPECT_EQ(to[0].entry.SheetCount(), 3);
+  EXPECT_EQ(TrimBoth(to[0].entry.HighSheetNo()), "3");
+  // Records 0..9 are as they were; the old end record became the continuation.
+  const std::string hdr = ctx.Read("C:\\TO\\ZIPHDR");
+  EXPECT_EQ(hdr.substr(0, 10 * kHdrRecordSize), oldHdr.substr(0, 10 * kHdrRecordSize));
+  EXPECT_EQ(static_cast<uint8_t>(hdr[10 * kHdrRecordSize]), kContinuationRecordType);
+  EXPECT_TRUE(ToSound());
+}
+
+TEST_F(CopyTest, MergeOfAVolumeWhoseSheetsAreAllThereAppendsNothing) {
+  const std::vector<TestSheet> sheets = {Sheet("1", "Original Sheet No. 1"), Sheet("2", "Original Sheet No. 2")};
+  WriteTo({Volume("Alpha Pipeline Company", "000111", sheets)});
+  WriteFrom({Volume("Alpha Pipeline Company", "000111", sheets)});
+  const std::string oldHdr = ctx.Read("C:\\TO\\ZIPHDR");
+  const Result r = RunCopy();
+  ASSERT_EQ(r.log.size(), 1u);
+  EXPECT_EQ(SummaryOf(r.log[0]), "2, 2, 0, 0, 0");
+  EXPECT_EQ(ctx.Read("C:\\TO\\ZIPHDR"), oldHdr);
+  EXPECT_EQ(To()[0].chain, "VIDSSE");
+  EXPECT_TRUE(ToSound());
+}
+
+// The replacement decision for one stored sheet and one copied sheet of the same identifier.
+TEST_F(CopyTest, ReplacementDecision) {
+  enum Outcome { kReplaced, kLeft, kFalseDuplicate, kAppended };
+  struct Row {
+    const char* what;
+    std::string sheetNo;
+    uint8_t oldStatus;
+    uint16_t oldUpdated;
+    uint8_t newStatus;
+    uint16_t newUpdated;
+    uint16_t newFiled;
+    Outcome outcome;
+  };
+  const Row rows[] = {
+      {"newer update", "5", 3, kOld, 3, kNew, kFiledB, kReplaced},
+      {"lower status", "5", 3, kOld, 2, kOld, kFiledB, kReplaced},
+      {"pending never replaces", "5", 3, kOld, 4, kNew, kFiledB, kLeft},
+      {"older update", "5", 3, kNew, 3, kOld, kFiledB, kLeft},
+      {"other filing date", "5", 3, kOld, 3, kNew, kFiledA, kFalseDuplicate},
+      {"stored sheet deleted", "5", 5, kOld, 3, kOld, kFiledB, kAppended},
+      {"sheet 0: status plays no part", "0", 3, kNew, 4, kOld, kFiledB, kReplaced},
+      {"sheet 0: other filing date", "0", 3, kOld, 3, kNew, kFiledA, kLeft},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::filesystem::remove_all(ctx.Native(kFromDir));
+    std::filesystem::remove_all(ctx.Native(kToDir));
+    TestSheet o = Sheet(row.sheetNo, "First Revised Sheet No. " + row.sheetNo);
+    o.status = row.oldStatus;
+    o.updated = row.oldUpdated;
+    TestSheet n = o;
+    n.status = row.newStatus;
+    n.updated = row.newUpdated;
+    n.filed = row.newFiled;
+    n.body = {"New text"};
+    WriteTo({Volume("Alpha Pipeline Company", "000111", {o})});
+    WriteFrom({Volume("Alpha Pipeline Company", "000111", {n})});
+    const StoredSheet old = To()[0].sheets[0];
+
+    const Result r = RunCopy();
+
+    const auto to = To();
+    ASSERT_EQ(r.log.size(), 1u);
+    const StoredSheet& now = to[0].sheets[0];
+    switch (row.outcome) {
+      case kReplaced:
+        EXPECT_EQ(SummaryOf(r.log[0]), "1, 1, 1, 0, 0");
+        EXPECT_EQ(to[0].chain, "VIDSE");
+        EXPECT_EQ(now.body.Status(), row.newStatus);
+        EXPECT_EQ(now.body.UpdDate(), TodayPacked(ctx.clock));
+        EXPECT_EQ(now.text, old.text);  // the stored text stays
+        break;
+      case kLeft:
+      case kFalseDuplicate:
+        EXPECT_EQ(SummaryOf(r.log[0]), "1, 1, 0, 0, 0");
+        EXPECT_EQ(to[0].chain, "VIDSE");
+        EXPECT_EQ(now.body.bytes, old.body.bytes);
+        break;
+      case kAppended:
+        EXPECT_EQ(SummaryOf(r.log[0]), "1, 0, 0, 1, 1");
+        EXPECT_EQ(to[0].chain, "VIDSCSE");
+        EXPECT_EQ(to[0].sheets[1].text[1], "New text");
+        EXPECT_EQ(to[0].entry.SheetCount(), 1);
+        break;
+    }
+    EXPECT_EQ(!r.report.empty(), row.outcome == kFalseDuplicate);
+    EXPECT_TRUE(ToSound());
+  }
+}
+
+// The docket check of a replacement: the stored sheet's docket record against the copied sheet's
+// docket.
+TEST_F(CopyTest, DocketCheckOfAReplacement) {
+  struct Row {
+    const char* what;
+    std::string newDocket;
+    bool oldHasDocket;
+    std::string question;  // "" = none
+    Answer answer;
+    bool replaced;
+    int appendedRecords;
+    std::string docketAfter;
+  };
+  const std::string id = "First Revised Sheet No. 5";
+  const Row rows[] = {
+      {"same docket text: its record takes the new dates", "RP98-1-000", true, "", Answer::OK, true, 0, "RP98-1-000"},
+      {"other docket, OK: a new docket record", "RP98-2-000", true,
+       "Sheet " + id + "\rdoes not match dockets", Answer::OK, true, 1, "RP98-2-000"},
+      {"other docket, Abort: the merge stops, nothing is appended", "RP98-2-000", true,
+       "Sheet " + id + "\rdoes not match dockets", Answer::Abort, false, 0, "RP98-1-000"},
+      {"no docket record, OK", "RP98-1-000", false, "Old Sheet " + id + "is missing its type 6 record",
+       Answer::OK, false, 0, "Docket missing"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::filesystem::remove_all(ctx.Native(kFromDir));
+    std::filesystem::remove_all(ctx.Native(kToDir));
+    TestSheet o = Sheet("5", id);
+    if (!row.oldHasDocket) o.docket.clear();
+    TestSheet n = Sheet("5", id);
+    n.updated = kNew;
+    n.docket = row.newDocket;
+    n.effective = Packed(1998, 3, 1);  // the docket data differ in any case
+    TestSheet extra = Sheet("6", "Original Sheet No. 6");
+    extra.docket = row.newDocket;
+    extra.effective = n.effective;
+    WriteTo({Volume("Alpha Pipeline Company", "000111", {o})});
+    WriteFrom({Volume("Alpha Pipeline Company", "000111", {n, extra})});
+    const int32_t records = HdrRecords();
+    if (!row.question.empty())
+      ctx.prompter.Expect(MessageKind::Warning, row.question, Buttons::OK | Buttons::Abort, row.answer);
+
+    const Result r = RunCopy();
+
+    const auto to = To();
+    const StoredSheet& now = to[0].sheets[0];
+    EXPECT_EQ(now.body.UpdDate() == TodayPacked(ctx.clock), row.replaced);
+    EXPECT_EQ(now.docket, row.docketAfter == kDocketMissing ? row.docketAfter : Dkt(row.docketAfter));
+    if (row.answer == Answer::Abort) {
+      EXPECT_EQ(HdrRecords(), records);
+      EXPECT_EQ(SummaryOf(r.log[0]), "2, 1, 0, 0, 0");
+    } else {
+      EXPECT_EQ(to[0].sheets.size(), 2u);
+      EXPECT_EQ(to[0].sheets[1].title, "Original Sheet No. 6");
+      EXPECT_EQ(to[0].sheets[1].docket, Dkt(row.newDocket));
+    }
+    if (row.replaced && row.appendedRecords == 0) EXPECT_EQ(now.effective, Packed(1998, 3, 1));
+    EXPECT_TRUE(ToSound());
+  }
+}
+
+TEST_F(CopyTest, SheetNumberZeroIsReplacedByTheSheetOfItsFilingDateWhichIsThenNotAppended) {
+  // The header list puts the later filing first: the one filed on the stored sheet's date is the
+  // second of the group.
+  TestSheet o = Sheet("0", "Preliminary Statement");
+  o.filed = kFiledA;
+  TestSheet late = Sheet("0", "Preliminary Statement");
+  late.filed = kFiledB;
+  late.body = {"Filed late"};
+  late.docket = "RP98-3-000";
+  TestSheet early = Sheet("0", "Preliminary Statement");
+  early.filed = kFiledA;
+  early.body = {"Filed early"};
+  early.updated = kNew;
+  WriteTo({Volume("Alpha Pipeline Company", "000111", {o})});
+  WriteFrom({Volume("Alpha Pipeline Company", "000111", {late, early})});
+
+  const Result r = RunCopy();
+
+  ASSERT_EQ(r.log.size(), 1u);
+  EXPECT_EQ(SummaryOf(r.log[0]), "2, 1, 1, 1, 2");
+  const auto to = To();
+  ASSERT_EQ(to[0].sheets.size(), 2u);
+  // The stored sheet took the early filing's facts and kept its text; the late filing was
+  // appended with its own text.
+  EXPECT_EQ(to[0].sheets[0].body.FilingDate(), kFiledA);
+  EXPECT_EQ(to[0].sheets[0].body.UpdDate(), TodayPacked(ctx.clock));
+  EXPECT_EQ(to[0].sheets[1].body.FilingDate(), kFiledB);
+  EXPECT_EQ(to[0].sheets[1].text[1], "Filed late");
+  EXPECT_EQ(to[0].sheets[1].docket, Dkt("RP98-3-000"));
+  EXPECT_TRUE(ToSound());
+}
+
+TEST_F(CopyTest, FalseDuplicatesAreReportedPerVolumeWithEachDocketOnce) {
+  auto refused = [](const std::string& no) {
+    TestSheet s = Sheet(no, "Original Sheet No. " + no);
+    s.filed = kFiledA;
+    s.docket = "RP97-9-000";
+    return s;
+  };
+  WriteTo({Volume("Alpha Pipeline Company", "000111", {Sheet("1", "Original Sheet No. 1"), Sheet("2", "Original Sheet No. 2")}),
+           Volume("Beta Gas Company", "000222", {Sheet("1", "Original Sheet No. 1")})});
+  WriteFrom({Volume("Alpha Pipeline Company", "000111", {refused("1"), refused("2")}),
+             Volume("Beta Gas Company", "000222", {refused("1")})});
+
+  const Result r = RunCopy();
+
+  const std::string usedIn = std::string(30, ' ') + "already used in : " + Dkt("RP98-1-000");
+  const std::string ordinal = "Original Vol 1:";
+  EXPECT_EQ(r.report, (std::vector<std::string>{
+                          TCopyErrors::kTitle,
+                          "",
+                          PadRight("Alpha Pipeline Company", 46) + ordinal,
+                          "  in Docket: " + Dkt("RP97-9-000"),
+                          "      sheet:  Original Sheet No. 1",
+                          usedIn,
+                          "      sheet:  Original Sheet No. 2",
+                          usedIn,
+                          "",
+                          PadRight("Beta Gas Company", 46) + ordinal,
+                          "      sheet:  Original Sheet No. 1",
+                          usedIn,
+                      }));
+  EXPECT_TRUE(ToSound());
+}
+
+TEST_F(CopyTest, FullReportAsksAndAbortStopsTheMerge) {
+  TestSheet dup = Sheet("1", "Original Sheet No. 1");
+  dup.filed = kFiledA;
+  WriteTo({Volume("Alpha Pipeline Company", "000111", {Sheet("1", "Original Sheet No. 1")})});
+  WriteFrom({Volume("Alpha Pipeline Company", "000111", {dup, Sheet("2", "Original Sheet No. 2")})});
+  const int32_t records = HdrRecords();
+  for (Answer answer : {Answer::Abort, Answer::Ignore}) {
+    SCOPED_TRACE(AnswerName(answer));
+    ctx.prompter.Expect(MessageKind::Error, "Original Sheet No. 1 is a doppelganger, error recording it",
+                        Buttons::Abort | Buttons::Ignore, answer);
+    const Result r = RunCopy({}, [](CopyRun& run) { run.Report()->MaxLines = 0; });
+    ASSERT_EQ(r.log.size(), 1u);
+    // Abort: sheet 2 is not appended. Ignore: it is.
+    EXPECT_EQ(HdrRecords(), answer == Answer::Abort ? records : records + 2);
+    EXPECT_TRUE(ToSound());
+  }
+}
+
+TEST_F(CopyTest, DamagedChainEndIsNotExtended) {
+  WriteTo({Volume("Alpha Pipeline Company", "000111", {Sheet("1", "Original Sheet No. 1")})});
+  WriteFrom({Volume("Alpha Pipeline Company", "000111", {Sheet("1", "Original Sheet No. 1"), Sheet("2", "Original Sheet No. 2")})});
+  // The end record is turned into a sheet record: the chain runs to the end of the file.
+  std::string hdr = ctx.Read("C:\\TO\\ZIPHDR");
+  std::string last = hdr.substr(hdr.size() - 2 * kHdrRecordSize, kHdrRecordSize);
+  hdr.replace(hdr.size() - kHdrRecordSize, kHdrRecordSize, last);
+  ctx.Write("C:\\TO\\ZIPHDR", hdr);
+  EXPECT_THROW(RunCopy(), EBadContinuation);
+  EXPECT_EQ(ctx.Read("C:\\TO\\ZIPHDR"), hdr);
+}
+
+// ---- the run ------------------------------------------------------------------------------------
+
+TEST(CopyLogTest, LineAndElapsedTime) {
+  // Characters 47..61: the ordinal word, " Vol " and the volume number (and its ":" when the
+  // number has one character).
+  const std::string line =
+      PadRight("Alpha Pipeline Company", 46) + "   First Vol 2A:     3 Sheets, 1-9       ";
+  EXPECT_EQ(CopyLogLine(line, "12, 0, 0, 12, 12", "00,01,07 "),
+            "\"Alpha Pipeline Company\",\"" + std::string(26, ' ') +
+                "First Vol 2A\",12, 0, 0, 12, 12, 00,01,07 ");
+
+  struct Row {
+    TimeOfDay start, end;
+    const char* text;
+  };
+  const Row rows[] = {
+      {{10, 20, 30}, {10, 21, 37}, "00,01,07 "},
+      {{10, 0, 0}, {10, 0, 0}, "00,00,00 "},
+      {{23, 59, 50}, {0, 0, 5}, "00,00,15 "},   // past midnight
+      {{8, 0, 0}, {9, 2, 3}, "1:02:03 A"},      // an hour or more keeps the clock's own form
+  };
+  for (const Row& r : rows) EXPECT_EQ(ElapsedText(r.start, r.end), r.text);
+}
+
+TEST_F(CopyTest, EnoughStopsAfterTheVolumeBeingCopied) {
+  WriteFrom({Volume("Alpha Pipeline Company", "000111", {Sheet("1", "Original Sheet No. 1")}),
+             Volume("Beta Gas Company", "000222", {Sheet("1", "Original Sheet No. 1")}),
+             Volume("Gamma Transmission", "000333", {Sheet("1", "Original Sheet No. 1")})});
+  ctx.prompter.SetPumpAction([this] { stop = true; });  // pressed while the first volume copies
+  const Result r = RunCopy();
+  ctx.prompter.SetPumpAction(nullptr);
+  ASSERT_EQ(r.log.size(), 1u);
+  EXPECT_EQ(r.marked, (std::vector<bool>{false, true, true}));
+  EXPECT_EQ(To().size(), 1u);
+  EXPECT_EQ(ctx.Read("C:\\TO\\CopyLog.Txt"), r.log[0] + "\r\n");
+  EXPECT_EQ(ctx.App().shell.RunMode, kModeBrowse);
+}
+
+TEST_F(CopyTest, SplitStoresOneStorePerCompany) {
+  // A store left from an earlier run of company 000111 is replaced by the first of its volumes;
+  // the second goes into the same store without a question and without deleting the first.
+  WriteStore(ctx, "C:\\TO\\000111", true, {Volume("Old Alpha Company", "000111", {Sheet("1", "Original Sheet No. 1")})});
+  std::filesystem::rename(ctx.Native("C:\\TO\\000111\\ZPRIME"), ctx.Native("C:\\TO\\000111\\PRIME"));
+  WriteFrom({Volume("Alpha Pipeline Company", "000111", {Sheet("1", "Original Sheet No. 1")}),
+             Volume("Alpha Pipeline Company", "000111", {Sheet("2", "Original Sheet No. 2")}, "2"),
+             Volume("Beta Gas Company", "000222", {Sheet("1", "Original Sheet No. 1")})});
+  ctx.App().shell.SplitByCompany = true;
+  flagsSet = true;  // neither ADD nor REPLACE: the run replaces the split stores
+
+  const Result r = RunCopy();
+
+  ASSERT_EQ(r.log.size(), 3u);
+  EXPECT_TRUE(r.failures.empty());
+  const auto alpha = ReadStore(ctx, "C:\\TO\\000111\\PRIME", true);
+  ASSERT_EQ(alpha.size(), 2u);
+  EXPECT_EQ(VolumeKey(alpha[0].line), PadRight("Alpha Pipeline Company", 46) + "Original Vol 1");
+  EXPECT_EQ(VolumeKey(alpha[1].line), PadRight("Alpha Pipeline Company", 46) + "Original Vol 2");
+  const auto beta = ReadStore(ctx, "C:\\TO\\000222\\PRIME", true);
+  ASSERT_EQ(beta.size(), 1u);
+  EXPECT_EQ(beta[0].sheets[0].title, "Original Sheet No. 1");
+  EXPECT_TRUE(Sound("C:\\TO\\000111\\PRIME", true));
+  EXPECT_TRUE(Sound("C:\\TO\\000222\\PRIME", true));
+  EXPECT_TRUE(NativeExists(ctx.Native("C:\\TO\\CopyLog.Txt")));
+}
+
+TEST_F(CopyTest, CompanyCodeThatIsNoSafeDirectoryNameIsNotCopied) {
+  for (const char* code : {"..\\..", "a/b/c", "..", "ab\tcd"}) {
+    SCOPED_TRACE(code);
+    std::filesystem::remove_all(ctx.Native("C:\\"));
+    std::filesystem::create_directories(ctx.Native("C:\\"));
+    WriteFrom({Volume("Alpha Pipeline Company", code, {Sheet("1", "Original Sheet No. 1")})});
+    ctx.App().shell.SplitByCompany = true;
+    const Result r = RunCopy();
+    EXPECT_TRUE(r.log.empty());
+    ASSERT_EQ(r.failures.size(), 1u);
+    EXPECT_EQ(r.marked, std::vector<bool>{true});
+    // Nothing but the base store and the copy log under C:\TO, nothing next to it.
+    EXPECT_EQ(NativeList(ctx.Native("C:\\")), (std::vector<std::string>{"FROM", "TO"}));
+    EXPECT_EQ(NativeList(ctx.Native("C:\\TO")),
+              (std::vector<std::string>{"CopyLog.Txt", "ZIPDBF", "ZIPHDR", "ZPRIME"}));
+  }
+}
+
+TEST_F(CopyTest, ProgressShowsTheVolumeAndEverySheet) {
+  struct Recorder : TCopyProgress {
+    std::vector<std::string> seen;
+    void ArrangeForCopy() override { seen.push_back("arrange"); }
+    void SetCaption(const std::string& c) override { seen.push_back("caption " + c); }
+    void ShowCopyMode(const std::string& t) override { seen.push_back("mode " + t); }
+    void ShowSheetName(const std::string& id) override { seen.push_back("sheet " + id); }
+    void ShowCount(const std::string& t) override { seen.push_back("count " + t); }
+  } recorder;
+  SheetItems items;
+  ports.progress = &recorder;
+  ports.sheetItems = &items;
+  WriteFrom({Volume("Alpha Pipeline Company", "000111", {Sheet("1", "Original Sheet No. 1"), Sheet("2", "Original Sheet No. 2")})});
+  RunCopy();
+  EXPECT_EQ(recorder.seen, (std::vector<std::string>{
+                               "arrange", "mode Adding", "caption Alpha Pipeline Company: ZELD Gas Tariff",
+                               "sheet Original Sheet No. 1", "count 1 Sheets", "sheet Original Sheet No. 2",
+                               "count 2 Sheets"}));
+  EXPECT_TRUE(items.Empty());  // cleared once the sheet records are written
+}
+
+// ---- copies killed midway ---------------------------------------------------------------------
+
+// A copy killed at any moment leaves the TO store readable: the volumes it held are as they were
+// or merged whole, and a new volume is there whole or not at all. Copying again afterwards gives
+// the store a clean copy gives, sound.
+TEST_F(CopyTest, CopyKilledAtAnyPointLeavesTheStoreSound) {
+  const std::vector<TestSheet> old = {Sheet("1", "Original Sheet No. 1"), Sheet("2", "Original Sheet No. 2")};
+  std::vector<TestSheet> more = old;
+  TestSheet big = Sheet("3", "Original Sheet No. 3");
+  big.body.assign(300, std::string(60, 'y'));  // more blocks than one chunk holds with the rest
+  more.push_back(big);
+  more.push_back(Sheet("4", "Original Sheet No. 4"));
+  WriteTo({Volume("Alpha Pipeline Company", "000111", old)});
+  WriteFrom({Volume("Alpha Pipeline Company", "000111", more),
+             Volume("Beta Gas Company", "000222", {Sheet("1", "Original Sheet No. 1"), Sheet("2", "Original Sheet No. 2")})});
+  const std::vector<std::string> files = {"ZPRIME", "ZIPHDR", "ZIPDBF"};
+  std::map<std::string, std::string> pristine;
+  for (const auto& f : files) pristine[f] = ctx.Read(std::string("C:\\TO\\") + f);
+  const std::string oldHdr = pristine["ZIPHDR"];
+  auto restore = [&] {
+    std::filesystem::remove_all(ctx.Native(kToDir));
+    for (const auto& f : files) ctx.Write(std::string("C:\\TO\\") + f, pristine[f]);
+  };
+
+  // A clean run, counting the points where the copy lets messages run and rewrites PRIME.
+  int pumps = 0, renames = 0;
+  ctx.prompter.SetPumpAction([&] { ++pumps; });
+  hook = [&](const std::string&) { ++renames; };
+  RunCopy();
+  const auto clean = To();
+  ASSERT_GE(pumps, 10);
+  ASSERT_EQ(renames, 2);
+
+  struct Point {
+    bool rename;  // kill just before the n-th PRIME rename, else at the n-th pump
+    int n;
+  };
+  std::vector<Point> points;
+  for (int n = 1; n <= pumps; ++n) points.push_back({false, n});
+  points.push_back({true, 1});
+  points.push_back({true, 2});
+  for (const Point& point : points) {
+    SCOPED_TRACE((point.rename ? "rename " : "pump ") + std::to_string(point.n));
+    restore();
+    int seen = 0;
+    ctx.prompter.SetPumpAction([&] {
+      if (!point.rename && ++seen == point.n) raise(SIGKILL);
+    });
+    hook = [&](const std::string&) {
+      if (point.rename && ++seen == point.n) raise(SIGKILL);
+    };
+    fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      RunCopy();
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the copy was not killed";
+
+    ctx.prompter.SetPumpAction(nullptr);
+    hook = nullptr;
+    // Killed between the continuation of a merge and the PRIME rewrite, the volume's SheetCount
+    // is short of the sheets its chain reaches; nothing else is ever found.
+    for (const auto& f : ToFaults())
+      EXPECT_TRUE(point.rename && f.text.rfind("SheetCount is ", 0) == 0) << FaultLine(f);
+    const auto after = To();
+    ASSERT_GE(after.size(), 1u);
+    // The old sheets are where they were, unchanged, and readable.
+    const std::string hdr = ctx.Read("C:\\TO\\ZIPHDR");
+    EXPECT_EQ(hdr.substr(0, 5 * kHdrRecordSize), oldHdr.substr(0, 5 * kHdrRecordSize));
+    for (size_t i = 0; i < old.size(); ++i) EXPECT_EQ(after[0].sheets[i].title, old[i].title);
+    EXPECT_TRUE(after[0].chain == "VIDSSE" || after[0].sheets.size() == 4) << after[0].chain;
+
+    // Copying again completes what the killed copy began.
+    RunCopy();
+    EXPECT_TRUE(ToSound());
+    const auto again = To();
+    ASSERT_EQ(again.size(), clean.size());
+    for (size_t v = 0; v < clean.size(); ++v) {
+      ASSERT_EQ(again[v].sheets.size(), clean[v].sheets.size());
+      for (size_t i = 0; i < clean[v].sheets.size(); ++i) {
+        EXPECT_EQ(again[v].sheets[i].title, clean[v].sheets[i].title);
+        EXPECT_EQ(again[v].sheets[i].text, clean[v].sheets[i].text);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korva::test
