@@ -48,6 +48,12 @@ std::string JoinName(const std::string& dir, const std::string& name) {
 
 }  // namespace
 
+// A split output store is always named PRIME, whatever its kind: a PRIME file with a ZIPHDR and
+// no TARHDR beside it belongs to a compressed store.
+static bool PrimeHoldsZipFiles(DosFs& fs, const std::string& dir) {
+  return fs.FileExists(JoinName(dir, "ZIPHDR")) && !fs.FileExists(JoinName(dir, "TARHDR"));
+}
+
 std::optional<StoreLocation> FindStore(DosFs& fs, const std::string& arg) {
   if (arg.empty()) return std::nullopt;
   const std::string text = fs.Canonical(arg);
@@ -55,13 +61,14 @@ std::optional<StoreLocation> FindStore(DosFs& fs, const std::string& arg) {
     std::string zprime = JoinName(text, "ZPRIME");
     if (fs.FileExists(zprime)) return StoreLocation{zprime, true};
     std::string prime = JoinName(text, "PRIME");
-    if (fs.FileExists(prime)) return StoreLocation{prime, false};
+    if (fs.FileExists(prime)) return StoreLocation{prime, PrimeHoldsZipFiles(fs, text)};
     return std::nullopt;
   }
   if (!fs.FileExists(text)) return std::nullopt;
   auto sep = text.find_last_of("\\/");
   std::string name = sep == std::string::npos ? text : text.substr(sep + 1);
-  bool compressed = !name.empty() && (name[0] == 'Z' || name[0] == 'z');
+  std::string dir = sep == std::string::npos ? std::string() : text.substr(0, sep + 1);
+  bool compressed = (!name.empty() && (name[0] == 'Z' || name[0] == 'z')) || PrimeHoldsZipFiles(fs, dir);
   return StoreLocation{text, compressed};
 }
 
