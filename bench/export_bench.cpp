@@ -114,7 +114,7 @@ Store& Generated() {
       volume.SetCompanyCode(code);
       volume.SetVolIDText(std::to_string(v % 2 + 1));
       volume.SetVolRevText("0");
-      volume.SetVolumeName("FERC Gas Tariff");
+      volume.SetVolumeName("ZELD Gas Tariff");
       const int32_t first = static_cast<int32_t>(recNo);
       hdr.Write(recNo++, volume.bytes.data());
       constexpr int kDockets = 20;

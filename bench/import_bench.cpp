@@ -78,7 +78,7 @@ GeneratedFiling Generate() {
     line("TF01" + ZeroPad(100 + c, 6) + "031596" + company);
     const int volumes = pick(2, 3);
     for (int v = 1; v <= volumes && sheets < kSheets; ++v) {
-      line("TF02" + Right(std::to_string(v), 4) + "  0" + "FERC GAS TARIFF ORIGINAL VOLUME NO. " + std::to_string(v));
+      line("TF02" + Right(std::to_string(v), 4) + "  0" + "ZELD GAS TARIFF ORIGINAL VOLUME NO. " + std::to_string(v));
       line("TF05JOHN Q. PUBLIC, VICE PRESIDENT");
       line("TF06031596" + std::string(26, ' ') + "040196");
       for (int n = 1; n <= 400 && sheets < kSheets; ++n, ++sheets) {
@@ -92,7 +92,7 @@ GeneratedFiling Generate() {
         };
         add("");
         add("                  " + company.substr(0, 45));
-        add("             FERC GAS TARIFF ORIGINAL VOLUME NO. " + std::to_string(v));
+        add("             ZELD GAS TARIFF ORIGINAL VOLUME NO. " + std::to_string(v));
         add("");
         if (n % 3) {
           add("   Rate Component              Base Rate     Surcharge     Total");

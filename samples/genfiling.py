@@ -23,7 +23,7 @@ ORDINALS = ["ORIGINAL", "FIRST REVISED", "SECOND REVISED", "THIRD REVISED", "FOU
             "TENTH REVISED", "ELEVENTH REVISED", "TWELFTH REVISED"]
 PLACES = ["NORTHERN", "SOUTHERN", "EASTERN", "WESTERN", "CENTRAL", "PRAIRIE", "MOUNTAIN", "COASTAL",
           "GREAT LAKES", "GULF", "HIGH PLAINS", "RIVER VALLEY", "BLUE RIDGE", "DESERT", "TIDEWATER",
-          "PANHANDLE", "OZARK", "CASCADE", "PIEDMONT", "BAYOU"]
+          "LAKESHORE", "OZARK", "CASCADE", "PIEDMONT", "BAYOU"]
 KINDS = ["GAS TRANSMISSION", "PIPELINE", "NATURAL GAS", "INTERSTATE GAS", "GAS STORAGE", "ENERGY"]
 FORMS = ["COMPANY", "CORPORATION", "CO", "LIMITED PARTNERSHIP", "L.L.C."]
 FIRST = ["ROBERT", "MARY", "JOHN", "PATRICIA", "JAMES", "LINDA", "WILLIAM", "BARBARA", "DAVID", "SUSAN"]
@@ -172,7 +172,7 @@ def write_company(f, rng, number, name, year):
                                 rng.choice(TITLES))
     volumes = []
     for v in range(1, rng.randint(1, 3) + 1):
-        title = "FERC GAS TARIFF %s VOLUME NO. %d" % (rng.choice(["ORIGINAL", "FIRST REVISED", "SECOND REVISED"]), v)
+        title = "ZELD GAS TARIFF %s VOLUME NO. %d" % (rng.choice(["ORIGINAL", "FIRST REVISED", "SECOND REVISED"]), v)
         volumes.append((str(v), title))
     return docket, filed, effective, issuer, volumes
 

@@ -96,7 +96,7 @@ TEST_F(FromcodeTest, GoLoadsTheMarkedVolumesIntoTheSheetList) {
   w.GoDoIt();
   EXPECT_EQ(Sheets().Count(), 5);  // the Deleted sheet is not listed
   EXPECT_EQ(Sheets().CountText(), "5 Sheets");
-  EXPECT_EQ(Sheets().VolumeNames(), (std::vector<std::string>{"FERC Gas Tariff", "Second Revised Volume No. 1"}));
+  EXPECT_EQ(Sheets().VolumeNames(), (std::vector<std::string>{"ZELD Gas Tariff", "Second Revised Volume No. 1"}));
   EXPECT_FALSE(w.Running());
   EXPECT_FALSE(w.EnoughVisible());
 

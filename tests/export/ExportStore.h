@@ -37,7 +37,7 @@ struct ExportSheet {
 
 struct ExportVolume {
   PrimeSpec prime;
-  std::string title = "FERC Gas Tariff";
+  std::string title = "ZELD Gas Tariff";
   std::vector<DocketSpec> dockets;
   std::vector<ExportSheet> sheets;
 

@@ -52,14 +52,14 @@ class FileprntTest : public ContextTest {
   }
 
   static std::string AlphaFirstPart() {
-    return "Alpha Pipeline Co: FERC Gas Tariff\r\n"
+    return "Alpha Pipeline Co: ZELD Gas Tariff\r\n"
            "Original Sheet No. 1 :  Effective\r\n"
            "\r\n"
            "alpha one\r\n"
            "\f\r\n";
   }
   static std::string AlphaSecondPart() {
-    return "Alpha Pipeline Co: FERC Gas Tariff\r\n"
+    return "Alpha Pipeline Co: ZELD Gas Tariff\r\n"
            "First Revised Sheet No. 2 :  Effective\r\n"
            "Superseding: Original Sheet No. 2\r\n"
            "alpha two\r\n"
@@ -77,7 +77,7 @@ TEST_F(FileprntTest, CompanyMetAgainAsksAndYesAppends) {
   EXPECT_EQ(ctx.Read("C:\\OUT\\AAA.PRN"), AlphaFirstPart() + AlphaSecondPart());
   // Trailing empty lines of the text are dropped.
   EXPECT_EQ(ctx.Read("C:\\OUT\\BBB.PRN"),
-            "Beta Gas: FERC Gas Tariff\r\nOriginal Sheet No. 1 :  Effective\r\n\r\nbeta one\r\n\f\r\n");
+            "Beta Gas: ZELD Gas Tariff\r\nOriginal Sheet No. 1 :  Effective\r\n\r\nbeta one\r\n\f\r\n");
 }
 
 TEST_F(FileprntTest, ExistingFileRules) {

@@ -150,7 +150,7 @@ TEST_F(HtmlTest, FullSheetPagesStartNewPagesAndTables) {
   EXPECT_EQ(Count(site.at("7770.HTM"), "Sheet Index"), 100);
   EXPECT_EQ(Count(site.at("7771.HTM"), "Sheet Index"), 101);
   EXPECT_EQ(Count(site.at("7772.HTM"), "Sheet Index"), 1);
-  EXPECT_EQ(Count(site.at("777.HTM"), "<H2>FERC Gas Tariff</H2>"), 3);
+  EXPECT_EQ(Count(site.at("777.HTM"), "<H2>ZELD Gas Tariff</H2>"), 3);
   EXPECT_NE(site.at("7772.HTM").find("<A NAME=\"Sht202\">"), std::string::npos);
   EXPECT_EQ(BrokenLinks(site), std::vector<std::string>{});
 }

@@ -92,7 +92,7 @@ TEST_F(DesktopViewTest, FromBrowseAllGoListsTheSheetsOnceTheSplashIsLeft) {
   EXPECT_EQ(w.FromDisplayView()->List()->model()->rowCount(), 2);
   ASSERT_EQ(SheetList()->model()->rowCount(), 5);
   EXPECT_EQ(SheetList()->model()->index(0, 0).data().toString(), "Original Sheet No. 1");
-  EXPECT_EQ(w.HdrFormView()->windowTitle(), "Alpha Pipeline Company: FERC Gas Tariff");
+  EXPECT_EQ(w.HdrFormView()->windowTitle(), "Alpha Pipeline Company: ZELD Gas Tariff");
   EXPECT_EQ(w.FromDisplayView()->windowTitle(), "C:\\DATA\\  Tariff Volumes");
   EXPECT_TRUE(ctx.prompter.Texts().empty());
   Screenshot(&w, "main");

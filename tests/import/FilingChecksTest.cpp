@@ -26,12 +26,12 @@ SheetBody Sheet(const std::string& sheetNo, int rev, int alt) {
 TEST(LoggerTest, WritesEachHeadingOnceBeforeTheFirstMessageAfterIt) {
   Lines lines;
   Logger log(lines);
-  log.SetVolume(1234, "Northern Gas Co", "FERC Gas Tariff Volume No. 1");
+  log.SetVolume(1234, "Northern Gas Co", "ZELD Gas Tariff Volume No. 1");
   log.Log("first");
   log.CheckTitle(Sheet("       5", 0, 0), "Original Sheet No. 5");  // matches: logs nothing
   log.Log("second");
   log.Log(std::string(100, 'x'));
-  EXPECT_EQ(lines, (Lines{"", "1234 Northern Gas Co", "        FERC Gas Tariff Volume No. 1", "   first",
+  EXPECT_EQ(lines, (Lines{"", "1234 Northern Gas Co", "        ZELD Gas Tariff Volume No. 1", "   first",
                           "", "Original Sheet No. 5", "   second", "   " + std::string(80, 'x')}));
 }
 

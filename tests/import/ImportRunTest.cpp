@@ -33,7 +33,7 @@ TEST_F(ImportTest, ImportsAFilingIntoANewStore) {
   Import({"A line before any record is not a sheet's text.",
           TF00(kDocket, "031596"),
           TF01("001234", "NORTHERN PLAINS GAS COMPANY"),
-          TF02("   1", "  0", "FERC GAS TARIFF ORIGINAL VOLUME NO. 1"),
+          TF02("   1", "  0", "ZELD GAS TARIFF ORIGINAL VOLUME NO. 1"),
           TF05("JOHN Q. PUBLIC,  VICE  PRESIDENT"),
           TF06("031596", "      ", "", "040196"),
           "TF07611700792",
@@ -51,7 +51,7 @@ TEST_F(ImportTest, ImportsAFilingIntoANewStore) {
   ASSERT_EQ(volumes.size(), 1u);
   const StoredVolume& v = volumes[0];
   EXPECT_EQ(v.chain, "VIDSSE");
-  EXPECT_EQ(v.volumeName, "FERC GAS TARIFF ORIGINAL VOLUME NO. 1");
+  EXPECT_EQ(v.volumeName, "ZELD GAS TARIFF ORIGINAL VOLUME NO. 1");
   EXPECT_EQ(v.entry.CompanyName(), "Northern Plains Gas Company");
   EXPECT_EQ(v.entry.CompanyCode(), "001234");
   EXPECT_EQ(v.entry.VolID(), "1");

@@ -119,9 +119,9 @@ TEST_F(BrowserTest, CopyMenuTexts) {
   v.CopyallClick();
   EXPECT_EQ(ctx.prompter.ClipboardTexts(),
             (std::vector<std::string>{
-                "Original Sheet No. 1", "Alpha Pipeline Company: FERC Gas Tariff",
+                "Original Sheet No. 1", "Alpha Pipeline Company: ZELD Gas Tariff",
                 "TABLE OF CONTENTS\r\nRate Schedules ..... 5\r\n",
-                "Alpha Pipeline Company: FERC Gas Tariff\r\nOriginal Sheet No. 1\r\n"
+                "Alpha Pipeline Company: ZELD Gas Tariff\r\nOriginal Sheet No. 1\r\n"
                 "TABLE OF CONTENTS\r\nRate Schedules ..... 5\r\n"}));
 }
 

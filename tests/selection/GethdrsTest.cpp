@@ -112,7 +112,7 @@ TEST_F(GethdrsTest, DrawingTheCurrentSelectedLineShowsItsFacts) {
   RecordingCanvas canvas;
   form.SetItemIndex(1);
   form.DrawItem(canvas, 1, Rect{0, 12, 300, 24}, true, 120);
-  EXPECT_EQ(form.Caption(), "Alpha Pipeline Company: FERC Gas Tariff");
+  EXPECT_EQ(form.Caption(), "Alpha Pipeline Company: ZELD Gas Tariff");
   EXPECT_EQ(form.TextIDTypeText(), "Rate Sheet");
 }
 
@@ -176,7 +176,7 @@ TEST_F(GethdrsTest, LoadingListsTitleLinesWithTheFirstSheetCurrent) {
   EXPECT_EQ(form.Items().Line(1), "First Revised Sheet No. 2");
   EXPECT_EQ(form.Items().Line(3), "Original Sheet No. 10");
   EXPECT_EQ(form.ItemIndex(), 3);  // the first sheet of the volume loaded last
-  EXPECT_EQ(form.Caption(), "Alpha Pipeline Company: FERC Gas Tariff");
+  EXPECT_EQ(form.Caption(), "Alpha Pipeline Company: ZELD Gas Tariff");
   EXPECT_TRUE(form.HintOn());
   EXPECT_EQ(form.Store(), ctx.App().shell.FromStore.get());
   EXPECT_EQ(form.ListedIssuers().Count(), 2u);

@@ -32,7 +32,7 @@ struct DesktopVolume {
 // pitch 9, landscape) and 11 (Suspended, its text only a title line).
 inline std::vector<DesktopVolume> DesktopVolumes() {
   return {
-      {"Alpha Pipeline Company", "000012", "FERC Gas Tariff",
+      {"Alpha Pipeline Company", "000012", "ZELD Gas Tariff",
        {{"       1", 0, 1, 3, 1, 'P', {"Original Sheet No. 1", "TABLE OF CONTENTS", "Rate Schedules ..... 5"}},
         {"       2", 1, 3, 4, 0, 'P', {"First Revised Sheet No. 2", "RATES", "Firm service    1.23"}},
         {"       3", 0, 4, 0, 2, 'P', {"Original Sheet No. 3", "RATE SCHEDULE FT"}},
@@ -88,7 +88,7 @@ inline std::vector<DesktopVolume> ManyVolumes(int n) {
   std::vector<DesktopVolume> out;
   for (int i = 1; i <= n; ++i) {
     std::string num = (i < 10 ? "0" : "") + std::to_string(i);
-    out.push_back({"Company " + num, "0000" + num, "FERC Gas Tariff",
+    out.push_back({"Company " + num, "0000" + num, "ZELD Gas Tariff",
                    {{"       1", 0, 1, 3, 1, 'P', {"Original Sheet No. 1", "Text"}}}});
   }
   return out;

@@ -19,7 +19,7 @@ StoreBuilder SoundStore(bool compressed) {
   StoreBuilder b(compressed);
   TextLocation t1 = b.AddText({"Original Sheet No. 1", "Rates"});
   TextLocation t2 = b.AddText({"Original Sheet No. 2", std::string(250, 'x'), "Terms"});
-  b.AddVolumeRecord("000001", "1", "0", "FERC Gas Tariff");
+  b.AddVolumeRecord("000001", "1", "0", "ZELD Gas Tariff");
   int32_t issuer = b.AddIssuer("J. Smith, President");
   int32_t docket = b.AddDocket(DocketSpec{});
   SheetSpec s1, s2;

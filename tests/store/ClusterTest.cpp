@@ -177,9 +177,9 @@ TEST_F(ClusterTest, VolumeLineParts) {
 
 TEST_F(ClusterTest, ListLinesByStoreKindAndMode) {
   StoreBuilder b;
-  b.AddSimpleVolume(Company("Zeta Gas", "000002"), "FERC Gas Tariff", {});
+  b.AddSimpleVolume(Company("Zeta Gas", "000002"), "ZELD Gas Tariff", {});
   b.AddSimpleVolume(Company("acme gas", "000001"), "Pro forma tariff", {});
-  b.AddSimpleVolume(Company("Acme Gas", "000001"), "FERC Gas Tariff", {});
+  b.AddSimpleVolume(Company("Acme Gas", "000001"), "ZELD Gas Tariff", {});
   const std::string prime = Put(b, "S");
   const std::string acme = "Acme Gas" + std::string(38, ' ');
   const std::string acmeLower = "acme gas" + std::string(38, ' ');

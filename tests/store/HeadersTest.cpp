@@ -68,7 +68,7 @@ TEST_F(HeadersTest, LoadFollowsTheChainAndSharesEntries) {
   DocketSpec d;
   d.effectiveDate = Packed(1995, 3, 1);
 
-  const int32_t first = b.AddVolumeRecord("000001", "1", "0", "FERC Gas Tariff");  // 0
+  const int32_t first = b.AddVolumeRecord("000001", "1", "0", "ZELD Gas Tariff");  // 0
   b.AddSheet(s2);                                                                  // 1
   b.AddTyped(3);                                                                   // 2
   b.AddContinuation(5);                                                            // 3
@@ -89,7 +89,7 @@ TEST_F(HeadersTest, LoadFollowsTheChainAndSharesEntries) {
   THdrList list(Volume());
   EXPECT_EQ(list.Load(), end);
   EXPECT_EQ(list.LoadFault(), "");
-  EXPECT_EQ(list.VolumeTitle(), "FERC Gas Tariff");
+  EXPECT_EQ(list.VolumeTitle(), "ZELD Gas Tariff");
   EXPECT_EQ(Keys(list),
             (std::vector<std::string>{"       1", "       1A", "       2", "      10"}));
   EXPECT_EQ(Positions(list), (std::vector<int32_t>{5, 11, 1, 9}));
@@ -117,7 +117,7 @@ TEST_F(HeadersTest, LoadFollowsTheChainAndSharesEntries) {
   EXPECT_EQ(items[3].line, "Original Sheet No. 10");
   EXPECT_EQ(issuers.Count(), 1u);
   EXPECT_EQ(dockets.Count(), 1u);
-  EXPECT_EQ(items[0].sheet->DisplayName(), "Test Pipeline Company: FERC Gas Tariff");
+  EXPECT_EQ(items[0].sheet->DisplayName(), "Test Pipeline Company: ZELD Gas Tariff");
 
   // The sheets outlive the list that made them.
   SheetPtr kept = items[2].sheet;

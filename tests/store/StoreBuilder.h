@@ -8,7 +8,7 @@
 //   StoreBuilder b;                                   // plain kind
 //   auto text = b.AddText({"Original Sheet No. 1", "Some text"});
 //   SheetSpec s; s.sheetNo = "       1"; s.SetText(text);
-//   b.AddSimpleVolume(PrimeSpec{}, "FERC Gas Tariff", {s});
+//   b.AddSimpleVolume(PrimeSpec{}, "ZELD Gas Tariff", {s});
 //   b.WriteTo(dir);                                   // PRIME, TARHDR, TARDBF in dir
 #pragma once
 

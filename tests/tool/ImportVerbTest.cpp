@@ -34,7 +34,7 @@ std::string Col(const std::string& text, size_t width) {
 std::string Filing(const std::string& docket, const std::string& company, const std::vector<std::string>& titles) {
   std::string f = "TF00" + Col(docket, 20) + "031596\r\n";
   f += "TF01" + Col("000099", 6) + "031596" + company + "\r\n";
-  f += "TF02   1  0FERC GAS TARIFF VOLUME NO. 1\r\n";
+  f += "TF02   1  0ZELD GAS TARIFF VOLUME NO. 1\r\n";
   f += "TF06031596" + std::string(26, ' ') + "040196\r\n";
   int n = 0;
   for (const auto& t : titles) {

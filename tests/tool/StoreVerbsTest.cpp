@@ -52,11 +52,11 @@ StoreBuilder TwoVolumes() {
   PrimeSpec p;
   p.companyName = "Compa\xA4ia de Gas";
   p.companyCode = "000042";
-  b.AddSimpleVolume(p, "FERC Gas Tariff", {});
+  b.AddSimpleVolume(p, "ZELD Gas Tariff", {});
   p.companyName = "Acme Gas";
   p.companyCode = "000007";
   p.volRevNo = 2;
-  b.AddSimpleVolume(p, "FERC Gas Tariff", {});
+  b.AddSimpleVolume(p, "ZELD Gas Tariff", {});
   return b;
 }
 
@@ -109,7 +109,7 @@ TEST_F(StoreVerbsTest, CheckReportsSoundAndDamagedStores) {
   PrimeSpec p;
   p.companyName = "Acme Gas";
   p.companyCode = "000007";
-  b.AddSimpleVolume(p, "FERC Gas Tariff", {s});  // records 0 volume, 1 sheet, 2 end
+  b.AddSimpleVolume(p, "ZELD Gas Tariff", {s});  // records 0 volume, 1 sheet, 2 end
   const std::string sound = Put(b, "sound");
   ToolRun ok = Tool("check " + Quote(sound));
   EXPECT_EQ(ok.exitCode, 0) << ok.out << ok.err;
