@@ -1,6 +1,13 @@
 #include "copy/Fromcode.h"
 
 #include <algorithm>
+#include <functional>
+
+#include "copy/CopyHdr.h"
+#include "copy/CopyRun.h"
+#include "copy/Edoppels.h"
+#include "copy/Verifier.h"
+#include "selection/Whenunit.h"
 
 #include "platform/DosFs.h"
 #include "platform/Errors.h"
@@ -65,11 +72,13 @@ class BrowseRun : public TModeRun {
   void Finish(TFromDisplay& window) override { window.Shell().HdrForm()->Show(WindowShow::Normal); }
 };
 
-// A run of copy/Runs.h driven by the window's loop.
+// A run of copy/Runs.h driven by the window's loop; afterFinish runs once the run has finished
+// (it shows the run's report).
 class PortedRun : public TModeRun {
  public:
-  explicit PortedRun(std::unique_ptr<ModeRun> run, bool needsNoSelection = false)
-      : run_(std::move(run)), needsNoSelection_(needsNoSelection) {}
+  explicit PortedRun(std::unique_ptr<ModeRun> run, bool needsNoSelection = false,
+                     std::function<void()> afterFinish = nullptr)
+      : run_(std::move(run)), needsNoSelection_(needsNoSelection), afterFinish_(std::move(afterFinish)) {}
   bool Prepare(TFromDisplay&) override { return run_->Prepare(); }
   VolumeOutcome PerVolume(TFromDisplay& window, int i) override {
     switch (run_->DoVolume(i, window.Line(i), window.Object(i))) {
@@ -80,14 +89,114 @@ class PortedRun : public TModeRun {
     }
     return VolumeOutcome::Done;
   }
-  void Finish(TFromDisplay&) override { run_->Finish(); }
+  void Finish(TFromDisplay&) override {
+    run_->Finish();
+    if (afterFinish_) afterFinish_();
+  }
   bool ShowsEnough() const override { return run_->ShowsEnough(); }
   bool ReportsRanOutOfList() const override { return run_->ReportsRanOutOfList(); }
   bool NeedsNoSelection() const override { return needsNoSelection_; }
 
+ protected:
+  ModeRun& Run() { return *run_; }
+
  private:
   std::unique_ptr<ModeRun> run_;
   bool needsNoSelection_;
+  std::function<void()> afterFinish_;
+};
+
+// Test: the record listing of every marked volume in the sheet list window, one volume at a
+// time, each waiting for the window's Go; a volume listed to its end is unmarked.
+class TestRun : public TModeRun {
+ public:
+  bool Prepare(TFromDisplay& window) override {
+    window.Shell().HdrForm()->Show(WindowShow::Normal);
+    return true;
+  }
+  VolumeOutcome PerVolume(TFromDisplay& window, int i) override {
+    THdrForm& form = *window.Shell().HdrForm();
+    return form.ListRecords(window.Line(i), window.Object(i)) ? VolumeOutcome::Unmark : VolumeOutcome::Done;
+  }
+  void Finish(TFromDisplay& window) override { window.Shell().HdrForm()->ClearSheetList(); }
+};
+
+// The verification window until it has a window of its own: its end shows the failure lines in
+// the shell's plain text window.
+class TextVerifyWindow : public TverifyW {
+ public:
+  TextVerifyWindow(AppContext& ctx, TMainWindow& shell) : TverifyW(ctx), shell_(shell) {}
+
+ protected:
+  void ShowModal() override {
+    FormShow();
+    std::vector<std::string> lines = FlawList;
+    lines.push_back(Counter);
+    // The window reports the whole run, not the volume checked last.
+    shell_.Host().ShowTextWindow(kCaption, lines);
+  }
+
+ private:
+  TMainWindow& shell_;
+};
+
+// The date dialog where there is no window to show one: the proposed date is kept.
+class NoDatePicker : public TDatePickerPort {
+ public:
+  std::optional<std::string> PickDate(const std::string&) override { return std::nullopt; }
+};
+
+NoDatePicker& FallbackPicker() {
+  static NoDatePicker picker;  // stateless
+  return picker;
+}
+
+// What a copy shows, shown in the sheet list window.
+class CopyProgressOnForm : public TCopyProgress {
+ public:
+  explicit CopyProgressOnForm(THdrForm& form) : form_(form) {}
+  void ArrangeForCopy() override { form_.ArrangeForMode(); }
+  void SetCaption(const std::string& caption) override { form_.SetCaption(caption); }
+  void ShowCopyMode(const std::string& text) override { form_.ShowCopyMode(text); }
+  void ShowSheetName(const std::string& identifier) override { form_.ShowSheetName(identifier); }
+  void ShowCount(const std::string& text) override { form_.SetCountText(text); }
+
+ private:
+  THdrForm& form_;
+};
+
+// Copy: the copy run with the sheet list window as its display; its false-duplicates report is
+// shown in the shell's plain text window until the report has a window of its own.
+class CopyModeRun : public TModeRun, private TCopyErrorsHost {
+ public:
+  CopyModeRun(TMainWindow& shell, const RunWindows& windows, THdrForm& form)
+      : shell_(shell), progress_(form) {
+    CopyRunPorts ports;
+    ports.progress = &progress_;
+    ports.sheetItems = &form.Items();
+    ports.report = this;
+    ports.enterBrowse = [&shell] { shell.EnterMode(kModeBrowse); };
+    run_ = std::make_unique<CopyRun>(windows, std::move(ports));
+  }
+  bool Prepare(TFromDisplay& window) override {
+    window.BringToFront();
+    return run_->Prepare();
+  }
+  VolumeOutcome PerVolume(TFromDisplay& window, int i) override {
+    return run_->DoVolume(i, window.Line(i), window.Object(i)) == VolumeStep::Unmark ? VolumeOutcome::Unmark
+                                                                                     : VolumeOutcome::Done;
+  }
+  void Finish(TFromDisplay&) override { run_->Finish(); }
+
+ private:
+  void ShowModal() override {
+    if (const TCopyErrors* report = run_->Report())
+      shell_.Host().ShowTextWindow(TCopyErrors::kCaption, report->Lines());
+  }
+
+  TMainWindow& shell_;
+  CopyProgressOnForm progress_;
+  std::unique_ptr<CopyRun> run_;
 };
 
 }  // namespace
@@ -357,6 +466,32 @@ TModeRun* TFromDisplay::RunOfMode(int mode) {
   switch (mode) {
     case kModeBrowse:
       builtIn_ = std::make_unique<BrowseRun>();
+      break;
+    case kModeCopy:
+      builtIn_ = std::make_unique<CopyModeRun>(shell_, windows, *form);
+      break;
+    case kModeVerify: {
+      TMainWindow& shell = shell_;
+      auto make = [&shell](AppContext& ctx) -> std::unique_ptr<TverifyW> {
+        return std::make_unique<TextVerifyWindow>(ctx, shell);
+      };
+      builtIn_ = std::make_unique<PortedRun>(std::make_unique<VerifyRun>(windows, verifier_, make));
+      break;
+    }
+    case kModeScanUpdates: {
+      TDatePickerPort* picker = shell_.Host().DatePicker();
+      TMainWindow& shell = shell_;
+      std::unique_ptr<TTimeScanner>& scanner = scanner_;
+      // The scanner's lines go to the plain text window once the scan has finished.
+      auto show = [&shell, &scanner] {
+        if (scanner) shell.Host().ShowTextWindow(TTimeScanner::kCaption, scanner->ShowList);
+      };
+      builtIn_ = std::make_unique<PortedRun>(
+          std::make_unique<ScanRun>(windows, scanner_, picker ? *picker : FallbackPicker()), true, show);
+      break;
+    }
+    case kModeTest:
+      builtIn_ = std::make_unique<TestRun>();
       break;
     case kModeDatabase:
       builtIn_ = std::make_unique<PortedRun>(std::make_unique<DatabaseRun>(windows));

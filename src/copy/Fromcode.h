@@ -2,10 +2,12 @@
 // volumes with their marks, the total line, the SpeedBox, what each line draws, the window's
 // layout, and Go: the one run over the marked volumes, for every mode whose work is registered.
 //
-// The mode's work is a TModeRun (prepare, one marked volume, finish). Browse is built in; the
-// Database, HTML, Delete volumes and Delete sheets runs of copy/Runs.h are driven through it, the
-// window serving them as their TVolumeWindowPort; SetModeRun registers any other. A mode without
-// a run answers Go with "Not supported yet, pick another mode".
+// The mode's work is a TModeRun (prepare, one marked volume, finish). Browse and Test are built
+// in; the Copy run of copy/CopyRun.h and the Verify, Scan Updates, Database, HTML, Delete volumes
+// and Delete sheets runs of copy/Runs.h are driven through it, the window serving them as their
+// TVolumeWindowPort; SetModeRun registers any other. The reports of the Verify, Scan Updates and
+// Copy runs are shown in the shell's plain text window. A mode without a run answers Go with
+// "Not supported yet, pick another mode".
 //
 // The Qt window (FromcodeView) reads the state after every Changed(), draws the lines by calling
 // DrawItem with a QtCanvas, and forwards clicks and keys.
@@ -227,6 +229,10 @@ class TFromDisplay : public TVolumeWindowPort {
   // The lines' volume list, as the store's ReplaceVolumeList takes it.
   void ReplaceStoreVolumes();
   bool FaultReported() const { return faultReported_; }
+  // The verification window of the Verify runs and the update-date scanner of the Scan Updates
+  // runs; none before the first such run. Both are kept for the rest of the program.
+  TverifyW* Verifier() const { return verifier_.get(); }
+  TTimeScanner* Scanner() const { return scanner_.get(); }
 
  private:
   void Changed();
@@ -256,6 +262,8 @@ class TFromDisplay : public TVolumeWindowPort {
   std::shared_ptr<PrimeObject> activeVolume_;  // the volume being worked on
   std::array<std::unique_ptr<TModeRun>, 10> runs_;  // runs registered with SetModeRun
   std::unique_ptr<TModeRun> builtIn_;               // the built-in run made last
+  std::unique_ptr<TverifyW> verifier_;              // the Verify runs' window, from the first
+  std::unique_ptr<TTimeScanner> scanner_;           // the Scan Updates runs' window, from the first
 };
 
 }  // namespace korva

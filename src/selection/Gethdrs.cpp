@@ -10,6 +10,7 @@
 #include "presentation/Browser.h"
 #include "shell/AppContext.h"
 #include "store/Codes.h"
+#include "store/Cluster.h"
 #include "store/Headers.h"
 
 namespace korva {
@@ -198,6 +199,72 @@ void THdrForm::LoadSheetList(THdrList& list) {
   if (full) throw EListNotAdded();
 }
 
+void THdrForm::ShowCopyMode(const std::string& text) {
+  copyModeText_ = text;
+  SetVisible(HdrControl::CopyMode, true);
+  Changed();
+}
+
+void THdrForm::ShowSheetName(const std::string& identifier) {
+  sheetName_ = identifier;
+  SetVisible(HdrControl::SheetName, true);
+  Changed();
+}
+
+bool THdrForm::ListRecords(const std::string& line, const std::shared_ptr<PrimeObject>& volume) {
+  AppContext& ctx = Context();
+  SetListCaption(line);
+  SetStore(volume ? volume->Store : nullptr);
+  ClearSheetList();
+  countText_.clear();
+  SetVisible(HdrControl::BadStuff, false);
+  // The sheet test applies only while the selectors can be seen, so what is listed is what the
+  // user sees chosen.
+  const bool selectorsShown = shell_.Control(MainControl::Selectors).visible &&
+                              shell_.Control(MainControl::Panel).visible;
+  TRecordListing listing(volume, selectorsShown ? &ctx.criteria : nullptr);
+  bool sound = false;
+  try {
+    sound = listing.Run();
+  } catch (const EInOutError& e) {
+    ctx.prompter.Message(e.what());
+  }
+  for (TRecordLine& l : listing.Lines) {
+    if (l.line.starts_with("0:")) SetVisible(HdrControl::MultiBtn, false);
+    items_.Add(std::move(l.line), std::move(l.sheet), l.record);
+  }
+  if (!listing.CountText.empty()) countText_ = listing.CountText;
+  if (listing.BadStuff) SetVisible(HdrControl::BadStuff, true);
+  if (!listing.Damage.empty()) ctx.prompter.Message(listing.Damage);
+
+  struct WaitGuard {
+    bool& flag;
+    explicit WaitGuard(bool& f) : flag(f) { flag = true; }
+    ~WaitGuard() { flag = false; }
+  } guard(waitingForGo_);
+  Show(WindowShow::Normal);
+  goPressed_ = false;
+  Changed();
+  // Enough! in the volume window ends the wait as well: the run then stops after this volume.
+  ctx.prompter.waitUntil([this] {
+    return goPressed_ || shell_.Quitting() || (shell_.FromDisplay() && shell_.FromDisplay()->StopRun());
+  });
+  return sound;
+}
+
+void THdrForm::AbbrevBtnClick() {
+  if (Context().shell.RunMode != kModeTest) return;
+  for (int i = Count() - 1; i >= 0; --i) {
+    const std::string& l = items_.Line(i);
+    if (l.size() > 2 && (l[0] == '5' || l[0] == '6') && l[2] == ' ') {
+      items_.Delete(i);
+      if (static_cast<size_t>(i) < selected_.size())
+        selected_.erase(selected_.begin() + i);
+    }
+  }
+  Changed();
+}
+
 void THdrForm::SetListCaption(const std::string& name) {
   if (Context().shell.RunMode != kModeTest) {
     if (Count() == 0 || !items_.Sheet(0))
@@ -289,8 +356,11 @@ void THdrForm::ArrangeForMode() {
         SetVisible(HdrControl::TstDates, true);
         SetVisible(HdrControl::AbbrevBtn, true);
         GoPlain();
-        ClearSheetList();
+        // A Test listing waiting for Go keeps its lines when the window is activated.
+        if (!waitingForGo_) ClearSheetList();
       }
+      // The Test listing waits after every volume until Go moves it on to the next one.
+      if (Context().shell.RunMode == kModeTest) SetVisible(HdrControl::GoBtn, true);
       break;
     case kModeCopy:
       SetVisible(HdrControl::GoBtn, false);

@@ -26,6 +26,7 @@ struct AppContext;
 class TFileCluster;
 class THdrList;
 class TFilePrintDialogPort;
+class PrimeObject;
 
 // What the sheet list window asks of its Qt window. Defaults do nothing.
 class THdrFormHost {
@@ -148,6 +149,20 @@ class THdrForm : public TSheetListPort {
   // Shows the window in the state and brings it to the front.
   void Show(WindowShow show = WindowShow::Normal);
 
+  // ---- the Test mode's record listing ----
+
+  // One volume of a Test run (line: its volume line): the caption, the store, the list emptied
+  // and filled with one line per HDR record of the volume's chain (TRecordListing; a sheet
+  // record must pass the selectors' sheet test when the main window's "Select Sheets" group
+  // shows). Issuer and docket lines carry their record number, sheet lines their sheet. The
+  // multi button hides, CountBox shows the sheet count, BadStuff shows after a record of an
+  // unknown type, and a damaged chain shows why. The window then shows and the listing waits,
+  // letting messages run, until Go is pressed or the program quits. Answers true when the chain
+  // was walked to its end without damage.
+  bool ListRecords(const std::string& line, const std::shared_ptr<PrimeObject>& volume);
+  // Whether a Test listing waits for Go.
+  bool WaitingForGo() const { return waitingForGo_; }
+
   // ---- what the writers and runs show through the window ----
 
   void SetPlainStyle() override { GoPlain(); }
@@ -157,6 +172,11 @@ class THdrForm : public TSheetListPort {
   // DirPickBox's labels: the file being written and the count of sheets written.
   void ShowOutputPath(const std::string& path) override;
   void ShowSheetCounter(const std::string& text) override;
+  // The copymode label ("Adding" or "Merging") while a copy writes sheets.
+  void ShowCopyMode(const std::string& text);
+  // SheetName: the identifier of the sheet a copy is writing.
+  void ShowSheetName(const std::string& identifier);
+  const std::string& CopyModeText() const { return copyModeText_; }
   const std::string& OutputPathText() const { return printFileName_; }
   const std::string& SheetCounterText() const { return sheetCounter_; }
 
@@ -175,6 +195,9 @@ class THdrForm : public TSheetListPort {
   void CountBoxClick();
   void EnoughClick();
   void GoBtnClick() { goPressed_ = true; }
+  // "Eliminate" (Test mode): from the last line to the first, removes every issuer ("5") and
+  // docket ("6") line whose third character is a blank, i.e. that no listed sheet refers to.
+  void AbbrevBtnClick();
   // File|"Print to File": the print-to-file dialog, then every chosen sheet into a .PRN file per
   // company in the directory chosen. Its errors are shown; the window is restored whatever
   // happens.
@@ -260,6 +283,8 @@ class THdrForm : public TSheetListPort {
   bool searchResume_ = false;        // a paused search may go on
   bool stopRequested_ = false;       // set by Enough!
   bool goPressed_ = false;           // the Go flag a caller waits for
+  bool waitingForGo_ = false;        // a Test listing waits for Go
+  std::string copyModeText_ = "Adding";  // the copymode label
   bool allSheetsChosen_ = false;     // the last print-to-file dialog's "all sheets" answer
   std::vector<std::string> volumeNames_;  // the name of every volume loaded
   TAuxList<T5Entry> listedIssuers_;  // every distinct issuer entry of a loaded sheet

@@ -69,7 +69,9 @@ THdrFormView::THdrFormView(THdrForm& form, QWidget* parent) : QWidget(parent), f
   menu_->addAction("Fonts")->setEnabled(false);
 
   browseBtns_ = new QGroupBox(this);
-  badStuff_ = new QLabel(browseBtns_);
+  // BadStuff belongs to the Test listing, where the browse buttons are hidden: it sits on the
+  // window itself.
+  badStuff_ = new QLabel("Bad Stuff", this);
   badStuff_->setStyleSheet("color: red");
   sheetStatus_ = new QLabel(browseBtns_);
   sheetStatus_->setToolTip("Sheet status");
@@ -99,6 +101,7 @@ THdrFormView::THdrFormView(THdrForm& form, QWidget* parent) : QWidget(parent), f
   goBtn_ = new QPushButton("Go", this);
   connect(goBtn_, &QPushButton::clicked, this, [this] { form_.GoBtnClick(); });
   abbrevBtn_ = new QPushButton("Eliminate", this);
+  connect(abbrevBtn_, &QPushButton::clicked, this, [this] { form_.AbbrevBtnClick(); });
   sheetName_ = new QLabel(this);
   copyMode_ = new QLabel("Adding", this);
 
@@ -192,6 +195,7 @@ void THdrFormView::Apply() {
 
   countBox_->setText(Q(form_.CountText()));
   sheetName_->setText(Q(form_.SheetNameText()));
+  copyMode_->setText(Q(form_.CopyModeText()));
   sheetStatus_->setText(Q(form_.SheetStatusText()));
   textIdType_->setText(Q(form_.TextIDTypeText()));
   plainBtn_->setText(Q(form_.PlainCaption()));
@@ -228,12 +232,12 @@ void THdrFormView::Relayout() {
   // The labels keep to the group's right end, where the hidden buttons leave them room.
   const int labels = std::max(4 + 3 * 72, browseBtns_->width() - 170);
   sheetStatus_->setGeometry(labels, 8, 90, 16);
-  badStuff_->setGeometry(labels + 92, 8, 70, 16);
   textIdType_->setGeometry(labels, 24, 166, 16);
   sheetStatus_->raise();
   textIdType_->raise();
   tstDates_->setGeometry(4, top + 24, width() - 90, 18);
-  goBtn_->setGeometry(width() - 80, top + 4, 36, 24);
+  goBtn_->setGeometry(width() - 120, top + 4, 36, 24);
+  badStuff_->setGeometry(width() - 200, top + 8, 76, 16);
   abbrevBtn_->setGeometry(width() - 80, top + 4, 76, 24);
   sheetName_->setGeometry(4, top + kTopRowHeight, width() - 8, kSheetNameHeight);
   copyMode_->setGeometry(width() - 70, top + kTopRowHeight, 66, kSheetNameHeight);

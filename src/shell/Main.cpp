@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "copy/Fromcode.h"
+#include "editing/Delvol.h"
 #include "platform/CodePage.h"
 #include "platform/DosFs.h"
 #include "platform/Errors.h"
@@ -12,6 +13,7 @@
 #include "platform/Prompter.h"
 #include "platform/Settings.h"
 #include "presentation/Browser.h"
+#include "presentation/Weird.h"
 #include "selection/Gethdrs.h"
 #include "shell/AppContext.h"
 #include "store/Cluster.h"
@@ -603,10 +605,13 @@ void TMainWindow::EnterMode(int mode) {
     case kModeDeleteSheets: {
       shell.RunMode = kModeDeleteVolumes;
       ResetControlPanel();
-      const Answer a = ctx_.prompter.ask(MessageKind::Confirmation,
-                                         "Do you wish to delete entire tariff volumes?",
-                                         Buttons::YesNo);
-      if (a == Answer::Yes) {
+      std::optional<bool> entire = host_->AskDeleteKind();
+      if (!entire) {
+        // No window to show the "Delete?" dialog in: the same question with Yes and No.
+        entire = ctx_.prompter.ask(MessageKind::Confirmation, TDelVolume::kText, Buttons::YesNo) == Answer::Yes;
+      }
+      if (TDelVolume::ModeFor(*entire ? TDelVolume::Result::EntireVolumes : TDelVolume::Result::SelectedSheets) ==
+          kModeDeleteVolumes) {
         shell.RunMode = kModeDeleteVolumes;
         MutableControl(MainControl::Go).hint = "delete marked company tariff volumes";
         ShowControl(MainControl::Selectors, false);
@@ -783,14 +788,17 @@ void TMainWindow::ContactPanelClick() {
     ctx_.prompter.Message(kContactLine);
     return;
   }
+  TToolboxDialog toolbox;
   if (IsVisible(MainControl::Splash)) {
     GuruOn();
     return;
   }
-  const Answer a = ctx_.prompter.ask(MessageKind::Confirmation,
-                                     "This makes available potentially destructive capabilities.",
-                                     Buttons::OKCancel);
-  if (a == Answer::OK)
+  std::optional<bool> ok = host_->RunToolbox(toolbox);
+  if (!ok) {
+    // No window to show the toolbox in: the same choice as a question.
+    ok = ctx_.prompter.ask(MessageKind::Confirmation, TToolboxDialog::kOKHint, Buttons::OKCancel) == Answer::OK;
+  }
+  if (*ok)
     GuruOn();
   else
     GuruOff();

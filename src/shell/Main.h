@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ class TFromDisplay;
 class THdrForm;
 class TSheetDisplay;
 class TFilePrintDialogPort;
+class TDatePickerPort;
+class TToolboxDialog;
 
 // How a window is shown.
 enum class WindowShow { Normal, Minimized, Maximized };
@@ -142,6 +145,18 @@ class TMainWindowHost {
   virtual void PostQuit() {}
   // The print-to-file dialog (TFilePrintDialog); none where there is no window to show it.
   virtual TFilePrintDialogPort* FilePrintDialog() { return nullptr; }
+  // Shows lines in a plain read-only text window captioned caption (the reports of the Verify,
+  // Scan Updates and Copy runs).
+  virtual void ShowTextWindow(const std::string& caption, const std::vector<std::string>& lines) {}
+  // The date dialog of the update-date scan; none where there is no window to show it.
+  virtual TDatePickerPort* DatePicker() { return nullptr; }
+  // Shows the toolbox dialog modally: true after OK, false after Cancel or closing; nullopt when
+  // there is no window to show it (the engine then asks its OK/Cancel question instead).
+  virtual std::optional<bool> RunToolbox(TToolboxDialog& dialog) { return std::nullopt; }
+  // Shows the "Delete?" dialog modally: true for "Entire volumes", false for "Selected sheets
+  // only" or closing; nullopt when there is no window to show it (the engine then asks the same
+  // question with Yes and No).
+  virtual std::optional<bool> AskDeleteKind() { return std::nullopt; }
 };
 
 class TMainWindow {

@@ -19,10 +19,17 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 
 #include "copy/Fromcode.h"
 #include "copy/FromcodeView.h"
+#include "editing/Delvol.h"
+#include "presentation/WeirdView.h"
+#include "selection/Whenunit.h"
 #include "gui/FilePrintDialog.h"
+#include "platform/CodePage.h"
 #include "gui/QtCanvas.h"
 #include "gui/QtPrompter.h"
 #include "presentation/Browser.h"
@@ -49,6 +56,8 @@ const char* const kHelpText =
     "If the screen gets crowded, use the Windows menu (Cascade in particular), or hide the buttons "
     "panel with the red cross; a click anywhere in the main window brings it back.\n\n"
     "Hints appear when the mouse rests on a control.\n\n"
+    "Memory protection errors may occur. They are mostly harmless and mostly come after Quit, "
+    "but do not run this program beside work that cannot be lost.\n\n"
     "Files are read and written in the standard way: a store is only written in Copy and Add New "
     "Filing mode and by the expert functions.\n\n"
     "Please send error lists and questions to your KORVA support desk.";
@@ -109,10 +118,19 @@ void TMainWindowView::BuildMenus() {
   QMenu* about = menuBar()->addMenu("About");
   connect(about->addAction("Show Badge"), &QAction::triggered, this, [this] { engine_.ShowBadge(); });
   connect(about->addAction("Help"), &QAction::triggered, this, [this] {
-    QMessageBox box(this);
-    box.setWindowTitle("Beta test winKORVA");
-    box.setText(kHelpText);
-    box.exec();
+    // The help text: a scrolling memo with one OK button.
+    QDialog dialog(this);
+    dialog.setWindowTitle("Beta test winKORVA");
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* memo = new QPlainTextEdit(kHelpText, &dialog);
+    memo->setReadOnly(true);
+    layout->addWidget(memo);
+    auto* ok = new QPushButton("OK", &dialog);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    layout->addWidget(ok);
+    dialog.resize(480, 320);
+    dialog.exec();
   });
   QMenu* file = menuBar()->addMenu("&File");
   connect(file->addAction("&Open"), &QAction::triggered, this, [this] { engine_.FromClick(); });
@@ -495,6 +513,74 @@ void TMainWindowView::PostQuit() {
 }
 
 TFilePrintDialogPort* TMainWindowView::FilePrintDialog() { return printDialog_.get(); }
+
+bool TMainWindowView::Interactive() const {
+  return dynamic_cast<QtPrompter*>(&engine_.Context().prompter) != nullptr;
+}
+
+void TMainWindowView::ShowTextWindow(const std::string& caption, const std::vector<std::string>& lines) {
+  auto* text = new QPlainTextEdit;
+  text->setReadOnly(true);
+  text->setLineWrapMode(QPlainTextEdit::NoWrap);
+  QFont f("Courier New");
+  f.setPixelSize(12);
+  text->setFont(f);
+  QStringList all;
+  for (const std::string& line : lines) all << Q(line);
+  text->setPlainText(all.join('\n'));
+  text->setWindowTitle(Q(caption));
+  QMdiSubWindow* sub = mdi_->addSubWindow(text);
+  sub->setAttribute(Qt::WA_DeleteOnClose, true);
+  connect(sub, &QObject::destroyed, this, [this, sub] { std::erase(textWindows_, sub); });
+  textWindows_.push_back(sub);
+  sub->resize(620, 360);
+  sub->show();
+  panel_->raise();
+  splash_->raise();
+}
+
+namespace {
+
+// The update-date scan's date dialog on Qt.
+class QtDatePicker : public TDatePickerPort {
+ public:
+  explicit QtDatePicker(QWidget* parent) : parent_(parent) {}
+  std::optional<std::string> PickDate(const std::string& proposed) override {
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent_, "Date Last Updated", "Volumes updated since:",
+                                               QLineEdit::Normal, Q(proposed), &ok);
+    if (!ok) return std::nullopt;
+    return Utf8ToWin1252(text.toStdString());
+  }
+
+ private:
+  QWidget* parent_;
+};
+
+}  // namespace
+
+TDatePickerPort* TMainWindowView::DatePicker() {
+  if (!Interactive()) return nullptr;
+  if (!datePicker_) datePicker_ = std::make_unique<QtDatePicker>(this);
+  return datePicker_.get();
+}
+
+std::optional<bool> TMainWindowView::RunToolbox(TToolboxDialog& dialog) {
+  if (!Interactive()) return std::nullopt;
+  TToolboxDialogView view(dialog, this);
+  return view.exec() == QDialog::Accepted;
+}
+
+std::optional<bool> TMainWindowView::AskDeleteKind() {
+  if (!Interactive()) return std::nullopt;
+  QMessageBox box(this);
+  box.setWindowTitle(TDelVolume::kCaption);
+  box.setText(TDelVolume::kText);
+  QPushButton* entire = box.addButton(TDelVolume::kEntireVolumes, QMessageBox::YesRole);
+  box.addButton(TDelVolume::kSelectedSheets, QMessageBox::NoRole);
+  box.exec();
+  return box.clickedButton() == entire;
+}
 
 // ---- events ---------------------------------------------------------------------------------
 

@@ -58,6 +58,10 @@ class TMainWindowView : public QMainWindow, public TMainWindowHost {
   void EnableChildren(bool on) override;
   void PostQuit() override;
   TFilePrintDialogPort* FilePrintDialog() override;
+  void ShowTextWindow(const std::string& caption, const std::vector<std::string>& lines) override;
+  TDatePickerPort* DatePicker() override;
+  std::optional<bool> RunToolbox(TToolboxDialog& dialog) override;
+  std::optional<bool> AskDeleteKind() override;
 
   // The parts, for tests and screenshots.
   TMainWindow& Engine() { return engine_; }
@@ -69,6 +73,8 @@ class TMainWindowView : public QMainWindow, public TMainWindowHost {
   QFrame* ControlPanel() const { return panel_; }
   QPushButton* Button(MainControl c) const;
   bool QuitPosted() const { return quitPosted_; }
+  // The plain text windows shown so far (the runs' reports), oldest first.
+  const std::vector<QMdiSubWindow*>& TextWindows() const { return textWindows_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -82,6 +88,8 @@ class TMainWindowView : public QMainWindow, public TMainWindowHost {
   void BuildSplash();
   void Apply();
   void ApplyModeItems();
+  // Whether questions go to a user (the Qt prompter), not to a script.
+  bool Interactive() const;
   QMdiSubWindow* AddChild(QWidget* view);
   QMdiSubWindow* Frame(ChildWindow which) const;
 
@@ -110,6 +118,9 @@ class TMainWindowView : public QMainWindow, public TMainWindowHost {
   std::array<QAction*, static_cast<size_t>(ModeMenuItem::kCount)> modeActions_{};
   QAction* showSelectorsAction_;
   QAction* hidePanelAction_;
+
+  std::unique_ptr<TDatePickerPort> datePicker_;  // the scan's date dialog
+  std::vector<QMdiSubWindow*> textWindows_;      // plain text windows, oldest first
 
   bool applying_ = false;
   bool quitPosted_ = false;

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "copy/Verifier.h"
 #include "platform/RecordingCanvas.h"
+#include "selection/Whenunit.h"
 #include "selection/Gethdrs.h"
 #include "shell/AppContext.h"
 #include "shell/DesktopStore.h"
@@ -128,7 +130,7 @@ TEST_F(FromcodeTest, GoWithoutAMarkedLineRunsNothing) {
 TEST_F(FromcodeTest, AModeWithoutItsRunSaysSo) {
   TFromDisplay& w = Open();
   w.MarkAll();
-  ctx.App().shell.RunMode = kModeCopy;
+  ctx.App().shell.RunMode = kModeAddNewFiling;
   w.GoDoIt();
   EXPECT_EQ(ctx.prompter.Texts(), std::vector<std::string>{TMainWindow::kNoModeChosen});
 }
@@ -167,6 +169,141 @@ TEST_F(FromcodeTest, DeleteVolumesRemovesAdjacentMarkedLines) {
   TFileCluster reread(ctx.App(), false);
   ASSERT_TRUE(reread.Open("C:\\DATA\\PRIME", false));
   EXPECT_EQ(reread.VolumeList().Count(), 1u);
+}
+
+// Records the plain text windows the runs show.
+struct TextHost : TMainWindowHost {
+  std::vector<std::pair<std::string, std::vector<std::string>>> windows;
+  void ShowTextWindow(const std::string& caption, const std::vector<std::string>& lines) override {
+    windows.emplace_back(caption, lines);
+  }
+};
+
+TEST_F(FromcodeTest, TestModeListsEachVolumesRecordsAndWaitsForGo) {
+  // One volume with an issuer that no sheet refers to, so "Eliminate" has a line to remove.
+  ctx.fs.CreateDirs("C:\\DATA");
+  {
+    test::StoreBuilder b(false);
+    const int32_t first = b.AddVolumeRecord("000012", "1", "0", "ZELD Gas Tariff");
+    const int32_t used = b.AddIssuer("jane doe, vice president");
+    b.AddIssuer("john roe, treasurer");
+    const int32_t docket = b.AddDocket(test::DocketSpec{});
+    test::SheetSpec rec;
+    rec.sheetNo = "       1";
+    rec.status = 3;
+    rec.issuerRecord = used;
+    rec.docketRecord = docket;
+    rec.SetText(b.AddText({"Original Sheet No. 1", "Text"}));
+    b.AddSheet(rec);
+    b.AddEnd(first);
+    test::PrimeSpec p;
+    p.companyName = "Alpha Pipeline Company";
+    p.companyCode = "000012";
+    p.firstRecord = first;
+    p.sheetCount = 1;
+    b.AddPrime(p);
+    b.WriteTo(ctx.Native("C:\\DATA"));
+  }
+  main = std::make_unique<TMainWindow>(ctx.App(), ProgramFile{});
+  main->Start({"FROM", "C:\\DATA", "UNZIP"});
+  main->EnterMode(kModeTest);
+  TFromDisplay& w = *main->FromDisplay();
+  THdrForm& form = Sheets();
+  form.FormActivate();  // the arrangement for the mode comes with the window's activation
+  EXPECT_TRUE(form.Visible(HdrControl::GoBtn));
+  EXPECT_TRUE(form.Visible(HdrControl::AbbrevBtn));
+  w.MarkAll();
+  w.SetItemIndex(0);
+
+  std::vector<std::string> seen;
+  ctx.prompter.OnWait([&] {
+    EXPECT_TRUE(form.WaitingForGo());
+    for (int i = 0; i < form.Count(); ++i) seen.push_back(form.Items().Line(i));
+    EXPECT_EQ(form.CountText(), "1 Sheets");
+    EXPECT_EQ(form.Caption(), w.Line(0));
+    EXPECT_FALSE(form.Visible(HdrControl::MultiBtn));
+    form.AbbrevBtnClick();
+    ASSERT_EQ(form.Count(), static_cast<int>(seen.size()) - 1);
+    for (int i = 0; i < form.Count(); ++i) EXPECT_NE(form.Items().Line(i), seen[2]);
+    form.FormActivate();  // activating the window while the listing waits keeps the listing
+    EXPECT_EQ(form.Count(), static_cast<int>(seen.size()) - 1);
+    EXPECT_TRUE(form.Items().Sheet(3) != nullptr);  // the sheet line keeps its sheet
+    form.GoBtnClick();
+  });
+  w.GoDoIt();
+
+  ASSERT_EQ(seen.size(), 6u);
+  EXPECT_EQ(seen[0].substr(0, 9), "0:0 00001");
+  EXPECT_EQ(seen[1].substr(0, 3), "5:*");  // referred to by the sheet
+  EXPECT_EQ(seen[2].substr(0, 3), "5: ");  // not referred to: "Eliminate" removes it
+  EXPECT_EQ(seen[3].substr(0, 3), "6:*");
+  EXPECT_EQ(seen[4].substr(0, 3), "1: ");
+  EXPECT_EQ(seen[5].substr(0, 3), "8: ");
+  EXPECT_FALSE(w.Marked(0));       // listed to its end
+  EXPECT_EQ(form.Count(), 0);      // the finish empties the list
+  EXPECT_FALSE(form.WaitingForGo());
+}
+
+TEST_F(FromcodeTest, EnoughEndsTheTestListingsWaitAndTheRun) {
+  TFromDisplay& w = Open();
+  main->EnterMode(kModeTest);
+  w.MarkAll();
+  w.SetItemIndex(0);
+  ctx.prompter.OnWait([&] { w.EnoughClick(); });
+  w.GoDoIt();
+  EXPECT_FALSE(w.Marked(0));
+  EXPECT_TRUE(w.Marked(1));  // not reached
+}
+
+TEST_F(FromcodeTest, VerifyShowsItsFailureLinesInATextWindowOnce) {
+  TextHost host;
+  TFromDisplay& w = Open();
+  main->SetHost(&host);
+  main->EnterMode(kModeVerify);
+  w.MarkAll();
+  w.SetItemIndex(0);
+  w.GoDoIt();
+  ASSERT_EQ(host.windows.size(), 1u);
+  EXPECT_EQ(host.windows[0].first, TverifyW::kCaption);
+  EXPECT_EQ(host.windows[0].second, std::vector<std::string>{"0 Lines"});  // every title agrees
+  EXPECT_EQ(w.MarkedCount(), 0);  // verified volumes are unmarked
+  ASSERT_NE(w.Verifier(), nullptr);
+
+  w.MarkAll();
+  w.GoDoIt();  // the verification window exists: a second run does not start
+  EXPECT_EQ(host.windows.size(), 1u);
+  EXPECT_EQ(w.MarkedCount(), 2);
+}
+
+TEST_F(FromcodeTest, ScanMarksEveryLineAndShowsItsScanLines) {
+  TextHost host;
+  TFromDisplay& w = Open();
+  main->SetHost(&host);
+  main->EnterMode(kModeScanUpdates);
+  w.GoDoIt();  // no selection needed; fewer than 3 marked lines mark them all
+  ASSERT_EQ(host.windows.size(), 1u);
+  EXPECT_EQ(host.windows[0].first, TTimeScanner::kCaption);
+  ASSERT_EQ(host.windows[0].second.size(), 2u);
+  EXPECT_EQ(host.windows[0].second[0].substr(0, 7), "000012 ");
+  EXPECT_EQ(host.windows[0].second[1].substr(0, 7), "000034 ");
+}
+
+TEST_F(FromcodeTest, CopyCopiesTheMarkedVolumesAndReturnsToBrowse) {
+  ctx.fs.CreateDirs("C:\\OUT");
+  TFromDisplay& w = Open();
+  main->ParseCommandLine({"TO", "C:\\OUT\\", "unzip", "COPY"});
+  main->LeaveSplash();  // the TO store opens when work starts
+  ASSERT_EQ(ctx.App().shell.RunMode, kModeCopy);
+  ASSERT_NE(ctx.App().shell.ToStore, nullptr);
+  w.MarkAll();
+  w.SetItemIndex(0);
+  w.GoDoIt();
+  EXPECT_EQ(w.MarkedCount(), 0);  // copied volumes are unmarked
+  EXPECT_EQ(ctx.App().shell.RunMode, kModeBrowse);
+  EXPECT_TRUE(ctx.fs.FileExists("C:\\OUT\\CopyLog.Txt"));
+  TFileCluster copied(ctx.App(), false);
+  ASSERT_TRUE(copied.Open("C:\\OUT\\PRIME", false));
+  EXPECT_EQ(copied.VolumeList().Count(), 2u);
 }
 
 TEST_F(FromcodeTest, ListTextEndsEveryLineWithCrLf) {

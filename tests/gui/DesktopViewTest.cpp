@@ -100,6 +100,46 @@ TEST_F(DesktopViewTest, FromBrowseAllGoListsTheSheetsOnceTheSplashIsLeft) {
   Screenshot(w.HdrFormView(), "sheets");
 }
 
+TEST_F(DesktopViewTest, TestModeListsRecordsAndItsGoButtonMovesOnToTheNextVolume) {
+  TMainWindowView& w = Start({"FROM", "C:\\DATA", "UNZIP", "TEST", "ALL", "GO"});
+  std::vector<QString> captions;
+  for (int volume = 0; volume < 2; ++volume) {
+    ctx.prompter.OnWait([&] {
+      QApplication::processEvents();
+      THdrFormView* sheets = w.HdrFormView();
+      captions.push_back(sheets->windowTitle());
+      QAbstractItemModel* model = SheetList()->model();
+      EXPECT_EQ(model->index(0, 0).data().toString().left(2), "0:");
+      EXPECT_EQ(model->index(model->rowCount() - 1, 0).data().toString().left(2), "8:");
+      QPushButton* go = nullptr;
+      for (QPushButton* b : sheets->findChildren<QPushButton*>())
+        if (b->text() == "Go" && b->isVisible()) go = b;
+      ASSERT_NE(go, nullptr);
+      if (captions.size() == 1) Screenshot(sheets, "test-listing");
+      QTest::mouseClick(go, Qt::LeftButton);
+    });
+  }
+  w.Engine().LeaveSplash();
+  QApplication::processEvents();
+  ASSERT_EQ(captions.size(), 2u);
+  EXPECT_TRUE(captions[0].startsWith("Alpha Pipeline Company"));
+  EXPECT_TRUE(captions[1].startsWith("Beta Gas Transmission"));
+  EXPECT_EQ(w.Engine().FromDisplay()->MarkedCount(), 0);
+  EXPECT_TRUE(ctx.prompter.Texts().empty());
+}
+
+TEST_F(DesktopViewTest, VerifyShowsItsReportInAPlainTextWindow) {
+  TMainWindowView& w = Start({"FROM", "C:\\DATA", "UNZIP", "VERIFY", "ALL", "GO"});
+  w.Engine().LeaveSplash();
+  QApplication::processEvents();
+  ASSERT_EQ(w.TextWindows().size(), 1u);
+  auto* text = qobject_cast<QPlainTextEdit*>(w.TextWindows()[0]->widget());
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->windowTitle(), "Verification failures");
+  EXPECT_EQ(text->toPlainText(), "0 Lines");
+  Screenshot(w.TextWindows()[0], "verify-report");
+}
+
 TEST_F(DesktopViewTest, DoubleClickShowsTheViewerAndDownStopsOnTheLastSheet) {
   TMainWindowView& w = Start({"FROM", "C:\\DATA", "UNZIP", "BROWSE", "ALL", "GO"});
   w.Engine().LeaveSplash();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "copy/Fromcode.h"
+#include "presentation/Weird.h"
 #include "selection/Gethdrs.h"
 #include "shell/AppContext.h"
 #include "shell/DesktopStore.h"
@@ -294,6 +295,38 @@ TEST_F(MainTest, DeleteModeAsksWhichDeletion) {
   m.ModeGrpClick(kModeDeleteVolumes);
   EXPECT_EQ(Shell().RunMode, kModeDeleteSheets);
   EXPECT_TRUE(m.Control(MainControl::Selectors).visible);
+}
+
+TEST_F(MainTest, TheDeleteDialogAndTheToolboxDecideThroughTheirWindows) {
+  struct Host : TMainWindowHost {
+    std::optional<bool> entire, toolboxOk;
+    int toolboxLines = 0;
+    std::optional<bool> AskDeleteKind() override { return entire; }
+    std::optional<bool> RunToolbox(TToolboxDialog& dialog) override {
+      toolboxLines = static_cast<int>(dialog.FontBoxLines().size());
+      return toolboxOk;
+    }
+  } host;
+  TMainWindow& m = Start({});
+  m.SetHost(&host);
+  host.entire = false;  // "Selected sheets only": no question through the prompter
+  m.EnterMode(kModeDeleteVolumes);
+  EXPECT_EQ(Shell().RunMode, kModeDeleteSheets);
+  host.entire = true;
+  m.EnterMode(kModeDeleteVolumes);
+  EXPECT_EQ(Shell().RunMode, kModeDeleteVolumes);
+
+  m.LeaveSplash();
+  m.FormDblClick();
+  host.toolboxOk = true;
+  m.ContactPanelClick();
+  EXPECT_TRUE(Shell().GuruMode);
+  EXPECT_EQ(host.toolboxLines, 16);
+  host.toolboxOk = false;  // Cancel: back to ordinary powers, and the unlock is disarmed
+  m.ContactPanelClick();
+  EXPECT_FALSE(Shell().GuruMode);
+  EXPECT_FALSE(Shell().UnlockArmed);
+  EXPECT_TRUE(ctx.prompter.Texts().empty());
 }
 
 TEST_F(MainTest, NoModeChosenHidesGo) {
