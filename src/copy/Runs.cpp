@@ -15,6 +15,7 @@
 #include "store/Codes.h"
 #include "store/Fields.h"
 #include "store/Headers.h"
+#include "store/TextReader.h"
 
 namespace korva {
 
@@ -168,16 +169,29 @@ bool DatabaseRun::Prepare() {
 
 VolumeStep DatabaseRun::DoVolume(int, const std::string& line,
                                  const std::shared_ptr<PrimeObject>& volume) {
-  ExportVolume(w_.ctx, w_.sheets, line, *file_, volume);
+  try {
+    ExportVolume(w_.ctx, w_.sheets, line, *file_, volume);
+  } catch (const EInOutError& e) {
+    // The file cannot take more (a full disk): said, and the run ends here.
+    w_.ctx.prompter.Message(e.what());
+    failed_ = true;
+    return VolumeStep::Stop;
+  }
   return VolumeStep::Next;
 }
 
 void DatabaseRun::Finish() {
   if (file_) {
     std::unique_ptr<TextFileWriter> closing = std::move(file_);
-    closing->Close();
+    try {
+      closing->Close();
+    } catch (const EInOutError& e) {
+      if (!failed_) w_.ctx.prompter.Message(e.what());
+      failed_ = true;
+    }
   }
-  w_.ctx.prompter.Message("Saved to file " + DelimitedName);
+  // A file that could not be written whole is not reported as saved.
+  if (!failed_) w_.ctx.prompter.Message("Saved to file " + DelimitedName);
 }
 
 // ---- HTML ---------------------------------------------------------------------------------------
@@ -207,8 +221,15 @@ bool HtmlRun::Prepare() {
       store->DataBuffer();
       outputDirectory_ = OutputDirectoryOf(result.directory);
       htmlDir = outputDirectory_;
-      writer_ = std::make_unique<HTMLPrintThing>(ctx, *store, outputDirectory_, &w_.sheets, dockets_);
-      go = true;
+      try {
+        writer_ = std::make_unique<HTMLPrintThing>(ctx, *store, outputDirectory_, &w_.sheets, dockets_);
+        go = true;
+      } catch (const EInOutError& e) {
+        // "tariffs.htm" cannot be written (or was left unopened by Cancel): the run does not
+        // start.
+        writer_.reset();
+        ctx.prompter.Message(e.what());
+      }
     }
   }
   if (setup.noVolsBoxVisible && result.allVols) w_.volumes.MarkAll();
@@ -216,12 +237,36 @@ bool HtmlRun::Prepare() {
 }
 
 VolumeStep HtmlRun::DoVolume(int, const std::string&, const std::shared_ptr<PrimeObject>& volume) {
-  writer_->WriteVolume(volume);
+  try {
+    writer_->WriteVolume(volume);
+  } catch (const EInOutError& e) {
+    // A page that cannot be written (a full disk, a page left unopened by Cancel) ends the run
+    // with its message; the pages written so far stay.
+    return Fail(e.what());
+  } catch (const EUnzipError& e) {
+    return Fail(e.what());
+  } catch (const EmptyBufError& e) {
+    return Fail(e.what());
+  }
   return VolumeStep::Next;
 }
 
+VolumeStep HtmlRun::Fail(const std::string& message) {
+  w_.ctx.prompter.Message(message);
+  failed_ = true;
+  return VolumeStep::Stop;
+}
+
 void HtmlRun::Finish() {
-  if (writer_) writer_->Finish();
+  // After a failure the pages are still ended as far as they can be; the failure was said once.
+  if (writer_) {
+    try {
+      writer_->Finish();
+    } catch (const EInOutError& e) {
+      if (!failed_) w_.ctx.prompter.Message(e.what());
+      failed_ = true;
+    }
+  }
   if (dockets_ != nullptr) dockets_->Visible = false;
 }
 
@@ -241,7 +286,14 @@ void DeleteVolumesRun::Finish() {
   if (store == nullptr) return;
   TVolumeList remaining;
   for (int i = 0; i < w_.volumes.LineCount(); ++i) remaining.Add(w_.volumes.Line(i), w_.volumes.Object(i));
-  ReplaceVolumes(*store, remaining);
+  try {
+    ReplaceVolumes(*store, remaining);
+  } catch (const EInOutError& e) {
+    // The PRIME file cannot be rewritten: the old one stays whole, and nothing was deleted.
+    w_.ctx.prompter.Message(e.what());
+    Removed = 0;
+    failed_ = true;
+  }
 }
 
 // ---- Delete sheets ------------------------------------------------------------------------------
@@ -271,7 +323,15 @@ VolumeStep DeleteSheetsRun::DoVolume(int, const std::string&,
     return n;
   };
   const int before = notDeleted();
-  const bool goOn = MarkSheetsDeleted(w_.ctx, *volume->Store, sheets);
+  bool goOn = true;
+  try {
+    goOn = MarkSheetsDeleted(w_.ctx, *volume->Store, sheets);
+  } catch (const EInOutError& e) {
+    // A sheet record cannot be written: said, and the run ends (the sheets written stay Deleted).
+    w_.ctx.prompter.Message(e.what());
+    failed_ = true;
+    goOn = false;
+  }
   Marked += before - notDeleted();
   return goOn ? VolumeStep::Next : VolumeStep::Stop;
 }

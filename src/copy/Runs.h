@@ -182,7 +182,9 @@ class ScanRun : public ModeRun {
 
 // Prepare: the save dialog "Save delimited file as:" in FromDirectory with "KORVA.TXT"; the file
 // chosen is created (an existing one overwritten); cancelled, the run does not start. Per
-// volume: ExportVolume. Finish: closes the file and says "Saved to file " + its name.
+// volume: ExportVolume. Finish: closes the file and says "Saved to file " + its name. A file
+// that cannot be written (a full disk) ends the run with the I/O error's message, and then
+// "Saved to file " is not said.
 class DatabaseRun : public ModeRun {
  public:
   explicit DatabaseRun(RunWindows windows);
@@ -193,10 +195,12 @@ class DatabaseRun : public ModeRun {
   void Finish() override;
 
   std::string DelimitedName;  // the delimited file chosen
+  bool Failed() const { return failed_; }
 
  private:
   RunWindows w_;
   std::unique_ptr<TextFileWriter> file_;  // DelimitedFile while the run writes
+  bool failed_ = false;                   // the file could not be written whole
 };
 
 // ---- HTML -------------------------------------------------------------------------------------
@@ -207,6 +211,9 @@ class DatabaseRun : public ModeRun {
 // HtmlOutDirectory := the directory chosen and the writer is made for the listed store; Cancel:
 // the run does not start. Whatever the answer, a ticked "Print-to-file all volumes" marks every
 // line. Per volume: the writer's WriteVolume. Finish: the writer's Finish; the docket form goes.
+// I/O errors (a full disk, a page left unopened by Cancel on "Add to existing file") and text
+// that cannot be decompressed are said with their message: from "tariffs.htm" the run does not
+// start, from a volume the run ends after it; the pages are ended as far as they can be.
 class HtmlRun : public ModeRun {
  public:
   HtmlRun(RunWindows windows, TFilePrintDialogPort& dialog, THTMLDockets* dockets = nullptr);
@@ -218,20 +225,26 @@ class HtmlRun : public ModeRun {
 
   HTMLPrintThing* HtmlWriter() const { return writer_.get(); }
   const std::string& OutputDirectory() const { return outputDirectory_; }
+  bool Failed() const { return failed_; }
 
  private:
+  // Says message and ends the run.
+  VolumeStep Fail(const std::string& message);
+
   RunWindows w_;
   TFilePrintDialogPort& dialog_;
   THTMLDockets* dockets_;  // the docket form, or none
   std::string outputDirectory_;
   std::unique_ptr<HTMLPrintThing> writer_;
+  bool failed_ = false;  // a failure has ended the run
 };
 
 // ---- Delete volumes -----------------------------------------------------------------------------
 
 // Prepare: "Press OK to delete marked company tariff volumes" (OK, Cancel). Per volume: the line
 // is removed. Finish: the listed store's volume list becomes the remaining lines and its PRIME
-// file is rewritten.
+// file is rewritten; when it cannot be, the I/O error is said, the old file stays and Removed
+// goes back to 0.
 class DeleteVolumesRun : public ModeRun {
  public:
   explicit DeleteVolumesRun(RunWindows windows) : w_(windows) {}
@@ -241,18 +254,22 @@ class DeleteVolumesRun : public ModeRun {
   void Finish() override;
   bool ShowsEnough() const override { return false; }
   bool ReportsRanOutOfList() const override { return false; }
+  // The PRIME file could not be rewritten.
+  bool Failed() const { return failed_; }
 
   int Removed = 0;  // lines removed by this run
 
  private:
   RunWindows w_;
+  bool failed_ = false;  // the PRIME file could not be rewritten
 };
 
 // ---- Delete sheets -------------------------------------------------------------------------------
 
 // Prepare: nothing to ask. Per volume: the sheet list is emptied and comes to the front, the
 // volume's sheets are listed as in Browse (through the selectors), and MarkSheetsDeleted asks
-// about them; its false (Abort) ends the run. Finish: nothing.
+// about them; its false (Abort) ends the run, and so does an I/O error writing a sheet record
+// (said with its message). Finish: nothing.
 class DeleteSheetsRun : public ModeRun {
  public:
   explicit DeleteSheetsRun(RunWindows windows) : w_(windows) {}
@@ -260,11 +277,14 @@ class DeleteSheetsRun : public ModeRun {
   VolumeStep DoVolume(int index, const std::string& line,
                       const std::shared_ptr<PrimeObject>& volume) override;
   void Finish() override {}
+  // A sheet record could not be written.
+  bool Failed() const { return failed_; }
 
   int Marked = 0;  // sheets marked Deleted by this run
 
  private:
   RunWindows w_;
+  bool failed_ = false;  // a sheet record could not be written
 };
 
 // ---- The archive batch file ---------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "selection/DeleteSheets.h"
 
+#include <cstdint>
+#include <exception>
 #include <map>
 
 #include "platform/DosFs.h"
@@ -20,17 +22,24 @@ bool MarkSheetsDeleted(AppContext& ctx, TFileCluster& store, const std::vector<S
   if (answer != Answer::OK) return true;
 
   if (!store.ReopenHdrForWrite()) return false;
-  // Sheets newly marked, per volume: the sheet count of a volume counts the sheets not Deleted.
+  // Sheets newly marked and written, per volume: the sheet count of a volume counts the sheets
+  // not Deleted, and it follows the records written even when a write fails part of the way.
   std::map<const PrimeObject*, int> newlyDeleted;
+  std::exception_ptr failure;
   try {
     for (const auto& sheet : sheets) {
-      if (sheet->Body.Status() != kStatusDeleted) ++newlyDeleted[sheet->Volume.get()];
+      const uint8_t status = sheet->Body.Status();
       sheet->Body.SetStatus(kStatusDeleted);
-      store.WriteRecordAt(sheet->ToRecord(), sheet->Position);
+      try {
+        store.WriteRecordAt(sheet->ToRecord(), sheet->Position);
+      } catch (...) {
+        sheet->Body.SetStatus(status);  // the sheet stays as stored
+        throw;
+      }
+      if (status != kStatusDeleted) ++newlyDeleted[sheet->Volume.get()];
     }
   } catch (...) {
-    store.CloseHdr();
-    throw;
+    failure = std::current_exception();
   }
   store.CloseHdr();
 
@@ -46,6 +55,7 @@ bool MarkSheetsDeleted(AppContext& ctx, TFileCluster& store, const std::vector<S
       }
   }
   store.SetCurrentIndex(current);
+  if (failure) std::rethrow_exception(failure);
   return true;
 }
 

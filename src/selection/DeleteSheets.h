@@ -17,7 +17,9 @@ class TFileCluster;
 // sheets that were not Deleted before, so that it keeps counting the sheets not Deleted.
 // Answers false when the run is to stop: Abort, or the HDR file cannot be opened for writing
 // (the store has said so). Cancel and an empty list mark nothing and answer true. I/O errors
-// while writing raise EInOutError. REQUIRES: the sheets belong to store.
+// while writing raise EInOutError after the sheet counts have been lowered for the records
+// written so far; the sheet whose record failed keeps its status. REQUIRES: the sheets belong to
+// store.
 bool MarkSheetsDeleted(AppContext& ctx, TFileCluster& store, const std::vector<SheetPtr>& sheets);
 
 }  // namespace korva

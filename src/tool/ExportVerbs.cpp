@@ -151,7 +151,7 @@ int RunExportDb(const Args& args, VerbContext& vc) {
     ctx.shell.RunMode = kModeDatabase;
     s.env.Prompter().SetFile("Save delimited file as:", ctx.fs.Canonical(args.positional[1]));
     DatabaseRun run(s.Windows());
-    if (!RunCurrentMode(s.Windows(), run, s.stopRun)) return int(kExitCannotOpen);
+    if (!RunCurrentMode(s.Windows(), run, s.stopRun) || run.Failed()) return int(kExitCannotOpen);
     return int(kExitDone);
   });
 }
@@ -166,7 +166,7 @@ int RunExportHtml(const Args& args, VerbContext& vc) {
     ApplyFileRule(args, ctx);
     FixedDirectoryDialog dialog(OutputDirectoryArg(ctx, args.positional[1]));
     HtmlRun run(s.Windows(), dialog);
-    if (!RunCurrentMode(s.Windows(), run, s.stopRun)) return int(kExitCannotOpen);
+    if (!RunCurrentMode(s.Windows(), run, s.stopRun) || run.Failed()) return int(kExitCannotOpen);
     return int(kExitDone);
   });
 }
@@ -243,7 +243,7 @@ int RunDeleteVolumes(const Args& args, VerbContext& vc) {
     DeleteVolumesRun run(s.Windows());
     if (!RunCurrentMode(s.Windows(), run, s.stopRun)) return int(kExitDone);
     vc.out << run.Removed << " volumes deleted\n";
-    return int(kExitDone);
+    return run.Failed() ? int(kExitCannotOpen) : int(kExitDone);
   });
 }
 
@@ -258,7 +258,7 @@ int RunDeleteSheets(const Args& args, VerbContext& vc) {
     DeleteSheetsRun run(s.Windows());
     RunCurrentMode(s.Windows(), run, s.stopRun);
     vc.out << run.Marked << " sheets marked Deleted\n";
-    return int(kExitDone);
+    return run.Failed() ? int(kExitCannotOpen) : int(kExitDone);
   });
 }
 

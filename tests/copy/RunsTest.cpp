@@ -9,6 +9,7 @@
 #include "export/ExportStore.h"
 #include "export/Fileprnt.h"
 #include "export/SheetListPort.h"
+#include "platform/Errors.h"
 #include "platform/TextLines.h"
 #include "selection/Whenunit.h"
 #include "store/Headers.h"
@@ -86,6 +87,21 @@ TEST_F(RunsTest, DeleteVolumesRemovesAdjacentMarkedLines) {
   EXPECT_EQ(reread.VolumeList().Line(1).substr(0, 5), "Gamma");
   EXPECT_TRUE(StoreSound());
 
+  // A PRIME file that cannot be rewritten stays as it was, and the run says why.
+  volumes_.LoadVolumes(store_.Store());
+  volumes_.SetMarked(0, true);
+  store_.Store().BeforePrimeRename = [](const std::string&) {
+    throw EInOutError(EInOutError::kDiskFull, "Disk full");
+  };
+  const std::string prime = ctx.Read(store_.PrimePath());
+  ctx.prompter.Expect(kDeleteVolumesQuestion, Answer::OK);
+  DeleteVolumesRun failing(Windows());
+  ASSERT_TRUE(RunCurrentMode(Windows(), failing, stop_));
+  EXPECT_EQ(failing.Removed, 0);
+  EXPECT_EQ(ctx.prompter.Texts().back(), "Disk full");
+  EXPECT_EQ(ctx.Read(store_.PrimePath()), prime);
+  EXPECT_TRUE(StoreSound());
+
   // Cancel deletes nothing.
   volumes_.LoadVolumes(reread);
   volumes_.MarkAll();
@@ -138,6 +154,18 @@ TEST_F(RunsTest, DatabaseRunWritesOneLinePerSelectedSheet) {
   ctx.prompter.ExpectFile(std::nullopt);
   DatabaseRun cancelled(Windows());
   EXPECT_FALSE(RunCurrentMode(Windows(), cancelled, stop_));
+}
+
+TEST_F(RunsTest, DatabaseRunOnAFullDiskIsNotReportedAsSaved) {
+  if (!NativeExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  Build();
+  volumes_.MarkAll();
+  ctx.prompter.ExpectFile(std::string("/dev/full"));
+  DatabaseRun run(Windows());
+  ASSERT_TRUE(RunCurrentMode(Windows(), run, stop_));
+  EXPECT_TRUE(run.Failed());
+  ASSERT_EQ(ctx.prompter.Texts().size(), 1u);
+  EXPECT_EQ(ctx.prompter.Texts()[0].rfind("Saved to file ", 0), std::string::npos) << ctx.prompter.Texts()[0];
 }
 
 // The print-to-file dialog, recording what it was shown.
@@ -203,6 +231,36 @@ TEST_F(RunsTest, HtmlRunWritesTheMarkedVolumes) {
             (std::vector<std::string>{"111.HTM", "1110.HTM", "333.HTM", "3330.HTM", "K110.HTM",
                                       "K330.HTM", "tariffs.htm"}));
   EXPECT_FALSE(dockets.Visible);
+}
+
+TEST_F(RunsTest, HtmlRunSaysFileFailuresInsteadOfFailing) {
+  Build();
+  ctx.fs.CreateDirs("C:\\HTML");
+  Mark({"Alpha", "Gamma"});
+  RecordingDialog dialog;
+  dialog.result.ok = true;
+  dialog.result.directory = "C:\\HTML";
+
+  // Cancel on "tariffs.htm" written before: the run does not start.
+  ctx.Write("C:\\HTML\\tariffs.htm", "old\r\n");
+  ctx.prompter.Expect("Add to existing file", Answer::Cancel);
+  HtmlRun cancelled(Windows(), dialog);
+  EXPECT_FALSE(RunCurrentMode(Windows(), cancelled, stop_));
+  EXPECT_EQ(ctx.prompter.Texts().size(), 2u);  // the question and the I/O error
+  EXPECT_EQ(ctx.Read("C:\\HTML\\tariffs.htm"), "old\r\n");
+
+  // Cancel on Alpha's company page: the run ends after Alpha and the master page is ended.
+  ctx.Write("C:\\HTML\\111.HTM", "old\r\n");
+  ctx.prompter.Expect("Add to existing file", Answer::No);      // tariffs.htm
+  ctx.prompter.Expect("Add to existing file", Answer::Cancel);  // 111.HTM
+  HtmlRun run(Windows(), dialog);
+  ASSERT_TRUE(RunCurrentMode(Windows(), run, stop_));
+  EXPECT_TRUE(run.Failed());
+  const std::string master = ctx.Read("C:\\HTML\\tariffs.htm");
+  EXPECT_EQ(master.substr(master.size() - 24), "</UL>\r\n</BODY> </HTML>\r\n");
+  EXPECT_EQ(master.find("333.HTM"), std::string::npos);  // Gamma was not reached
+  EXPECT_EQ(ctx.Read("C:\\HTML\\111.HTM"), "old\r\n");
+  EXPECT_TRUE(ctx.prompter.ScriptDone());
 }
 
 class FixedPicker : public TDatePickerPort {

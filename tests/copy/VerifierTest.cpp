@@ -8,6 +8,7 @@
 #include "copy/Verifier.h"
 #include "export/ExportStore.h"
 #include "export/SheetListPort.h"
+#include "store/Headers.h"
 
 namespace korva::test {
 namespace {
@@ -51,6 +52,24 @@ TEST_F(VerifierTest, RunListsTheDisagreeingSheetsOfEachVolume) {
   VerifyRun again(Windows(), window);
   EXPECT_FALSE(RunCurrentMode(Windows(), again, stop_));
   EXPECT_EQ(window->FlawList.size(), 4u);
+}
+
+TEST_F(VerifierTest, FullListSaysListOverflowAndTheRunGoesOn) {
+  volumes_.MarkAll();
+  std::unique_ptr<TverifyW> window;
+  VerifyRun run(Windows(), window, [](AppContext& app) {
+    auto w = std::make_unique<TverifyW>(app);
+    // Room for Beta's line and one failure line, not for the second one and the mark.
+    w->FlawList.assign(kMaxSheetListItems - 2, "earlier");
+    return w;
+  });
+  ASSERT_TRUE(RunCurrentMode(Windows(), run, stop_));
+  EXPECT_EQ(ctx.prompter.Texts(), std::vector<std::string>{"List overflow"});
+  ASSERT_EQ(window->FlawList.size(), kMaxSheetListItems);
+  EXPECT_EQ(window->FlawList.back(), "5       :0; Original Sheet No. 6");
+  // Alpha agreed and is unmarked; Beta's check answered false and leaves its line marked.
+  EXPECT_FALSE(volumes_.Marked(0));
+  EXPECT_TRUE(volumes_.Marked(1));
 }
 
 TEST_F(VerifierTest, SaveWritesVerifyTxtInTheCurrentDirectory) {

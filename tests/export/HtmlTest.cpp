@@ -46,6 +46,25 @@ std::vector<std::string> BrokenLinks(const Site& site) {
   return broken;
 }
 
+// Every sheet row of a company page links to a sheet anchor whose "Sheet Index" link leads back
+// to that row. Answers the rows that do not pair up.
+std::vector<std::string> UnpairedRows(const Site& site) {
+  std::vector<std::string> unpaired;
+  int rows = 0;
+  const std::regex row("<A NAME=\"(Index[0-9]+)\"></A><A HREF=\"([^\"#]*)#(Sht[0-9]+)\">");
+  for (const auto& [page, text] : site)
+    for (std::sregex_iterator it(text.begin(), text.end(), row), end; it != end; ++it) {
+      ++rows;
+      const auto target = site.find((*it)[2]);
+      const std::string back = "<A NAME=\"" + (*it)[3].str() + "\"> </A><A HREF=\"" + page + "#" +
+                               (*it)[1].str() + "\"> Sheet Index </A>";
+      if (target == site.end() || target->second.find(back) == std::string::npos)
+        unpaired.push_back(page + ": " + (*it)[0].str());
+    }
+  if (rows == 0) unpaired.push_back("no sheet rows found");
+  return unpaired;
+}
+
 int Count(const std::string& text, const std::string& part) {
   int n = 0;
   for (size_t p = text.find(part); p != std::string::npos; p = text.find(part, p + 1)) ++n;
@@ -105,6 +124,7 @@ TEST_F(HtmlTest, SiteOfTwoCompaniesIsLinkedThrough) {
                                              "2ABCD0.HTM", "KABCD0.HTM", "KABCD0_1.HTM",
                                              "KABCD1.HTM", "tariffs.htm"}));
   EXPECT_EQ(BrokenLinks(site), std::vector<std::string>{});
+  EXPECT_EQ(UnpairedRows(site), std::vector<std::string>{});
 
   const std::string& master = site.at("tariffs.htm");
   EXPECT_EQ(master,
@@ -153,6 +173,7 @@ TEST_F(HtmlTest, FullSheetPagesStartNewPagesAndTables) {
   EXPECT_EQ(Count(site.at("777.HTM"), "<H2>ZELD Gas Tariff</H2>"), 3);
   EXPECT_NE(site.at("7772.HTM").find("<A NAME=\"Sht202\">"), std::string::npos);
   EXPECT_EQ(BrokenLinks(site), std::vector<std::string>{});
+  EXPECT_EQ(UnpairedRows(site), std::vector<std::string>{});
 }
 
 TEST_F(HtmlTest, PageNamesAreNeverReused) {
@@ -165,6 +186,7 @@ TEST_F(HtmlTest, PageNamesAreNeverReused) {
   for (const auto& [name, text] : site) sheetPages += name.size() > 6 && name.compare(0, 2, "DD") == 0;
   EXPECT_EQ(sheetPages, 37);
   EXPECT_EQ(BrokenLinks(site), std::vector<std::string>{});
+  EXPECT_EQ(UnpairedRows(site), std::vector<std::string>{});
 }
 
 TEST_F(HtmlTest, CompanyMetAgainGoesOnWithNewPages) {
@@ -180,6 +202,7 @@ TEST_F(HtmlTest, CompanyMetAgainGoesOnWithNewPages) {
                 site.count("K111.HTM"),
             4u);
   EXPECT_EQ(BrokenLinks(site), std::vector<std::string>{});
+  EXPECT_EQ(UnpairedRows(site), std::vector<std::string>{});
   EXPECT_NE(site.at("K111.HTM").find("Original Sheet No. 1 Of Gamma"), std::string::npos);
 }
 

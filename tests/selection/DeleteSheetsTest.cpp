@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "export/ExportStore.h"
+#include "platform/Errors.h"
 #include "selection/DeleteSheets.h"
 #include "selection/SelectionCriteria.h"
 #include "store/Headers.h"
@@ -43,6 +44,24 @@ TEST_F(DeleteSheetsTest, OkMarksEverySheetAndCountsEachOnce) {
   ASSERT_TRUE(reread.Open(store_.PrimePath(), false));
   for (const auto& s : Load(reread)) EXPECT_EQ(s->Body.Status(), 5) << s->Body.SheetNo();
   EXPECT_EQ(reread.VolumeList().Object(0)->Entry.SheetCount(), 0);  // was 2: one was Deleted
+  const StoreCheckResult check = CheckStore(reread);
+  EXPECT_TRUE(check.Sound()) << (check.faults.empty() ? "" : FaultLine(check.faults[0]));
+}
+
+TEST_F(DeleteSheetsTest, WriteFailingPartWayKeepsTheSheetCountTrue) {
+  TFileCluster& store = store_.Store();
+  std::vector<SheetPtr> sheets = Load(store);
+  sheets[2]->Position = 1000000;  // sheet 3's record cannot be written
+  ctx.prompter.Expect("Mark these 3 sheets Deleted", Answer::OK);
+  EXPECT_THROW(MarkSheetsDeleted(ctx.App(), store, sheets), EInOutError);
+  EXPECT_EQ(sheets[2]->Body.Status(), 4);  // as stored
+
+  TFileCluster reread(ctx.App(), false);
+  ASSERT_TRUE(reread.Open(store_.PrimePath(), false));
+  std::vector<int> statuses;
+  for (const auto& s : Load(reread)) statuses.push_back(s->Body.Status());
+  EXPECT_EQ(statuses, (std::vector<int>{5, 5, 4}));
+  EXPECT_EQ(reread.VolumeList().Object(0)->Entry.SheetCount(), 1);
   const StoreCheckResult check = CheckStore(reread);
   EXPECT_TRUE(check.Sound()) << (check.faults.empty() ? "" : FaultLine(check.faults[0]));
 }

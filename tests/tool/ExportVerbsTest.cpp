@@ -76,6 +76,10 @@ TEST_F(ExportVerbsTest, ExportsWriteTheirFiles) {
   EXPECT_EQ(SplitLines(ReadFileBytes(Out("db.txt"))).size(), 3u);
   ASSERT_EQ(Tool({"export-db", Store(), Out("one.txt"), "--volume", "1"}).exit, 0);
   EXPECT_EQ(ReadFileBytes(Out("one.txt")).substr(0, 8), "\"Beta\",\"");
+  // A file that cannot be written whole is a failure, not a success.
+  if (NativeExists("/dev/full")) {
+    EXPECT_EQ(Tool({"export-db", Store(), "/dev/full"}).exit, 4);
+  }
 
   const Result printed = Tool({"print-to-file", Store(), Out("prn"), "--status", "Pending"});
   EXPECT_EQ(printed.exit, 0);
