@@ -1,12 +1,17 @@
 #include "import/FilingColumns.h"
 
+#include <cstdint>
+
 namespace korva {
 
 std::string FilingColumns(const std::string& line, int from, int to) {
-  std::string out;
-  if (to < from || from < 1) return out;
-  out.reserve(static_cast<size_t>(to - from + 1));
-  for (int c = from; c <= to; ++c) out.push_back(FilingColumn(line, c));
+  if (to < from || from < 1) return std::string();
+  // Every column past the line is a blank, so the result is the line's part (if any) followed by
+  // blanks; counted in 64 bits so that no range of columns can overflow.
+  const size_t width = static_cast<size_t>(int64_t{to} - int64_t{from} + 1);
+  const size_t start = static_cast<size_t>(from - 1);
+  std::string out = start < line.size() ? line.substr(start, width) : std::string();
+  out.resize(width, ' ');
   return out;
 }
 

@@ -68,6 +68,17 @@ TEST(LoggerTest, TitleCheckLogsTheFieldsTheTitleDoesNotName) {
       {"     10A", 1, 1, "First Revised Alternate Sheet No. 10A", {}},
       {"      20", 2, 0, "Third Revised Sheet No. 21", {"Sheet No. 20", "Sheet Rev. No. 2"}},
       {"       0", 0, 0, "", {}},
+      // An occurrence that does not count is cut out and the title closes up around it.
+      {"       5", 0, 0, "Original Sheet No. 55", {}},
+      {"       5", 0, 0, "Original Sheet No. 5A", {"Sheet No. 5"}},
+      {"       5", 0, 0, "Original Sheet #5-A", {}},
+      // The eight characters of the sheet number as they stand also name it.
+      {"     5AB", 0, 0, "Original Sheet X     5ABc", {}},
+      // The revision word is read in the 15 characters before the last "REV".
+      {"       1", 2, 0, "Second Revised Sheet No. 1 Rev", {"Sheet Rev. No. 2"}},
+      {"       1", 2, 0, "Second Substitute Revised Sheet No. 1", {"Sheet Rev. No. 2"}},
+      {"       1", 0, 0, "First Revised Sheet No. 1", {"Sheet Rev. No. 0"}},
+      {"       1", 0, 0, "Revised Sheets 1 Through 5", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
@@ -86,6 +97,19 @@ TEST(LoggerTest, TitleCheckLogsTheFieldsTheTitleDoesNotName) {
       EXPECT_NE(lines[2].find(" does not match " + c.title), std::string::npos) << lines[2];
     }
   }
+}
+
+TEST(LoggerTest, ANewSheetReplacesAHeadingNotYetWrittenAndHeadingsKeepTheirLengths) {
+  Lines lines;
+  Logger log(lines);
+  log.SetVolume(12345678, std::string(50, 'C'), std::string(50, 'V'));
+  log.CheckTitle(Sheet("       1", 0, 0), "Original Sheet No. 1");  // nothing to log
+  log.CheckTitle(Sheet("       2", 0, 0), "Original Sheet No. 3");
+  log.DoesNotMatch("123456789", "a label longer than twenty");
+  EXPECT_EQ(lines, (Lines{"", "123456 " + std::string(45, 'C'), "        " + std::string(40, 'V'), "",
+                          "Original Sheet No. 3", "2 does not match Original Sheet No. 3",
+                          "   No match for: Sheet No. 2", "12345678 does not match Original Sheet No. 3",
+                          "   No match for: a label longer than 12345678"}));
 }
 
 TEST(FilingDateTest, ReadsMonthDayYearWithTheCenturyFromTheYear) {
@@ -144,6 +168,15 @@ TEST(PageFitTest, SubstitutesAFormatThatFitsAndLogsWhy) {
        'P', '6', 2, 10},
       {"more than 118 lines are cut", 'P', '8', 1, 130, 20, 0,
        {"   130 lines is too many for Portrait  at 8 lines per inch."}, 'P', '8', 1, 118},
+      // Trailing empty lines are dropped only after the width step has counted them.
+      {"trailing empty lines count for the width", 'P', '6', 1, 30, 66, 5,
+       {"   66 chars is too long for Portrait  at 10 c.p.i.", "     17 c.p.i. substituted for pitch"},
+       'P', '6', 4, 30},
+      // The length step still judges the width at the sheet's own pitch, not the substituted one.
+      {"wide long landscape gets 17 cpi and 8 lpi", 'L', '6', 1, 40, 100, 0,
+       {"   100 chars is too long for Landscape  at 10 c.p.i.", "     17 c.p.i. substituted for pitch",
+        "   40 lines is too many for Landscape  at 6 lines per inch.", "     8 lines per inch substituted"},
+       'L', '8', 4, 40},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -36,7 +36,7 @@ class VerifierTest : public ImportTest {
 
 TEST_F(VerifierTest, ReadsEachCompanyOnceWithItsFirstCode) {
   WriteVerifier({{"ALPHA GAS CO", "000001"}, {"alpha gas co", "000009"}, {"BETA GAS", "00002X"},
-                 {"GAMMA GAS", "000003"}});
+                 {"GAMMA GAS", "000003"}, {"Gamma Gas", "??????"}});
   TVerifyDlg dlg(ctx.App(), view);
   dlg.FormCreate(TVerifyDlg::kDefaultVerifierDir);
   EXPECT_EQ(dlg.VerifierPath, "C:\\ZIP\\ZPRIME");
@@ -65,6 +65,58 @@ TEST_F(VerifierTest, WithoutAVerifierFileEveryCompanyIsAsked) {
   EXPECT_FALSE(dlg.CheckCompany(entry, number));
   EXPECT_EQ(view.shown, 1);
   EXPECT_EQ(dlg.BufferID, "000005");
+}
+
+TEST_F(VerifierTest, TheVerifierDirectoryIsLookedInFirstThenTheUsualPlaces) {
+  WriteVerifier({{"ALPHA GAS CO", "000001"}});
+  {
+    TVerifyDlg dlg(ctx.App(), view);
+    dlg.FormCreate("L:\\NOWHERE\\");  // not there: the usual places follow
+    EXPECT_EQ(dlg.VerifierPath, "C:\\ZIP\\ZPRIME");
+    EXPECT_EQ(dlg.CompanyCount(), 1);
+  }
+  // A verifier in the named directory wins; its cut-off last record is not a company.
+  StoreBuilder b(true);
+  PrimeSpec p;
+  p.companyName = "OWN GAS CO";
+  b.AddPrime(p);
+  b.AddPrime(p);
+  ctx.fs.CreateDirs("L:\\V");
+  b.WriteTo(ctx.Native("L:\\V"));
+  const std::string bytes = ctx.Read("L:\\V\\ZPRIME");
+  ctx.Write("L:\\V\\ZPRIME", bytes.substr(0, bytes.size() - 40));
+  TVerifyDlg dlg(ctx.App(), view);
+  dlg.FormCreate("L:\\V\\");
+  EXPECT_EQ(dlg.VerifierPath, "L:\\V\\ZPRIME");
+  EXPECT_EQ(Companies(dlg), (std::vector<std::pair<std::string, int32_t>>{{"Own Gas Co", 1}}));
+  EXPECT_TRUE(ctx.prompter.Texts().empty());
+}
+
+TEST_F(VerifierTest, ACompanyChosenInTheDialogGivesTheEntryItsNameAndCode) {
+  WriteVerifier({{"ALPHA GAS CO", "000001"}, {"BETA GAS CO", "000002"}});
+  TVerifyDlg dlg(ctx.App(), view);
+  dlg.FormCreate(TVerifyDlg::kDefaultVerifierDir);
+  view.action = [](TVerifyDlg& d) {
+    EXPECT_EQ(d.BufferName, "Unlisted Pipeline");
+    EXPECT_EQ(d.BufferID, "000077");
+    EXPECT_EQ(d.ChoiceIndex, -1);  // no listed company holds 77
+    EXPECT_EQ(d.ChoiceText, "Unlisted Pipeline");
+    d.FoundID = "x1";  // not a number: not taken
+    d.FoundIDExit();
+    EXPECT_EQ(d.ChosenNumber, 0);
+    d.SelectChoice(1);
+    d.ChoiceBoxChange();
+    EXPECT_EQ(d.FoundID, "000002");
+    d.OKBtnClick();
+  };
+  PrimeEntry entry;
+  entry.SetCompanyName("Unlisted Pipeline");
+  int32_t number = 77;
+  EXPECT_TRUE(dlg.CheckCompany(entry, number));
+  EXPECT_EQ(entry.CompanyName(), "Beta Gas Co");
+  EXPECT_EQ(entry.CompanyCode(), "000002");
+  EXPECT_EQ(dlg.CompanyCount(), 2);  // a listed company is not added again
+  EXPECT_EQ(ctx.prompter.Texts(), std::vector<std::string>{"'x1' is not a valid integer value"});
 }
 
 TEST_F(VerifierTest, TheVerifierDirectoryComesFromTheLastVpathPair) {
@@ -185,6 +237,39 @@ TEST_F(DupFinderTest, AChainWithoutSheetsOrWithoutAnEndAnswersAccordingly) {
   TDupVerifier unended(*open, open->CurrentVolume());
   EXPECT_EQ(unended.GetHeaders(), -1);
   EXPECT_EQ(unended.Titles().size(), 1u);
+}
+
+TEST_F(DupFinderTest, FollowsContinuationsAndStopsOnALoopingChain) {
+  auto continued = Store([](StoreBuilder& b) {
+    PrimeSpec p;
+    p.firstRecord = b.AddVolumeRecord("000001", "1", "0", "VOLUME");
+    SheetSpec one, two;
+    one.SetText(b.AddText({"Original Sheet No. 1"}));
+    two.sheetNo = "       2";
+    two.SetText(b.AddText({"Original Sheet No. 2"}));
+    b.AddSheet(one);                          // record 1
+    b.AddContinuation(4);                     // record 2: on at record 4
+    b.AddSheet(SheetSpec{});                  // record 3, not in the chain
+    EXPECT_EQ(b.AddSheet(two), 4);
+    b.AddEnd();                               // record 5
+    b.AddPrime(p);
+  });
+  TDupVerifier finder(*continued, continued->CurrentVolume());
+  EXPECT_EQ(finder.GetHeaders(), 5);
+  EXPECT_EQ(finder.Titles(), (std::vector<std::string>{"Original Sheet No. 1", "Original Sheet No. 2"}));
+
+  auto looping = Store([](StoreBuilder& b) {
+    PrimeSpec p;
+    p.firstRecord = b.AddVolumeRecord("000001", "1", "0", "VOLUME");
+    SheetSpec s;
+    s.SetText(b.AddText({"Original Sheet No. 1"}));
+    const int32_t sheet = b.AddSheet(s);
+    b.AddContinuation(sheet);  // back to the sheet, for ever
+    b.AddPrime(p);
+  });
+  TDupVerifier loop(*looping, looping->CurrentVolume());
+  EXPECT_EQ(loop.GetHeaders(), -1);
+  EXPECT_TRUE(loop.isDuplicate("Original Sheet No. 1"));
 }
 
 TEST_F(DupFinderTest, AnEntryThatDoesNotStartAtAVolumeRecordIsReported) {
