@@ -327,6 +327,16 @@ bool TCopyHdrObject::ReadExistingChain(PrimeObject& entry, int32_t& lastRecord) 
   return true;
 }
 
+bool TCopyHdrObject::ReadIssuerRecord(int32_t recNo, HdrRecord& record) {
+  if (recNo < 0 || recNo >= Store.RecordCount()) return false;
+  try {
+    Store.ReadRecordAt(recNo, record);
+  } catch (const EInOutError&) {
+    return false;
+  }
+  return record.Type() == kIssuerRecordType;
+}
+
 void TCopyHdrObject::MatchExistingSheet(const SheetBody& body, int32_t recNo) {
   const auto old = TSheet::Create(body, recNo, Store.CurrentVolume());
   const std::string identifier = old->TitleLine(Store.DataBuffer());
@@ -338,15 +348,27 @@ void TCopyHdrObject::MatchExistingSheet(const SheetBody& body, int32_t recNo) {
       n.Body.SetTextPos(old->Body.TextPos());
       n.Body.SetBlockIndex(old->Body.BlockIndex());
       n.Body.SetBlockCount(old->Body.BlockCount());
+      // The issuer entry is shared by every copied sheet of that issuer: it takes the old
+      // sheet's issuer record only when that record names the same issuer, or the sheets
+      // appended after this one would point at another issuer, or at none. A copied sheet
+      // without an issuer keeps the old sheet's, and the shared placeholder stays as it is.
+      std::shared_ptr<T5Entry> detached;
+      if (n.IssuerEntry && n.IssuerEntry->IsMissing()) detached = std::move(n.IssuerEntry);
       if (n.IssuerEntry) {
-        n.IssuerEntry->SetStored(old->Body.IssuerRecord());
-        n.IssuerEntry->Dirty = false;
+        HdrRecord issuer;
+        if (ReadIssuerRecord(old->Body.IssuerRecord(), issuer) && n.IssuerEntry->Matches(issuer)) {
+          n.IssuerEntry->SetStored(old->Body.IssuerRecord());
+          n.IssuerEntry->Dirty = false;
+        }
       } else {
         n.Body.SetIssuerRecord(old->Body.IssuerRecord());
       }
       if (!n.DocketEntry) n.Body.SetDocketRecord(old->Body.DocketRecord());
       ++Replaced;
       if (n.Body.Status() == kStatusDeleted) ++deletedByReplacement_;
+      ScopeExit reattach([&] {
+        if (detached) n.IssuerEntry = std::move(detached);
+      });
       n.Rewrite(Store, recNo);
     }
     // A sheet whose identifier is already in the volume is never appended. In a group of sheet

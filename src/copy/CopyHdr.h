@@ -13,17 +13,22 @@
 // sheet not marked Deleted whose identifier is among the sheets to copy is never appended: either
 // the copied sheet replaces it in place (same filing date and a newer update or a better status,
 // dockets agreeing), or it is a false duplicate (another filing date) and goes to the report, or
-// it is left alone. The sheets left over form one new segment: issuer and docket records, sheet
-// records, an end record whose VolumeStartRef is the volume's FirstRecord; the old chain end then
-// becomes a continuation to the segment's first record.
+// it is left alone. A copied sheet that replaces a stored one keeps the stored text; it takes the
+// stored issuer record only when that names the same issuer, because its issuer entry is shared
+// with the copied sheets still to be appended. The sheets left over form one new segment: issuer
+// and docket records, sheet records, an end record whose VolumeStartRef is the volume's
+// FirstRecord; the old chain end then becomes a continuation to the segment's first record.
 //
 // Order of writing, so that a run killed at any moment leaves every listed volume readable: texts
 // and records of a segment are written at the ends of the files first, where no chain reaches
 // them; only then does the old chain end turn into the continuation (one record written in
 // place), and the store's PRIME file, rewritten whole, publishes the statistics. A new volume is
 // reached only through its PRIME entry. A run killed between the continuation and the PRIME
-// rewrite leaves the volume's SheetCount short of the sheets its chain holds; a merge therefore
-// sets the count to the sheets it found in the chain plus those it added, which mends it.
+// rewrite leaves the volume's SheetCount short of the sheets its chain holds (every sheet stays
+// readable). The link lives in the HDR file and the count in the PRIME file, so no order of the
+// two writes is right in between; the other order would leave a count and a sheet-number range
+// that claim sheets no chain reaches. A merge therefore sets the count to the sheets it found in
+// the chain plus those it added, which mends a short count the next time the volume is merged.
 //
 // Sheet number 0 holds a group of sheets that share one identifier: the first copied sheet of
 // the group with the old sheet's filing date replaces it, with no further test, and that sheet
@@ -125,6 +130,8 @@ class TCopyHdrObject : public TOutHdrObject, public TCopyWriter {
   bool ReadExistingChain(PrimeObject& entry, int32_t& lastRecord);
   // One existing sheet record body at record recNo.
   void MatchExistingSheet(const SheetBody& body, int32_t recNo);
+  // Reads the issuer record at recNo of the TO store; false when there is none there.
+  bool ReadIssuerRecord(int32_t recNo, HdrRecord& record);
   // The replacement decision for old sheet o against the item at index found; answers the index
   // of the item that replaced o, or -1.
   long DecideReplacement(const TSheet& o, size_t found);

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -49,6 +50,7 @@ struct TestSheet {
   uint16_t effective = Packed(1998, 2, 1);  // the docket's effective date
   std::string issuer = "John Doe, President";  // "" = no issuer record
   bool lostText = false;                       // the record points past the stored text
+  bool ownDocket = false;  // a docket record of its own, even when an equal one is there
 };
 
 struct TestVolume {
@@ -98,15 +100,22 @@ void WriteStore(TestContext& ctx, const std::string& dirText, bool compressed,
     const int32_t first = b.AddVolumeRecord(v.prime.companyCode, v.prime.volId,
                                             std::to_string(v.prime.volRevNo), v.name);
     std::map<std::string, int32_t> issuers;
-    std::map<std::pair<std::string, uint16_t>, int32_t> dockets;
+    // Dockets by docket, effective date and, for a sheet with a docket record of its own, the
+    // sheet's index (else -1).
+    std::map<std::tuple<std::string, uint16_t, int>, int32_t> dockets;
+    auto docketKey = [&](size_t i) {
+      const TestSheet& s = v.sheets[i];
+      return std::make_tuple(s.docket, s.effective, s.ownDocket ? static_cast<int>(i) : -1);
+    };
     for (const auto& s : v.sheets)
       if (!s.issuer.empty() && !issuers.count(s.issuer)) issuers[s.issuer] = b.AddIssuer(s.issuer);
-    for (const auto& s : v.sheets) {
-      if (s.docket.empty() || dockets.count({s.docket, s.effective})) continue;
+    for (size_t i = 0; i < v.sheets.size(); ++i) {
+      const TestSheet& s = v.sheets[i];
+      if (s.docket.empty() || dockets.count(docketKey(i))) continue;
       DocketSpec d;
       d.docket = s.docket;
       d.effectiveDate = s.effective;
-      dockets[{s.docket, s.effective}] = b.AddDocket(d);
+      dockets[docketKey(i)] = b.AddDocket(d);
     }
     int live = 0;
     std::string low, high;
@@ -118,7 +127,7 @@ void WriteStore(TestContext& ctx, const std::string& dirText, bool compressed,
       s.updDate = t.updated;
       s.status = t.status;
       s.issuerRecord = t.issuer.empty() ? -1 : issuers[t.issuer];
-      s.docketRecord = t.docket.empty() ? -1 : dockets[{t.docket, t.effective}];
+      s.docketRecord = t.docket.empty() ? -1 : dockets[docketKey(i)];
       s.SetText(texts[i]);
       if (t.lostText) s.textPos = 1 << 24;
       b.AddSheet(s);
@@ -205,12 +214,6 @@ std::vector<StoredVolume> ReadStore(TestContext& ctx, const std::string& primePa
   }
   store.CloseHdr();
   return out;
-}
-
-const StoredSheet* FindSheet(const StoredVolume& v, const std::string& title) {
-  for (const auto& s : v.sheets)
-    if (s.title == title) return &s;
-  return nullptr;
 }
 
 // The summary part of a copy log line: its five counters.
@@ -355,6 +358,35 @@ TEST_F(CopyTest, NewStoreGetsEveryVolumeWithItsTextsInEitherKind) {
         EXPECT_EQ(to[v].sheets[i].docket, Dkt("RP98-1-000"));
       }
     EXPECT_EQ(ctx.Read("C:\\TO\\CopyLog.Txt"), r.log[0] + "\r\n" + r.log[1] + "\r\n");
+    EXPECT_TRUE(ToSound());
+  }
+}
+
+TEST_F(CopyTest, EqualDocketRecordsOfTheSourceBecomeOneRecord) {
+  for (bool merge : {false, true}) {
+    SCOPED_TRACE(merge ? "merged" : "new volume");
+    std::filesystem::remove_all(ctx.Native(kFromDir));
+    std::filesystem::remove_all(ctx.Native(kToDir));
+    TestSheet two = Sheet("2", "Original Sheet No. 2");
+    two.ownDocket = true;
+    TestSheet three = Sheet("3", "Original Sheet No. 3");
+    three.docket = "RP98-4-000";
+    TestSheet four = Sheet("4", "Original Sheet No. 4");
+    four.docket = "RP98-4-000";
+    four.ownDocket = true;
+    if (merge) WriteTo({Volume("Alpha Pipeline Company", "000111", {Sheet("1", "Original Sheet No. 1")})});
+    WriteFrom({Volume("Alpha Pipeline Company", "000111", {Sheet("1", "Original Sheet No. 1"), two, three, four})});
+    ASSERT_EQ(ReadStore(ctx, FromPrime(), fromCompressed)[0].chain, "VIDDDDSSSSE");
+
+    RunCopy();
+
+    // A merge reuses the stored record of the first docket and writes the second once.
+    const auto to = To();
+    EXPECT_EQ(to[0].chain, merge ? "VIDSCDSSSE" : "VIDDSSSSE");
+    ASSERT_EQ(to[0].sheets.size(), 4u);
+    EXPECT_EQ(to[0].sheets[1].body.DocketRecord(), to[0].sheets[0].body.DocketRecord());
+    EXPECT_EQ(to[0].sheets[3].body.DocketRecord(), to[0].sheets[2].body.DocketRecord());
+    EXPECT_EQ(to[0].sheets[3].docket, Dkt("RP98-4-000"));
     EXPECT_TRUE(ToSound());
   }
 }
@@ -578,7 +610,57 @@ TEST_F(CopyTest, DocketCheckOfAReplacement) {
       EXPECT_EQ(to[0].sheets[1].title, "Original Sheet No. 6");
       EXPECT_EQ(to[0].sheets[1].docket, Dkt(row.newDocket));
     }
-    if (row.replaced && row.appendedRecords == 0) EXPECT_EQ(now.effective, Packed(1998, 3, 1));
+    if (row.replaced && row.appendedRecords == 0) {
+      EXPECT_EQ(now.effective, Packed(1998, 3, 1));
+    }
+    EXPECT_TRUE(ToSound());
+  }
+}
+
+// A replacement takes the stored sheet's issuer record only when it names the copied sheet's
+// issuer: the issuer entry is shared by every copied sheet, and the sheets appended after the
+// replacement must keep their own issuer.
+TEST_F(CopyTest, ReplacementKeepsTheIssuerOfTheCopiedSheets) {
+  struct Row {
+    const char* what;
+    std::string oldIssuer;  // "" = no issuer record
+    std::string newIssuer;
+    int appended;           // HDR records the merge appends
+    std::string replacedIssuer, appendedIssuer;
+  };
+  const std::string john = "John Doe, President", jane = "Jane Roe, Secretary";
+  const Row rows[] = {
+      {"same issuer: its record is reused", john, john, 2, john, john},
+      {"stored sheet without issuer: the copied one is written", "", john, 3, john, john},
+      {"another issuer: the copied one is written", jane, john, 3, john, john},
+      {"copied sheets without issuer: the replaced one keeps the stored issuer", jane, "", 3, jane,
+       kIssuerMissing},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::filesystem::remove_all(ctx.Native(kFromDir));
+    std::filesystem::remove_all(ctx.Native(kToDir));
+    TestSheet o = Sheet("5", "First Revised Sheet No. 5");
+    o.issuer = row.oldIssuer;
+    TestSheet n = Sheet("5", "First Revised Sheet No. 5");
+    n.updated = kNew;
+    n.issuer = row.newIssuer;
+    TestSheet added = Sheet("6", "Original Sheet No. 6");
+    added.issuer = row.newIssuer;
+    WriteTo({Volume("Alpha Pipeline Company", "000111", {o})});
+    WriteFrom({Volume("Alpha Pipeline Company", "000111", {n, added})});
+    const int32_t records = HdrRecords();
+
+    const Result r = RunCopy();
+
+    ASSERT_EQ(r.log.size(), 1u);
+    EXPECT_EQ(SummaryOf(r.log[0]), "2, 1, 1, 1, 2");
+    EXPECT_EQ(HdrRecords(), records + row.appended);
+    const auto to = To();
+    ASSERT_EQ(to[0].sheets.size(), 2u);
+    EXPECT_EQ(to[0].sheets[0].body.UpdDate(), TodayPacked(ctx.clock));
+    EXPECT_EQ(to[0].sheets[0].issuer, row.replacedIssuer);
+    EXPECT_EQ(to[0].sheets[1].issuer, row.appendedIssuer);
     EXPECT_TRUE(ToSound());
   }
 }
