@@ -313,6 +313,7 @@ void TFromDisplay::UpdateTotal() {
 
 void TFromDisplay::SetSpeedBox() {
   speedItems_.clear();
+  speedIndex_ = -1;
   speedBoxVisible_ = Count() > kSpeedBoxLines;
   if (speedBoxVisible_)
     for (const auto& l : lines_) speedItems_.push_back(l.text.substr(0, kSpeedBoxWidth));
@@ -325,7 +326,14 @@ void TFromDisplay::SpeedBoxPick(int index) {
   if (index < 0 || index >= Count()) return;
   SetMarked(index, true);
   itemIndex_ = index;
+  speedIndex_ = speedBoxVisible_ ? index : -1;
   SetTopIndex(index);
+  Changed();
+}
+
+void TFromDisplay::SpeedBoxClick() {
+  if (!helpVisible_) return;
+  helpVisible_ = false;
   Changed();
 }
 
@@ -371,6 +379,8 @@ void TFromDisplay::SetCaption(const std::string& caption) {
 void TFromDisplay::FromListClick() {
   helpVisible_ = false;
   shell_.ClearDocketSelection();
+  // The SpeedBox follows the list, so the name typed next starts from the line clicked.
+  speedIndex_ = speedBoxVisible_ ? itemIndex_ : -1;
   UpdateTotal();
 }
 

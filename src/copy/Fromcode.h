@@ -164,15 +164,21 @@ class TFromDisplay : public TVolumeWindowPort {
   const std::vector<std::string>& SpeedBoxItems() const { return speedItems_; }
   // SpeedBoxChange: the typed text cut to 50 characters.
   static std::string SpeedBoxText(const std::string& typed);
-  // SpeedBoxExit / Enter: marks the line of the combo box's item index.
+  // SpeedBoxExit / Enter: marks the line of the combo box's item index (none for -1 or an index
+  // outside the list) and makes it the focused top line.
   void SpeedBoxPick(int index);
+  // The combo box's item index: the focused line after a click in the list, -1 when none.
+  int SpeedBoxIndex() const { return speedIndex_; }
+  // SpeedBoxClick: the help panel hides if it shows.
+  void SpeedBoxClick();
   bool HelpPanelVisible() const { return helpVisible_; }
   void HelpBtnClick();
   void OKHelpClick();
   static const std::vector<std::string>& HelpLines();
   bool FontSizePanelVisible() const { return fontPanelVisible_; }
   void ToggleFontSizePanel();
-  // fontsizeExit / Enter: the list takes the size (clamped to 8..24), the panel hides.
+  // fontsizeExit / Enter: the list takes the size (clamped to 8..24), the item height follows
+  // the font (ItemHeight), the panel hides and the window lays itself out again.
   void SetFontSize(int size);
   int FontSize() const { return fontSize_; }
   const std::string& Caption() const { return caption_; }
@@ -248,6 +254,7 @@ class TFromDisplay : public TVolumeWindowPort {
   std::string total_;                    // the Total label
   std::vector<std::string> speedItems_;  // SpeedBox items
   bool speedBoxVisible_ = false;
+  int speedIndex_ = -1;                  // SpeedBox's item index
   bool helpVisible_ = false;             // HelpPanel and OKHelp
   bool fontPanelVisible_ = false;        // fontsizePanel
   int fontSize_ = 10;                    // the list's font size, 8..24

@@ -1,7 +1,9 @@
 #include "copy/FromcodeView.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -46,6 +48,8 @@ TFromDisplayView::TFromDisplayView(TFromDisplay& display, QWidget* parent) : QWi
     if (cut.size() < Utf8ToWin1252(text.toStdString()).size()) speedBox_->lineEdit()->setText(Q(cut));
   });
   connect(speedBox_, QOverload<int>::of(&QComboBox::activated), this, [this](int i) { display_.SpeedBoxPick(i); });
+  speedBox_->installEventFilter(this);
+  speedBox_->lineEdit()->installEventFilter(this);
 
   list_ = new QListView(this);
   model_ = new EngineListModel([this] { return display_.Count(); },
@@ -81,7 +85,6 @@ TFromDisplayView::TFromDisplayView(TFromDisplay& display, QWidget* parent) : QWi
     if (applying_) return;
     display_.SetItemIndex(i.row());
     display_.FromListClick();
-    if (i.row() < speedBox_->count()) speedBox_->setCurrentIndex(i.row());
   });
   connect(list_, &QListView::doubleClicked, this, [this] { display_.FromListDblClick(); });
 
@@ -117,8 +120,11 @@ TFromDisplayView::TFromDisplayView(TFromDisplay& display, QWidget* parent) : QWi
   auto* fontHint = new QLabel("Click arrows to change size;  then press tab.", fontPanel_);
   fontHint->setGeometry(6, 30, 300, 20);
   fontPanel_->setGeometry(30, 30, 320, 56);
+  // Enter and leaving the spin box both end the choice; the focus then moves on to the list.
   connect(fontSize_, &QSpinBox::editingFinished, this, [this] {
-    if (display_.FontSizePanelVisible()) display_.SetFontSize(fontSize_->value());
+    if (!display_.FontSizePanelVisible()) return;
+    display_.SetFontSize(fontSize_->value());
+    list_->setFocus();
   });
 
   resize(640, 300);
@@ -145,11 +151,20 @@ void TFromDisplayView::Changed() {
 void TFromDisplayView::Apply() {
   applying_ = true;
   setWindowTitle(Q(display_.Caption()));
-  const int before = model_->rowCount();
   model_->Refresh();
-  if (before != display_.Count()) {
+  if (appliedSpeedItems_ != display_.SpeedBoxItems()) {
+    appliedSpeedItems_ = display_.SpeedBoxItems();
     speedBox_->clear();
-    for (const auto& item : display_.SpeedBoxItems()) speedBox_->addItem(Q(item));
+    for (const auto& item : appliedSpeedItems_) speedBox_->addItem(Q(item));
+  }
+  if (display_.SpeedBoxIndex() >= 0 && display_.SpeedBoxIndex() < speedBox_->count() &&
+      speedBox_->currentIndex() != display_.SpeedBoxIndex())
+    speedBox_->setCurrentIndex(display_.SpeedBoxIndex());
+  if (appliedFontSize_ != display_.FontSize()) {
+    // The items follow the font's height at once.
+    appliedFontSize_ = display_.FontSize();
+    fontSize_->setValue(appliedFontSize_);
+    list_->doItemsLayout();
   }
   QItemSelection selection;
   for (int i = 0; i < display_.Count(); ++i)
@@ -162,7 +177,9 @@ void TFromDisplayView::Apply() {
   speedBox_->setVisible(display_.SpeedBoxVisible());
   enough_->setVisible(display_.EnoughVisible());
   helpPanel_->setVisible(display_.HelpPanelVisible());
+  const bool fontPanelShown = fontPanel_->isVisibleTo(this);
   fontPanel_->setVisible(display_.FontSizePanelVisible());
+  if (display_.FontSizePanelVisible() && !fontPanelShown) fontSize_->setFocus();
   if (display_.HelpPanelVisible()) helpPanel_->raise();
   if (display_.FontSizePanelVisible()) fontPanel_->raise();
   list_->setToolTip(display_.HintsOn() ? Q(display_.ListHint()) : QString());
@@ -218,6 +235,16 @@ bool TFromDisplayView::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   if (watched == list_ && event->type() == QEvent::FocusIn) display_.FromListEnter();
+  if (watched == speedBox_ || watched == speedBox_->lineEdit()) {
+    // SpeedBoxClick hides the help; SpeedBoxExit marks the line of the box's item. A focus
+    // moving inside the box (to its popup) is no exit.
+    if (event->type() == QEvent::MouseButtonPress) display_.SpeedBoxClick();
+    if (event->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+      QWidget* next = QApplication::focusWidget();
+      if (next != speedBox_ && !speedBox_->isAncestorOf(next)) display_.SpeedBoxPick(speedBox_->currentIndex());
+    }
+  }
   return QWidget::eventFilter(watched, event);
 }
 

@@ -4,6 +4,9 @@
 
 #include <QWidget>
 
+#include <string>
+#include <vector>
+
 #include "copy/Fromcode.h"
 
 class QComboBox;
@@ -54,6 +57,8 @@ class TFromDisplayView : public QWidget, public TFromDisplayHost {
   QPushButton* okHelp_;
   QFrame* fontPanel_;
   QSpinBox* fontSize_;
+  std::vector<std::string> appliedSpeedItems_;  // the SpeedBox's items as shown
+  int appliedFontSize_ = 10;                     // the list's font size as shown
   bool applying_ = false;
   bool pending_ = false;
 };

@@ -145,9 +145,17 @@ void TSheetDisplay::ExitBtnClick() {
 }
 
 void TSheetDisplay::SetFontHeight(int pixels) {
+  if (pixels == 0) return;
   fontHeight_ = std::abs(pixels);
   FitTextWidth();
   Changed();
+}
+
+bool TSheetDisplay::FontsBtnClick(const std::string& name, int pixels) {
+  if (name.empty() || pixels == 0) return false;
+  fontName_ = name;
+  SetFontHeight(pixels);
+  return true;
 }
 
 void TSheetDisplay::FormResize(int clientWidth, int clientHeight) {

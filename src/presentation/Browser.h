@@ -73,8 +73,14 @@ class TSheetDisplay {
   void UpBtnClick();
   // Exit: nothing while quitting or minimised; a paused search is released; the viewer minimises.
   void ExitBtnClick();
-  // The font dialog's new font height in pixels (absolute): the box width follows.
+  // The font dialog's new font height in pixels (absolute): the box width follows. A height of 0
+  // is no font to show text in and is ignored.
   void SetFontHeight(int pixels);
+  // FontsBtnClick, after the font dialog closed (whatever the answer): the text box takes the
+  // face name and pixel height the dialog gives, and its width follows (the height stays 17
+  // pixels a line). A font without a face name or of no height is refused and the box keeps its
+  // font; answers whether the font was taken.
+  bool FontsBtnClick(const std::string& name, int pixels);
   // The window's client size changed (FormResize): multi-select off in the sheet list, the
   // scroller fills the client area, the sheet shown again.
   void FormResize(int clientWidth, int clientHeight);

@@ -64,11 +64,11 @@ TSheetDisplayView::TSheetDisplayView(TSheetDisplay& display, QWidget* parent) : 
   connect(fontsBtn_, &QPushButton::clicked, this, [this] {
     bool ok = false;
     const QFont chosen = QFontDialog::getFont(&ok, textBox_->font(), this);
-    // The box takes the dialog's font whatever the answer.
-    QFont f = ok ? chosen : textBox_->font();
-    textBox_->setFont(f);
-    display_.SetFontName(Utf8ToWin1252(f.family().toStdString()));
-    display_.SetFontHeight(f.pixelSize() > 0 ? f.pixelSize() : QFontMetrics(f).height());
+    // The box takes the dialog's font whatever the answer (cancelled: the font it started from),
+    // unless the engine refuses it as no font to show text in.
+    const QFont f = ok ? chosen : textBox_->font();
+    const int pixels = f.pixelSize() > 0 ? f.pixelSize() : f.pointSize() * 96 / 72;
+    if (display_.FontsBtnClick(Utf8ToWin1252(f.family().toStdString()), pixels)) textBox_->setFont(f);
   });
 
   scroller_ = new QScrollArea(this);

@@ -562,13 +562,18 @@ void THdrForm::CopySheetListClick() { Context().prompter.setClipboard(SheetListT
 
 // ---- drawing and layout ---------------------------------------------------------------------
 
-Font THdrForm::ListFont() const {
-  Font f;
-  f.name = "Courier New";
-  f.size = 9;  // 12 pixels at 96 pixels per inch
-  f.style = kFontNormal;
-  f.color = colors::kBlack;
-  return f;
+int THdrForm::FontPixelHeight(int points, int pixelsPerInch) {
+  // As the canvas sizes its fonts, so an item is exactly as high as its text.
+  return points * pixelsPerInch / 72;
+}
+
+bool THdrForm::FontsItemClick(const Font& chosen) {
+  if (chosen.name.empty() || chosen.size < 1 || FontPixelHeight(chosen.size) < 1) return false;
+  // The owner-drawn lines still take their style and colour from their sheet (DrawItem).
+  listFont_ = chosen;
+  itemHeight_ = FontPixelHeight(chosen.size);
+  Changed();
+  return true;
 }
 
 void THdrForm::SystemErrorStop() {

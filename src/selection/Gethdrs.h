@@ -210,8 +210,18 @@ class THdrForm : public TSheetListPort {
 
   // ---- drawing and layout ----
 
-  // The list's font ("Courier New" 12 px).
-  Font ListFont() const;
+  // The list's font ("Courier New" 12 px until the font dialog chose another).
+  Font ListFont() const { return listFont_; }
+  // FontsItemClick, after the font dialog closed with chosen: the list takes the font, the item
+  // height becomes the font's pixel height (FontPixelHeight) and the window lays itself out. A
+  // font that is no font (no face name, a size below 1 point) is refused and the list keeps its
+  // font: lines of no height cannot be shown or clicked. Answers whether the font was taken.
+  bool FontsItemClick(const Font& chosen);
+  // The item height in pixels: the list font's height on the screen.
+  int ItemHeight() const { return itemHeight_; }
+  // The pixel height of a font of points size at pixelsPerInch (as QtCanvas and the printer
+  // canvas size their fonts).
+  static int FontPixelHeight(int points, int pixelsPerInch = 96);
   // Draws item i in rect (owner-drawn style, Browse mode only): background by selection and
   // sheet type, font style by status, colour by type (a type outside 1..10 keeps the colour of
   // the line drawn before), the line at (left + 2, top). A selected line also shows its facts.
@@ -292,6 +302,8 @@ class THdrForm : public TSheetListPort {
   TFileCluster* store_ = nullptr;    // the store of the listed volumes; not owned
   int32_t headerListMark_ = -1;      // EndPosition of the last loaded header list
   std::string printFontName_ = "Courier New";  // the sheet printer's font
+  Font listFont_{"Courier New", 9, kFontNormal, colors::kBlack};  // 12 px at 96 pixels per inch
+  int itemHeight_ = kItemHeight;     // item height: the list font's pixel height
 };
 
 // Font style of a sheet status in the sheet list (strike-out, bold, italic), and text colour of a

@@ -14,6 +14,7 @@
 
 #include "copy/Fromcode.h"
 #include "gui/EngineList.h"
+#include "gui/FontChoice.h"
 #include "gui/QtCanvas.h"
 #include "platform/Errors.h"
 #include "presentation/Browser.h"
@@ -66,7 +67,10 @@ THdrFormView::THdrFormView(THdrForm& form, QWidget* parent) : QWidget(parent), f
   });
   windows->addAction("Header Info");
   connect(windows->addAction("Sheet Text"), &QAction::triggered, this, [this] { form_.ShowThisSheet(); });
-  menu_->addAction("Fonts")->setEnabled(false);
+  connect(menu_->addAction("Fonts"), &QAction::triggered, this, [this] {
+    // A font the list cannot show is refused by the engine; the list then keeps its font.
+    if (const std::optional<Font> chosen = ChooseFont(this, form_.ListFont())) form_.FontsItemClick(*chosen);
+  });
 
   browseBtns_ = new QGroupBox(this);
   // BadStuff belongs to the Test listing, where the browse buttons are hidden: it sits on the
@@ -115,7 +119,7 @@ THdrFormView::THdrFormView(THdrForm& form, QWidget* parent) : QWidget(parent), f
   list_->setModel(model_);
   delegate_ = new CanvasDelegate(
       [this](Canvas& c, int row, const Rect& r, bool selected, int height) { form_.DrawItem(c, row, r, selected, height); },
-      [this] { return form_.Fancy(); }, [] { return THdrForm::kItemHeight + 2; }, this);
+      [this] { return form_.Fancy(); }, [this] { return form_.ItemHeight() + 2; }, this);
   list_->setItemDelegate(delegate_);
   list_->setUniformItemSizes(true);
   QPalette pal = list_->palette();
@@ -174,10 +178,22 @@ void THdrFormView::Changed() {
   Apply();
 }
 
+void THdrFormView::ApplyListFont() {
+  const Font font = form_.ListFont();
+  if (font == appliedFont_) return;
+  appliedFont_ = font;
+  const QFont f = QtCanvas::ToQFont(font, 96);
+  model_->SetFont(f);
+  list_->setFont(f);
+  // The items take the new height at once, not at the next reset of the list.
+  list_->doItemsLayout();
+}
+
 void THdrFormView::Apply() {
   applying_ = true;
   setWindowTitle(Q(form_.Caption()));
   model_->Refresh();
+  ApplyListFont();
   const auto mode = form_.MultiSelect() ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection;
   if (list_->selectionMode() != mode) list_->setSelectionMode(mode);
   QItemSelection selection;
@@ -254,7 +270,7 @@ void THdrFormView::Relayout() {
   allBtn_->setGeometry(l.allBtnLeft >= 0 ? l.allBtnLeft : l.list.right - 40, l.countBox.top, 40, countHeight + 2);
   // Changing the flow lays the items out anew, which also forgets a click in progress: only
   // when the columns change.
-  const QSize grid = l.columns > 0 ? QSize(std::max(40, l.list.Width() / l.columns - 2), THdrForm::kItemHeight + 2)
+  const QSize grid = l.columns > 0 ? QSize(std::max(40, l.list.Width() / l.columns - 2), form_.ItemHeight() + 2)
                                    : QSize();
   if (list_->isWrapping() != (l.columns > 0)) {
     list_->setFlow(QListView::TopToBottom);

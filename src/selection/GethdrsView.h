@@ -41,6 +41,8 @@ class THdrFormView : public QWidget, public THdrFormHost {
 
  private:
   void Apply();
+  // The list takes the engine's list font when it changed; the items take its height.
+  void ApplyListFont();
   void Relayout();
   void SyncSelectionToEngine();
 
@@ -72,6 +74,7 @@ class THdrFormView : public QWidget, public THdrFormHost {
   QLabel* sheetCounter_;
   QAction* editMenu_ = nullptr;
   QAction* complexFind_ = nullptr;
+  Font appliedFont_{"Courier New", 9, kFontNormal, colors::kBlack};  // the list's font as shown
   bool applying_ = false;  // the view is being set from the engine
   bool pending_ = false;   // an Apply waits for the event loop
 };

@@ -922,18 +922,45 @@ void TMainWindow::PanelGrabbed(int grabX, int grabY) {
   Changed();
 }
 
+void TMainWindow::FormDragOver(int x, int y) {
+  if (!dragging_) return;
+  const int left = x - grabX_, top = y - grabY_;
+  dragFrame_ = Rect{left, top, left + panel_.panel.Width(), top + panel_.panel.Height()};
+  Changed();
+}
+
 void TMainWindow::PanelDropped(int x, int y) {
   MoveRect(panel_.panel, x - grabX_, y - grabY_);
   dragging_ = false;
+  dragFrame_.reset();
   ShowControl(MainControl::Panel, true);
   EnableControl(MainControl::Panel, true);
   host_->EnableChildren(true);
   LayoutPanel();
 }
 
+void TMainWindow::PanelDragCancelled() {
+  if (!dragging_) return;
+  dragging_ = false;
+  dragFrame_.reset();
+  ShowControl(MainControl::Panel, true);
+  EnableControl(MainControl::Panel, true);
+  host_->EnableChildren(true);
+  Changed();
+}
+
 void TMainWindow::FormMouseDown(int x, int y) {
   downX_ = x;
   downY_ = y;
+  if (backgroundFrame_) {
+    backgroundFrame_.reset();
+    Changed();
+  }
+}
+
+void TMainWindow::FormMouseUp(int x, int y) {
+  backgroundFrame_ = Rect{std::min(downX_, x), std::min(downY_, y), std::max(downX_, x), std::max(downY_, y)};
+  Changed();
 }
 
 void TMainWindow::FormClick() {

@@ -285,11 +285,31 @@ class TMainWindow {
   void HBtnClick();
   void HideBtnClick();    // HideBtn and Windows|"Hide buttons panel"
   // The panel dragged and dropped with its grab point at (x, y) of the client area.
+  // PanelGrabbed: the grab point (inside the panel) is remembered, every MDI child disabled and
+  // the panel turns lime (PanelDragging).
   void PanelGrabbed(int grabX, int grabY);
+  // FormDragOver: the pointer at (x, y) of the client area while the panel is dragged; the drag
+  // frame follows it (DragFrame). Nothing when no drag runs.
+  void FormDragOver(int x, int y);
+  // FormDragDrop: the panel placed at the pointer less the grab point, its colour back, shown and
+  // enabled, the MDI children enabled, the panel laid out again.
   void PanelDropped(int x, int y);
+  // A drag that ends away from the main window: the panel stays where it was, takes its colour
+  // back and the MDI children are enabled again, so no window is left disabled.
+  void PanelDragCancelled();
   bool PanelDragging() const { return dragging_; }
-  // The main window's background: mouse down, click, double click, resize.
+  // The rectangle drawn on the main window while the panel is dragged: from the pointer less the
+  // grab point to that plus the panel's size, with DragPen; none when no drag runs.
+  const std::optional<Rect>& DragFrame() const { return dragFrame_; }
+  static Pen DragPen() { return Pen{colors::kBlack, 5, PenStyle::Dot}; }
+  // The rectangle a mouse-down and mouse-up on the background drew, with BackgroundPen; none
+  // before the first, and none again at the next mouse-down.
+  const std::optional<Rect>& BackgroundFrame() const { return backgroundFrame_; }
+  static Pen BackgroundPen() { return Pen{colors::kWhite, 1, PenStyle::Solid}; }
+  // The main window's background: mouse down, mouse up (the rectangle from the mouse-down point),
+  // click, double click, resize.
   void FormMouseDown(int x, int y);
+  void FormMouseUp(int x, int y);
   void FormClick();
   void FormDblClick();
   void FormResize();
@@ -378,6 +398,8 @@ class TMainWindow {
   int grabX_ = 0, grabY_ = 0;   // where the user grabbed the panel
   int downX_ = 0, downY_ = 0;   // last mouse-down on the background
   bool dragging_ = false;       // the panel is being dragged
+  std::optional<Rect> dragFrame_;       // the frame drawn while the panel is dragged
+  std::optional<Rect> backgroundFrame_; // the rectangle of the last mouse-down and up
 };
 
 // Helpers on path texts, shared with the dialogs: a backslash or '/' ends a directory text.

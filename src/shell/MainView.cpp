@@ -1,5 +1,8 @@
 #include "shell/MainView.h"
 
+#include <functional>
+#include <optional>
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -14,6 +17,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -62,6 +66,32 @@ const char* const kHelpText =
     "Filing mode and by the expert functions.\n\n"
     "Please send error lists and questions to your KORVA support desk.";
 
+// A layer that lets mouse events through and draws one rectangle the engine keeps (the drag
+// frame of the control panel, or the rectangle drawn on the background).
+class FrameLayer : public QWidget {
+ public:
+  using FrameFn = std::function<std::optional<Rect>()>;
+  FrameLayer(QWidget* parent, FrameFn frame, Pen pen) : QWidget(parent), frame_(std::move(frame)), pen_(pen) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const std::optional<Rect> r = frame_();
+    if (!r) return;
+    QPainter painter(this);
+    QtCanvas canvas(painter, Rect{0, 0, width(), height()});
+    canvas.pen = pen_;
+    canvas.brush = Brush{colors::kWhite, BrushStyle::Clear};
+    canvas.Rectangle(*r);
+  }
+
+ private:
+  FrameFn frame_;
+  Pen pen_;
+};
+
 }  // namespace
 
 TMainWindowView::TMainWindowView(TMainWindow& engine, QWidget* parent) : QMainWindow(parent), engine_(engine) {
@@ -72,6 +102,11 @@ TMainWindowView::TMainWindowView(TMainWindow& engine, QWidget* parent) : QMainWi
   statusBar();
   printDialog_ = std::make_unique<TFilePrintDialog>(engine_.Context().fs, this);
   if (auto* qt = dynamic_cast<QtPrompter*>(&engine_.Context().prompter)) qt->SetParent(this);
+
+  backgroundLayer_ = new FrameLayer(
+      mdi_->viewport(), [this] { return engine_.BackgroundFrame(); }, TMainWindow::BackgroundPen());
+  backgroundLayer_->lower();
+  dragLayer_ = new FrameLayer(mdi_, [this] { return engine_.DragFrame(); }, TMainWindow::DragPen());
 
   BuildMenus();
   BuildPanel();
@@ -409,6 +444,13 @@ void TMainWindowView::Apply() {
     if (auto* button = qobject_cast<QPushButton*>(w); button && !s.caption.empty()) button->setText(Q(s.caption));
   }
   panel_->setStyleSheet(engine_.PanelDragging() ? "QFrame#panel { background: lime; }" : QString());
+  backgroundLayer_->setGeometry(mdi_->viewport()->rect());
+  backgroundLayer_->lower();
+  backgroundLayer_->update();
+  dragLayer_->setGeometry(mdi_->rect());
+  dragLayer_->setVisible(engine_.DragFrame().has_value());
+  dragLayer_->raise();
+  dragLayer_->update();
 
   const PanelGeometry& g = engine_.Panel();
   auto place = [](QWidget* w, const Rect& r) {
@@ -592,7 +634,10 @@ bool TMainWindowView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == mdi_->viewport() && mouse) {
     const QPoint pos = static_cast<QMouseEvent*>(event)->pos();
     if (type == QEvent::MouseButtonPress) engine_.FormMouseDown(pos.x(), pos.y());
-    if (type == QEvent::MouseButtonRelease) engine_.FormClick();
+    if (type == QEvent::MouseButtonRelease) {
+      engine_.FormMouseUp(pos.x(), pos.y());
+      engine_.FormClick();
+    }
     if (type == QEvent::MouseButtonDblClick) engine_.FormDblClick();
   } else if (watched == panel_ && mouse) {
     const QPoint pos = static_cast<QMouseEvent*>(event)->pos();
@@ -601,13 +646,18 @@ bool TMainWindowView::eventFilter(QObject* watched, QEvent* event) {
       engine_.PanelGrabbed(dragStart_.x(), dragStart_.y());
       return true;
     }
+    // The panel stays while it is dragged; a frame follows the pointer and the drop moves it.
     if (type == QEvent::MouseMove && engine_.PanelDragging()) {
-      panel_->move(panel_->mapTo(mdi_, pos) - dragStart_);
+      const QPoint p = panel_->mapTo(mdi_, pos);
+      engine_.FormDragOver(p.x(), p.y());
       return true;
     }
     if (type == QEvent::MouseButtonRelease && engine_.PanelDragging()) {
       const QPoint p = panel_->mapTo(mdi_, pos);
-      engine_.PanelDropped(p.x(), p.y());
+      if (mdi_->rect().contains(p))
+        engine_.PanelDropped(p.x(), p.y());
+      else
+        engine_.PanelDragCancelled();
       return true;
     }
   } else if (watched == splash_) {

@@ -71,6 +71,8 @@ class TMainWindowView : public QMainWindow, public TMainWindowHost {
   TSheetDisplayView* SheetDisplayView() const { return sheetView_; }
   QFrame* Splash() const { return splash_; }
   QFrame* ControlPanel() const { return panel_; }
+  // The layer that shows the frame of a dragged panel over the MDI area.
+  QWidget* DragLayer() const { return dragLayer_; }
   QPushButton* Button(MainControl c) const;
   bool QuitPosted() const { return quitPosted_; }
   // The plain text windows shown so far (the runs' reports), oldest first.
@@ -102,6 +104,8 @@ class TMainWindowView : public QMainWindow, public TMainWindowHost {
   TSheetDisplayView* sheetView_ = nullptr;
 
   QFrame* panel_;
+  QWidget* dragLayer_;        // above the MDI children: the drag frame
+  QWidget* backgroundLayer_;  // under the MDI children: the rectangle drawn on the background
   QGroupBox* modeGrp_;
   QButtonGroup* modeButtons_;
   std::vector<QWidget*> modeRadios_;

@@ -58,6 +58,56 @@ TEST_F(FromcodeTest, SpeedBoxShowsForMoreThanTenLines) {
   EXPECT_EQ(TFromDisplay::SpeedBoxText(std::string(60, 'x')).size(), 50u);
 }
 
+TEST_F(FromcodeTest, SpeedBoxFollowsAClickAndMarksTheLineItNames) {
+  TFromDisplay& w = Open(test::ManyVolumes(12));
+  ASSERT_TRUE(w.SpeedBoxVisible());
+  EXPECT_EQ(w.SpeedBoxItems()[3], w.LineAt(3).text.substr(0, 62));
+  EXPECT_EQ(w.SpeedBoxIndex(), -1);
+
+  w.HelpBtnClick();
+  w.SpeedBoxClick();  // a click in the box hides the help
+  EXPECT_FALSE(w.HelpPanelVisible());
+
+  w.SetItemIndex(4);
+  w.FromListClick();
+  EXPECT_EQ(w.SpeedBoxIndex(), 4);
+
+  w.SpeedBoxPick(9);  // leaving the box or Enter
+  EXPECT_TRUE(w.Marked(9));
+  EXPECT_EQ(w.MarkedCount(), 1);
+  EXPECT_EQ(w.ItemIndex(), 9);
+  EXPECT_EQ(w.TopIndex(), 9);
+  for (int none : {-1, 12}) w.SpeedBoxPick(none);  // no item, or one past the list: nothing
+  EXPECT_EQ(w.MarkedCount(), 1);
+
+  w.ClearBtnClick();  // "Unselect"
+  EXPECT_EQ(w.MarkedCount(), 0);
+  EXPECT_EQ(w.TotalText(), "0 Sheets, out of 12");
+}
+
+TEST_F(FromcodeTest, FontSizePanelSetsTheListFontWithinItsRange) {
+  TFromDisplay& w = Open();
+  EXPECT_EQ(w.FontSize(), 10);
+  w.ToggleFontSizePanel();  // the main window's FontSize command
+  EXPECT_TRUE(w.FontSizePanelVisible());
+  for (auto [typed, size] : {std::pair{14, 14}, {7, 8}, {30, 24}}) {
+    SCOPED_TRACE(typed);
+    w.SetFontSize(typed);
+    EXPECT_EQ(w.FontSize(), size);
+    EXPECT_EQ(w.ListFont().size, size);
+    EXPECT_FALSE(w.FontSizePanelVisible());
+  }
+  // The company name is bold only above size 9.
+  for (auto [size, bold] : {std::pair{9, false}, {10, true}}) {
+    w.SetFontSize(size);
+    RecordingCanvas canvas;
+    w.DrawItem(canvas, 0, Rect{0, 0, 600, 13}, false, 200);
+    ASSERT_FALSE(canvas.Texts().empty());
+    EXPECT_EQ(bool(canvas.Texts()[0].font.style & kFontBold), bold);
+    EXPECT_EQ(canvas.Texts()[0].font.size, size);
+  }
+}
+
 TEST_F(FromcodeTest, ALineDrawsItsColumnsWhereTheSamplesEnd) {
   TFromDisplay& w = Open();
   RecordingCanvas canvas;

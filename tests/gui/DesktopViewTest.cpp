@@ -5,7 +5,9 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QFrame>
 #include <QListView>
+#include <QMouseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
@@ -98,6 +100,49 @@ TEST_F(DesktopViewTest, FromBrowseAllGoListsTheSheetsOnceTheSplashIsLeft) {
   Screenshot(&w, "main");
   Screenshot(w.FromDisplayView(), "volumes");
   Screenshot(w.HdrFormView(), "sheets");
+}
+
+TEST_F(DesktopViewTest, ListFontsChangeTheHeightOfTheLinesAtOnce) {
+  TMainWindowView& w = Start({"FROM", "C:\\DATA", "UNZIP", "BROWSE", "ALL", "GO"});
+  QTest::mouseClick(w.Splash(), Qt::LeftButton);
+  QApplication::processEvents();
+  QListView* sheets = SheetList();
+  ASSERT_GT(sheets->model()->rowCount(), 1);
+  const int before = sheets->visualRect(sheets->model()->index(1, 0)).top();
+  ASSERT_TRUE(engine->HdrForm()->FontsItemClick(Font{"Courier New", 18}));
+  QApplication::processEvents();
+  EXPECT_EQ(sheets->visualRect(sheets->model()->index(1, 0)).top(), before + (24 - 12));
+  EXPECT_EQ(sheets->font().pixelSize(), 24);
+
+  QListView* volumes = w.FromDisplayView()->List();
+  const int volumeRow = volumes->visualRect(volumes->model()->index(1, 0)).top();
+  engine->FromDisplay()->ToggleFontSizePanel();
+  engine->FromDisplay()->SetFontSize(20);
+  QApplication::processEvents();
+  EXPECT_GT(volumes->visualRect(volumes->model()->index(1, 0)).top(), volumeRow);
+  Screenshot(&w, "fonts");
+}
+
+TEST_F(DesktopViewTest, DraggingThePanelShowsItsFrameAndTheDropMovesIt) {
+  TMainWindowView& w = Start({"FROM", "C:\\DATA", "UNZIP"});
+  QTest::mouseClick(w.Splash(), Qt::LeftButton);
+  QApplication::processEvents();
+  QFrame* panel = w.ControlPanel();
+  const QPoint start = panel->pos();
+  QTest::mousePress(panel, Qt::LeftButton, {}, QPoint(3, 3));
+  QMouseEvent move(QEvent::MouseMove, QPointF(250, -150), panel->mapToGlobal(QPointF(250, -150)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(panel, &move);
+  QApplication::processEvents();
+  EXPECT_TRUE(w.DragLayer()->isVisible());
+  EXPECT_EQ(panel->pos(), start);  // the frame moves, not the panel
+  EXPECT_FALSE(engine->FromDisplay() && w.FromDisplayView()->parentWidget()->isEnabled());
+  Screenshot(&w, "drag");
+  QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(250, -150));
+  QApplication::processEvents();
+  EXPECT_FALSE(w.DragLayer()->isVisible());
+  EXPECT_TRUE(w.FromDisplayView()->parentWidget()->isEnabled());
+  EXPECT_EQ(panel->pos(), start + QPoint(250 - 3, -150 - 3));
 }
 
 TEST_F(DesktopViewTest, TestModeListsRecordsAndItsGoButtonMovesOnToTheNextVolume) {

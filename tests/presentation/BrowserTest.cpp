@@ -81,6 +81,24 @@ TEST_F(BrowserTest, RevisionsPitchesAndTitleOnlySheets) {
   EXPECT_TRUE(v.Lines().empty());
 }
 
+TEST_F(BrowserTest, TheFontDialogSetsTheBoxWidthAndNoFontIsRefused) {
+  TSheetDisplay& v = Viewer();
+  ShowItem(0);
+  const int widest = v.CurrentSheet()->MaxLineWidth;
+  ASSERT_GT(widest, 0);
+  ASSERT_TRUE(v.FontsBtnClick("Times New Roman", -16));
+  EXPECT_EQ(v.FontName(), "Times New Roman");
+  EXPECT_EQ(v.FontHeight(), 16);
+  EXPECT_EQ(v.TextBoxWidth(), widest * 16);
+  EXPECT_EQ(v.TextBoxHeight(), 2 * 17);  // the line height does not follow the font
+
+  for (auto [name, pixels] : {std::pair{"", 14}, {"Arial", 0}}) {
+    EXPECT_FALSE(v.FontsBtnClick(name, pixels));
+    EXPECT_EQ(v.FontName(), "Times New Roman");
+    EXPECT_EQ(v.TextBoxWidth(), widest * 16);
+  }
+}
+
 TEST_F(BrowserTest, NTildeIsConvertedOnlyForCompaniesWhoseNameHasIt) {
   auto volumes = test::DesktopVolumes();
   volumes[0].company = "Compa\xF1ia Gas";

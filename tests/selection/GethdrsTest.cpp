@@ -141,6 +141,31 @@ TEST_F(GethdrsTest, LayoutAndColumns) {
   EXPECT_EQ(form.Layout(canvas, 300, 400, list, 16, 30, 0, 200).columns, 1);
 }
 
+TEST_F(GethdrsTest, TheFontsItemChangesTheListFontAndItemHeightAndRefusesNoFont) {
+  THdrForm& form = Empty();
+  form.Items().Add("Rate sheet", Sheet(3, 3));
+  EXPECT_EQ(form.ItemHeight(), 12);
+  EXPECT_EQ(form.ListFont().size, 9);
+
+  ASSERT_TRUE(form.FontsItemClick(Font{"Arial", 12, kFontItalic, colors::kBlue}));
+  EXPECT_EQ(form.ItemHeight(), 16);
+  RecordingCanvas canvas;
+  form.DrawItem(canvas, 0, Rect{0, 0, 300, 16}, false, 120);
+  ASSERT_EQ(canvas.Texts().size(), 1u);
+  // Face and size are the chosen ones; style and colour still tell status and type.
+  EXPECT_EQ(canvas.Texts()[0].font.name, "Arial");
+  EXPECT_EQ(canvas.Texts()[0].font.size, 12);
+  EXPECT_EQ(canvas.Texts()[0].font.style, kFontBold);
+  EXPECT_EQ(canvas.Texts()[0].font.color, colors::kGreen);
+
+  // A dialog answer that is no font leaves the list as it was: lines of no height.
+  for (const Font& none : {Font{"", 12}, Font{"Arial", 0}, Font{"Arial", -3}}) {
+    EXPECT_FALSE(form.FontsItemClick(none)) << none.name << " " << none.size;
+    EXPECT_EQ(form.ListFont().name, "Arial");
+    EXPECT_EQ(form.ItemHeight(), 16);
+  }
+}
+
 TEST_F(GethdrsTest, MessagesOfAnEmptyListAndOfNoCurrentItem) {
   THdrForm& form = Empty();
   form.ShowThisSheet();

@@ -400,6 +400,8 @@ class PanelTest : public MainTest {
   struct Host : TMainWindowHost {
     Rect ClientRect() const override { return Rect{0, 0, 1000, 700}; }
     int NonClientHeight() const override { return 40; }
+    void EnableChildren(bool on) override { childrenEnabled = on; }
+    bool childrenEnabled = true;
   } host;
   TMainWindow& Make(const std::vector<std::string>& params) {
     TMainWindow& m = Start(params);
@@ -460,6 +462,55 @@ TEST_F(PanelTest, APanelDroppedOutsideComesBackOnResize) {
   m.PanelDropped(-500, 10);  // never above the non-client height nor left of 0
   EXPECT_EQ(m.Panel().panel.left, 0);
   EXPECT_EQ(m.Panel().panel.top, 41);
+}
+
+TEST_F(PanelTest, ADraggedPanelShowsItsFrameAtThePointerAndMovesOnTheDrop) {
+  TMainWindow& m = Make({});
+  const int width = m.Panel().panel.Width(), height = m.Panel().panel.Height();
+  m.FormDragOver(100, 100);  // no drag yet: no frame
+  EXPECT_FALSE(m.DragFrame());
+
+  m.PanelGrabbed(20, 10);
+  EXPECT_TRUE(m.PanelDragging());
+  EXPECT_FALSE(host.childrenEnabled);
+  m.FormDragOver(300, 200);
+  ASSERT_TRUE(m.DragFrame());
+  EXPECT_EQ(*m.DragFrame(), (Rect{280, 190, 280 + width, 190 + height}));
+  EXPECT_EQ(TMainWindow::DragPen().width, 5);
+  EXPECT_EQ(TMainWindow::DragPen().style, PenStyle::Dot);
+
+  m.PanelDropped(320, 210);
+  EXPECT_FALSE(m.PanelDragging());
+  EXPECT_FALSE(m.DragFrame());
+  EXPECT_TRUE(host.childrenEnabled);
+  // The drop lays the panel out again, keeping the corner it was dropped at.
+  EXPECT_EQ(m.Panel().panel.right, 300 + width);
+  EXPECT_EQ(m.Panel().panel.bottom, 200 + height);
+}
+
+TEST_F(PanelTest, ADragEndedAwayFromTheWindowLeavesNoWindowDisabled) {
+  TMainWindow& m = Make({});
+  const Rect before = m.Panel().panel;
+  m.PanelGrabbed(20, 10);
+  m.FormDragOver(300, 200);
+  m.PanelDragCancelled();
+  EXPECT_FALSE(m.PanelDragging());
+  EXPECT_FALSE(m.DragFrame());
+  EXPECT_TRUE(host.childrenEnabled);
+  EXPECT_TRUE(m.Control(MainControl::Panel).enabled);
+  EXPECT_EQ(m.Panel().panel, before);
+}
+
+TEST_F(PanelTest, MouseDownAndUpOnTheBackgroundDrawARectangleTheNextDownClears) {
+  TMainWindow& m = Make({});
+  EXPECT_FALSE(m.BackgroundFrame());
+  m.FormMouseDown(400, 300);
+  m.FormMouseUp(100, 350);  // dragged up-left of the start as well as down-right
+  ASSERT_TRUE(m.BackgroundFrame());
+  EXPECT_EQ(*m.BackgroundFrame(), (Rect{100, 300, 400, 350}));
+  EXPECT_EQ(TMainWindow::BackgroundPen().color, colors::kWhite);
+  m.FormMouseDown(10, 10);
+  EXPECT_FALSE(m.BackgroundFrame());
 }
 
 TEST_F(MainTest, OtherPanelKeepsOneRefundBoxTicked) {
