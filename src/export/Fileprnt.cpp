@@ -191,7 +191,60 @@ void EmitHtmlTextBlock(const std::vector<std::string>& lines, uint8_t status, st
   emit(std::string_view("</PRE>"));
 }
 
+// Builds the HTML form of a text block from a sheet's raw lines as they are read (end line
+// last), appending to out with CR LF after every line: the same block as HtmlTextBlock gives for
+// the lines shaped as ReadSheetLines shapes them (first line in title form, end line emptied,
+// trailing empty lines dropped), without holding the lines. next(line) sets line to the next raw
+// line; it is called until it gives the end line or maxLines lines have been read.
+template <class Next>
+void BuildHtmlTextBlock(Next next, size_t maxLines, uint8_t status, std::string& line,
+                        std::string& firstRaw, std::string& out) {
+  next(firstRaw);
+  size_t read = 1;
+  bool ended = firstRaw == kSheetEndLine;
+  out += "<H3> ";
+  AppendHtmlEscaped(out, ended || firstRaw.empty() ? std::string(kTitlePage) : TitleCase(firstRaw));
+  out += " :  ";
+  out += StatusName(status);
+  out += " </H3>\r\n";
+  if (!ended && read < maxLines) {
+    next(line);
+    ++read;
+    ended = line == kSheetEndLine;
+    if (!ended && !TrimRight(line).empty()) {
+      out += "<H3><I> Superseding: ";
+      AppendHtmlEscaped(out, line);
+      out += "</I> </H3>\r\n";
+    }
+  }
+  out += "<PRE>\r\n";
+  // Empty lines are written as they come and taken back when nothing but empty lines follows.
+  size_t keep = out.size();
+  while (!ended && read < maxLines) {
+    next(line);
+    ++read;
+    if (line == kSheetEndLine) break;
+    AppendHtmlEscaped(out, line);
+    out += "\r\n";
+    if (!line.empty()) keep = out.size();
+  }
+  out.resize(keep);
+  out += "</PRE>\r\n";
+}
+
 }  // namespace
+
+void AppendHtmlTextBlockOfRaw(const std::vector<std::string>& rawLines, uint8_t status,
+                              std::string& out) {
+  size_t at = 0;
+  std::string line, first;
+  BuildHtmlTextBlock(
+      [&](std::string& l) {
+        if (at < rawLines.size()) l = rawLines[at++];
+        else l = kSheetEndLine;
+      },
+      rawLines.empty() ? 1 : rawLines.size(), status, line, first, out);
+}
 
 std::vector<std::string> HtmlTextBlock(const std::vector<std::string>& lines, uint8_t status) {
   std::vector<std::string> out;
@@ -251,12 +304,6 @@ void FilePrintThing::OpenOutput(std::unique_ptr<TextFileWriter>& file, const std
     if (answer != Answer::Yes && answer != Answer::No) return;  // Cancel: left unopened
     append = answer == Answer::Yes;
   }
-  if (!exists && listed_ && !nativeDir_.empty()) {
-    // No spelling of the name is in the directory: the file is made under exactly this name
-    // first, so that opening it finds it at once instead of reading the directory for another
-    // spelling of it.
-    if (std::FILE* f = std::fopen((nativeDir_ + "/" + name).c_str(), "wb")) std::fclose(f);
-  }
   file = std::make_unique<TextFileWriter>(ctx_.fs, path, append);
   if (opened_.insert(key).second) filesWritten_.push_back(path);
   if (listed_) present_.insert(UpperCaseAZ(name));
@@ -269,8 +316,6 @@ bool FilePrintThing::Exists(const std::string& name, const std::string& path) {
     return ctx_.fs.FileExists(path);
   if (!listed_) {
     for (const auto& n : ctx_.fs.ListFiles(outputDirectory_, "*.*")) present_.insert(UpperCaseAZ(n));
-    nativeDir_ = ctx_.fs.Resolve(outputDirectory_).value_or("");
-    while (nativeDir_.size() > 1 && nativeDir_.back() == '/') nativeDir_.pop_back();
     listed_ = true;
   }
   return present_.count(UpperCaseAZ(name)) > 0;
@@ -398,7 +443,7 @@ void THTMLDockets::Add(std::string text, std::shared_ptr<T6Entry> entry) {
 struct HTMLPrintThing::Row {
   SheetPtr sheet;
   std::string line;                // the list line, at most 40 characters
-  std::vector<std::string> lines;  // the text block lines, while the row's batch is written
+  std::string html;                // the HTML text block, while the row's batch is written
   bool textOk = false;             // the text could be read
   bool unzipFailed = false;        // the text's chunk failed its check
   std::string unzipMessage;        // what the check said
@@ -571,9 +616,7 @@ void HTMLPrintThing::WriteSheet(Row& row) {
   if (row.unzipFailed) throw EUnzipError(row.unzipMessage);
   if (row.textOk) {
     if (!OutFile) throw EInOutError(EInOutError::kFileNotOpen, "File not open: " + outPath_);
-    TextFileWriter& page = *OutFile;
-    EmitHtmlTextBlock(row.lines, sheet.Body.Status(), lineBuffer_,
-                      [&page](std::string_view line) { page.WriteLine(line); });
+    OutFile->Write(row.html);
   }
 }
 
@@ -647,7 +690,7 @@ void HTMLPrintThing::ReadVolumeTexts(std::vector<Row>& rows, size_t from, size_t
   for (size_t i : order) {
     Row& row = rows[i];
     TSheet& sheet = *row.sheet;
-    row.lines.clear();
+    row.html.clear();
     if (!open) {
       // Without a text file a sheet is listed by its plain line and has no text to show.
       row.line = sheet.PlainLine();
@@ -662,24 +705,22 @@ void HTMLPrintThing::ReadVolumeTexts(std::vector<Row>& rows, size_t from, size_t
         ctx_.prompter.Message("File seek failed for this sheet");
         continue;
       }
-      while (row.lines.size() < kMaxSheetLines) {
-        row.lines.push_back(reader->ReadLine());
-        if (row.lines.back() == kSheetEndLine) break;
-      }
+      // The block is made as the lines are read, into the storage the row already holds.
+      BuildHtmlTextBlock([reader](std::string& l) { reader->ReadLine(l); }, kMaxSheetLines,
+                         sheet.Body.Status(), lineBuffer_, firstLine_, row.html);
     } catch (const EUnzipError& e) {
       row.line = sheet.SheetNoText();
       row.unzipFailed = true;
       row.unzipMessage = e.what();
-      row.lines.clear();
+      row.html.clear();
       continue;
     } catch (const EmptyBufError&) {
       row.line = sheet.SheetNoText();
-      row.lines.clear();
+      row.html.clear();
       ctx_.prompter.Message("File seek failed for this sheet");
       continue;
     }
-    row.line = row.lines.empty() ? std::string(kTitlePage) : ListLineFromFirst(row.lines[0]);
-    ShapeTextBlock(row.lines);
+    row.line = ListLineFromFirst(firstLine_);
     row.textOk = true;
   }
 }
@@ -733,9 +774,14 @@ void HTMLPrintThing::WriteVolume(const std::shared_ptr<PrimeObject>& volume) {
       inTextOrder = !TextBefore(*rows[i].sheet, *rows[i - 1].sheet);
     if (!inTextOrder) ReadVolumeTexts(rows, from, to, reader);
     for (size_t i = from; i < to; ++i) {
-      if (inTextOrder) ReadVolumeTexts(rows, i, i + 1, reader);
+      if (inTextOrder) {
+        // One sheet at a time: each is built in the storage of the one before.
+        rows[i].html.swap(spareHtml_);
+        ReadVolumeTexts(rows, i, i + 1, reader);
+      }
       WriteSheet(rows[i]);
-      rows[i].lines = std::vector<std::string>();
+      if (inTextOrder) spareHtml_.swap(rows[i].html);
+      rows[i].html = std::string();
     }
   }
 

@@ -111,6 +111,11 @@ std::vector<std::string> PlainTextBlock(const std::vector<std::string>& lines, u
 // blank "<H3><I> Superseding: " line "</I> </H3>"; "<PRE>", the third to the last line, "</PRE>".
 // Texts escaped.
 std::vector<std::string> HtmlTextBlock(const std::vector<std::string>& lines, uint8_t status);
+// The same block from a sheet's raw lines as the reader gives them (end line last; lines after it
+// are not read), shaped as ReadSheetLines shapes them, appended to out with CR LF after every
+// line: what the HTML writer puts on a sheet page. An empty list reads as a sheet that has ended.
+void AppendHtmlTextBlockOfRaw(const std::vector<std::string>& rawLines, uint8_t status,
+                              std::string& out);
 
 // ---- FilePrintThing: the .PRN writer ------------------------------------------------------------
 
@@ -173,7 +178,6 @@ class FilePrintThing {
 
   bool listed_ = false;            // present_ holds the output directory's files
   std::set<std::string> present_;  // upper-cased names of the files in the output directory
-  std::string nativeDir_;          // the output directory on disk, once listed ("" unknown)
 };
 
 // The whole print-to-file of a list of sheets: opens the store's text file, writes every sheet
@@ -299,7 +303,9 @@ class HTMLPrintThing : public FilePrintThing {
   std::map<std::pair<std::string, std::string>, std::string> pageNames_;  // (owner, wanted) -> name
   std::map<std::string, int> nextPage_;          // code -> next sheet page index of the run
   std::map<std::string, int> docketEnd_;         // code -> dockets numbered in the run so far
-  std::string lineBuffer_;                       // a line being escaped
+  std::string lineBuffer_;                       // a line being read
+  std::string firstLine_;                        // the raw first line of the sheet read last
+  std::string spareHtml_;                        // text block storage kept from sheet to sheet
 };
 
 }  // namespace korva

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/CodePage.h"
@@ -126,29 +128,6 @@ std::string CurrentDirectory() {
   return buf;
 }
 
-// The spelling on disk of name inside the directory dir: name itself when it exists, otherwise
-// the first entry (in byte order) equal to it in letters A-Z of either case, otherwise name.
-std::string FindComponent(const std::string& dir, const std::string& name, bool& exists) {
-  std::string exact = (dir == "/" ? "" : dir) + "/" + name;
-  struct stat st;
-  if (::lstat(exact.c_str(), &st) == 0) {
-    exists = true;
-    return name;
-  }
-  exists = false;
-  if (name == "..") return name;
-  DIR* d = ::opendir(dir.c_str());
-  if (d == nullptr) return name;
-  std::string best;
-  while (dirent* e = ::readdir(d)) {
-    if (SameNameAZ(name, e->d_name) && (best.empty() || best > e->d_name)) best = e->d_name;
-  }
-  ::closedir(d);
-  if (best.empty()) return name;
-  exists = true;
-  return best;
-}
-
 // DOS wildcard match: '*' any run, '?' any one character, letters A-Z of either case equal.
 bool WildMatch(const char* p, const char* s) {
   const char* star = nullptr;
@@ -188,8 +167,11 @@ uint32_t StampOf(int year, int month, int day, int hour, int minute, int second)
 
 // Opens native and answers the descriptor; throws EInOutError naming pathText.
 int OpenFd(const std::string& native, const std::string& pathText, bool writable, bool create) {
+  // A file being created is emptied with ftruncate only when it holds something: truncating an
+  // empty file (O_TRUNC) would make the file system flush it on close, as it does for a
+  // file rewritten in place, which costs a disk write for every new file of a run.
   int flags = O_CLOEXEC | (writable ? O_RDWR : O_RDONLY);
-  if (create) flags |= O_CREAT | O_TRUNC;
+  if (create) flags |= O_CREAT;
   int fd;
   do {
     fd = ::open(native.c_str(), flags, 0666);
@@ -197,9 +179,16 @@ int OpenFd(const std::string& native, const std::string& pathText, bool writable
   const char* operation = create ? "create" : "open";
   if (fd < 0) ThrowIo(CodeFor(errno, native, writable), operation, pathText);
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    ThrowIo(EInOutError::kAccessDenied, operation, pathText);
+  if (::fstat(fd, &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      ::close(fd);
+      ThrowIo(EInOutError::kAccessDenied, operation, pathText);
+    }
+    if (create && st.st_size > 0 && ::ftruncate(fd, 0) != 0) {
+      const int err = errno;
+      ::close(fd);
+      ThrowIo(IoCodeFromErrno(err, true), operation, pathText);
+    }
   }
   return fd;
 }
@@ -350,6 +339,94 @@ DosFs::DosFs(DriveMap drives) : DosFs(std::move(drives), CurrentDirectory()) {}
 DosFs::DosFs(DriveMap drives, std::string workingDirectory)
     : drives_(std::move(drives)), workingDir_(NormalizeNative(workingDirectory, CurrentDirectory())) {}
 
+DosFs::~DosFs() = default;
+
+// --- DosFs: the kept directory listing --------------------------------------------------------
+
+struct DosFs::Listing {
+  // A listing older than this is read again even when the directory looks unchanged: it bounds
+  // how long a change within one timestamp tick can go unseen.
+  static constexpr std::chrono::seconds kMaxAge{2};
+
+  std::string dir;                                     // native directory listed
+  dev_t dev = 0;                                       // its identity and modification time
+  ino_t ino = 0;                                       // when it was listed (or last changed
+  struct timespec mtime {};                            // by the program itself)
+  std::chrono::steady_clock::time_point readAt;        // when the directory was read
+  std::unordered_map<std::string, std::string> names;  // upper-cased (A-Z) name -> first spelling
+
+  bool Matches(const std::string& d, const struct stat& st) const {
+    return d == dir && st.st_dev == dev && st.st_ino == ino && st.st_mtim.tv_sec == mtime.tv_sec &&
+           st.st_mtim.tv_nsec == mtime.tv_nsec &&
+           std::chrono::steady_clock::now() - readAt < kMaxAge;
+  }
+  void Stamp(const struct stat& st) {
+    dev = st.st_dev;
+    ino = st.st_ino;
+    mtime = st.st_mtim;
+  }
+  // Records a spelling: the first in byte order is the one a lookup finds.
+  void Add(const std::string& name) {
+    std::string key = name;
+    for (char& c : key) c = UpperAZ(c);
+    auto [it, added] = names.emplace(std::move(key), name);
+    if (!added && name < it->second) it->second = name;
+  }
+};
+
+std::string DosFs::FindComponent(const std::string& dir, const std::string& name, bool& exists) const {
+  std::string exact = (dir == "/" ? "" : dir) + "/" + name;
+  struct stat st;
+  if (::lstat(exact.c_str(), &st) == 0) {
+    exists = true;
+    return name;
+  }
+  exists = false;
+  if (name == "..") return name;
+  // The directory's identity and time are taken before it is read, so that a change made while
+  // it is read shows as a different time at the next lookup.
+  if (::stat(dir.c_str(), &st) != 0) return name;
+  if (!listing_ || !listing_->Matches(dir, st)) {
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr) {
+      listing_.reset();
+      return name;
+    }
+    auto listing = std::make_unique<Listing>();
+    listing->dir = dir;
+    listing->Stamp(st);
+    listing->readAt = std::chrono::steady_clock::now();
+    while (dirent* e = ::readdir(d)) listing->Add(e->d_name);
+    ::closedir(d);
+    listing_ = std::move(listing);
+  }
+  std::string key = name;
+  for (char& c : key) c = UpperAZ(c);
+  const auto it = listing_->names.find(key);
+  if (it == listing_->names.end()) return name;
+  exists = true;
+  return it->second;
+}
+
+void DosFs::NoteCreated(const std::string& native) const {
+  if (!listing_) return;
+  std::string path = native;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  if (ParentOf(path) != listing_->dir) return;
+  // The directory's new time is the program's own change: the listing stays usable under it.
+  struct stat st;
+  if (::stat(listing_->dir.c_str(), &st) != 0 || st.st_dev != listing_->dev || st.st_ino != listing_->ino) {
+    listing_.reset();
+    return;
+  }
+  listing_->Stamp(st);
+  listing_->Add(path.substr(path.rfind('/') + 1));
+}
+
+void DosFs::ForgetListing(const std::string& dir) const {
+  if (listing_ && listing_->dir == dir) listing_.reset();
+}
+
 bool DosFs::HasDrive(const std::string& text) {
   return text.size() >= 2 && text[1] == ':' &&
          ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'));
@@ -461,6 +538,7 @@ bool DosFs::DirectoryExists(const std::string& text) const {
 void DosFs::CreateDir(const std::string& text) {
   std::string native = NativeOrThrow(text);
   if (::mkdir(native.c_str(), 0777) != 0) ThrowIo(CodeFor(errno, native, true), "create directory", text);
+  NoteCreated(native);
 }
 
 void DosFs::CreateDirs(const std::string& text) {
@@ -470,7 +548,9 @@ void DosFs::CreateDirs(const std::string& text) {
   for (const auto& part : parts) {
     path += "/" + part;
     if (IsDir(path)) continue;
-    if (::mkdir(path.c_str(), 0777) != 0 && !(errno == EEXIST && IsDir(path)))
+    if (::mkdir(path.c_str(), 0777) == 0)
+      NoteCreated(path);
+    else if (!(errno == EEXIST && IsDir(path)))
       ThrowIo(CodeFor(errno, path, true), "create directory", text);
   }
 }
@@ -480,6 +560,7 @@ void DosFs::DeleteFile(const std::string& text) {
   struct stat st;
   if (::lstat(native.c_str(), &st) != 0) ThrowIo(CodeFor(errno, native, false), "delete", text);
   if (S_ISDIR(st.st_mode)) ThrowIo(EInOutError::kAccessDenied, "delete", text);
+  ForgetListing(ParentOf(native));
   if (::unlink(native.c_str()) != 0) ThrowIo(CodeFor(errno, native, true), "delete", text);
 }
 
@@ -489,6 +570,8 @@ void DosFs::RenameFile(const std::string& oldText, const std::string& newText) {
   if (::lstat(from.c_str(), &st) != 0) ThrowIo(CodeFor(errno, from, false), "rename", oldText);
   std::string to = NativeOrThrow(newText);
   while (to.size() > 1 && to.back() == '/') to.pop_back();
+  ForgetListing(ParentOf(from));
+  ForgetListing(ParentOf(to));
   if (::rename(from.c_str(), to.c_str()) != 0) ThrowIo(CodeFor(errno, to, true), "rename", oldText + " to " + newText);
 }
 
@@ -603,6 +686,7 @@ void CommitTempSibling(const std::string& temp, const std::string& native, const
 void DosFs::ReplaceFileAtomically(const std::string& text, const std::function<void(ByteFile&)>& write) {
   std::string native = NativeOrThrow(text);
   while (native.size() > 1 && native.back() == '/') native.pop_back();
+  ForgetListing(ParentOf(native));
   std::string temp = MakeTempSibling(native, text);
   try {
     ByteFile file(*this);
@@ -621,6 +705,7 @@ void DosFs::ReplaceTypedFile(const std::string& text, size_t recordSize,
                              const std::function<void(TypedFile&)>& write) {
   std::string native = NativeOrThrow(text);
   while (native.size() > 1 && native.back() == '/') native.pop_back();
+  ForgetListing(ParentOf(native));
   std::string temp = MakeTempSibling(native, text);
   try {
     TypedFile file(*this, recordSize);
@@ -666,6 +751,7 @@ void OpenFile::OpenNative(const std::string& native, const std::string& pathText
   fd_ = OpenFd(native, pathText, writable, create);
   writable_ = writable;
   position_ = 0;
+  if (create) fs_->NoteCreated(native);
 }
 
 void OpenFile::OpenWith(const std::string& pathText, bool writable, bool create) {
@@ -722,10 +808,29 @@ void TypedFile::Read(int64_t recNo, uint8_t* buf) {
   position_ = recNo + 1;
 }
 
+int64_t TypedFile::ReadRecords(int64_t recNo, int64_t count, uint8_t* buf) {
+  if (fd_ < 0) Fail(EInOutError::kFileNotOpen, "read");
+  if (recNo < 0) Fail(EInOutError::kReadPastEnd, "read");
+  if (count <= 0) return 0;
+  const int64_t size = static_cast<int64_t>(recordSize_);
+  int64_t got = PreadAll(fd_, buf, static_cast<size_t>(count * size), recNo * size);
+  if (got < 0) Fail(IoCodeFromErrno(errno, false), "read");
+  const int64_t records = got / size;
+  if (records > 0) position_ = recNo + records;
+  return records;
+}
+
 void TypedFile::Write(int64_t recNo, const uint8_t* buf) {
   if (fd_ < 0) Fail(EInOutError::kFileNotOpen, "write");
   if (!writable_) Fail(EInOutError::kAccessDenied, "write");
   if (recNo < 0 || recNo > RecordCount()) Fail(EInOutError::kReadPastEnd, "write");
+  WriteCounted(recNo, buf);
+}
+
+void TypedFile::WriteCounted(int64_t recNo, const uint8_t* buf) {
+  if (fd_ < 0) Fail(EInOutError::kFileNotOpen, "write");
+  if (!writable_) Fail(EInOutError::kAccessDenied, "write");
+  if (recNo < 0) Fail(EInOutError::kReadPastEnd, "write");
   if (!PwriteAll(fd_, buf, recordSize_, recNo * static_cast<int64_t>(recordSize_)))
     Fail(IoCodeFromErrno(errno, true), "write");
   position_ = recNo + 1;

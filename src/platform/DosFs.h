@@ -17,6 +17,15 @@
 // (a write then fails with code 5), ReadWrite for reading and writing. Creating a file always
 // opens it for writing, as rewriting a file did on the old platform.
 //
+// Looking a name up case-insensitively reads the directory when the exact spelling is not there
+// (a name about to be created, or one spelled differently). The last directory read that way is
+// kept, so that a run creating many files in one directory does not read it once per file: the
+// listing is used again only while the directory's modification time and identity are those it
+// was read under (one stat instead of a listing), for at most two seconds, and the program's own
+// creations, deletions and renames through this object keep it current or drop it. A name that
+// another program adds in the same timestamp tick as a change of ours can therefore stay unseen
+// for those two seconds at most.
+//
 // Every failure raises EInOutError with the old platform's code (Errors.h) and a message that
 // names the file.
 #pragma once
@@ -25,6 +34,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -87,6 +97,7 @@ class DosFs {
   explicit DosFs(DriveMap drives);
   // The same with an explicit working directory (absolute native path), for tests.
   DosFs(DriveMap drives, std::string workingDirectory);
+  ~DosFs();
   DosFs(const DosFs&) = delete;
   DosFs& operator=(const DosFs&) = delete;
 
@@ -169,9 +180,23 @@ class DosFs {
   std::string NativeOrThrow(const std::string& text) const;
 
  private:
+  friend class OpenFile;
+  struct Listing;  // the directory listing kept for case-insensitive lookups
+
+  // The spelling on disk of name inside the native directory dir: name itself when it exists,
+  // otherwise the first entry (in byte order) equal to it in letters A-Z of either case,
+  // otherwise name (exists false).
+  std::string FindComponent(const std::string& dir, const std::string& name, bool& exists) const;
+  // The program made the file or directory native: a kept listing of its directory learns it.
+  void NoteCreated(const std::string& native) const;
+  // The program removed or renamed something in the native directory dir: a kept listing of
+  // it is dropped.
+  void ForgetListing(const std::string& dir) const;
+
   DriveMap drives_;         // drive letters
   std::string workingDir_;  // absolute native working directory
   FileMode mode_ = FileMode::ReadWrite;  // process-wide open mode
+  mutable std::unique_ptr<Listing> listing_;  // the last directory read for a lookup, or none
 };
 
 // What a typed file and a byte file share: the descriptor, the path text it was opened with (for
@@ -229,6 +254,11 @@ class TypedFile : public OpenFile {
 
   // Number of whole records in the file (a partial last record does not count).
   int64_t RecordCount() const;
+  // Reads up to count whole records from record recNo on into buf (count * RecordSize() bytes)
+  // and answers how many were read: fewer at the end of the file, 0 at or past it. The position
+  // moves after the last record read. Throws EInOutError 100 for a negative recNo, 103 when the
+  // file is not open, and the code of a failed read.
+  int64_t ReadRecords(int64_t recNo, int64_t count, uint8_t* buf);
   // Number of the record the next ReadNext or WriteNext reaches.
   int64_t Position() const { return position_; }
   // Position() >= RecordCount().
@@ -243,6 +273,9 @@ class TypedFile : public OpenFile {
   // after it. Throws EInOutError: 5 when the file is open for reading only, 100 beyond the end,
   // 101 disk full, 103 not open.
   void Write(int64_t recNo, const uint8_t* buf);
+  // Write(recNo, buf) without the size check, for a caller that keeps the record count itself
+  // and has checked recNo against it (0..RecordCount()): one system call less per record.
+  void WriteCounted(int64_t recNo, const uint8_t* buf);
   // Read(Position(), buf) and Write(Position(), buf).
   void ReadNext(uint8_t* buf) { Read(position_, buf); }
   void WriteNext(const uint8_t* buf) { Write(position_, buf); }

@@ -353,11 +353,10 @@ bool TFileCluster::ReadVolumeList() {
     if (!hdrFile_) {
       auto hdr = std::make_unique<TypedFile>(ctx_.fs, kHdrRecordSize);
       hdr->OpenReadOnly(HdrName());
-      hdrFile_ = std::move(hdr);
-      hdrPos_ = 0;
+      SetHdrFile(std::move(hdr));
     }
     const int64_t count = static_cast<int64_t>(primeBytes.size() / kPrimeRecordSize);
-    const int64_t hdrCount = hdrFile_->RecordCount();
+    const int64_t hdrCount = hdrCount_;
     for (int64_t i = 0; i < count; ++i) {
       PrimeEntry entry;
       std::copy_n(primeBytes.begin() + i * kPrimeRecordSize, kPrimeRecordSize, entry.bytes.begin());
@@ -469,8 +468,7 @@ bool TFileCluster::OpenHdr() {
   try {
     auto hdr = std::make_unique<TypedFile>(ctx_.fs, kHdrRecordSize);
     hdr->Open(HdrName());
-    hdrFile_ = std::move(hdr);
-    hdrPos_ = 0;
+    SetHdrFile(std::move(hdr));
     return true;
   } catch (const EInOutError&) {
     ctx_.prompter.Message("Can't open the HDR file");
@@ -478,10 +476,15 @@ bool TFileCluster::OpenHdr() {
   }
 }
 
-void TFileCluster::CloseHdr() {
-  hdrFile_.reset();
+void TFileCluster::SetHdrFile(std::unique_ptr<TypedFile> file) {
+  hdrFile_ = std::move(file);
   hdrPos_ = 0;
+  hdrCount_ = hdrFile_ ? hdrFile_->RecordCount() : 0;
+  readAheadCount_ = 0;
+  lastRead_ = -2;
 }
+
+void TFileCluster::CloseHdr() { SetHdrFile(nullptr); }
 
 bool TFileCluster::ReopenHdrForWrite() {
   CloseHdr();
@@ -491,8 +494,13 @@ bool TFileCluster::ReopenHdrForWrite() {
 
 int32_t TFileCluster::RecordCount() {
   if (!hdrFile_) throw EInOutError(EInOutError::kFileNotOpen, "File not open: " + HdrName());
-  return static_cast<int32_t>(std::min<int64_t>(hdrFile_->RecordCount(), INT32_MAX));
+  return static_cast<int32_t>(std::min<int64_t>(hdrCount_, INT32_MAX));
 }
+
+namespace {
+// Records a sequential read fetches at once (about 30 KB).
+constexpr int32_t kReadAheadRecords = 512;
+}  // namespace
 
 void TFileCluster::ReadRecordAt(int32_t n, HdrRecord& record) {
   auto beyondEnd = [&] {
@@ -501,12 +509,33 @@ void TFileCluster::ReadRecordAt(int32_t n, HdrRecord& record) {
   };
   if (!hdrFile_) throw EInOutError(EInOutError::kFileNotOpen, "File not open: " + HdrName());
   if (n < 0) throw beyondEnd();
-  try {
-    hdrFile_->Read(n, record.bytes.data());
-  } catch (const EInOutError& e) {
-    if (e.Code() == EInOutError::kReadPastEnd) throw beyondEnd();
-    throw;
+  if (n >= readAheadFirst_ && n - readAheadFirst_ < readAheadCount_) {
+    std::copy_n(readAhead_.begin() + int64_t(n - readAheadFirst_) * kHdrRecordSize, kHdrRecordSize,
+                record.bytes.begin());
+  } else {
+    // A read right after the one before starts a block read ahead; a read elsewhere (a volume
+    // record, a docket ahead of its sheet) reads just its record.
+    const bool sequential = n == lastRead_ + 1 && n < hdrCount_;
+    try {
+      if (sequential) {
+        const int32_t want =
+            static_cast<int32_t>(std::min<int64_t>(kReadAheadRecords, hdrCount_ - n));
+        readAhead_.resize(size_t(kReadAheadRecords) * kHdrRecordSize);
+        readAheadCount_ = 0;
+        const int64_t got = hdrFile_->ReadRecords(n, want, readAhead_.data());
+        if (got <= 0) throw beyondEnd();
+        readAheadFirst_ = n;
+        readAheadCount_ = static_cast<int32_t>(got);
+        std::copy_n(readAhead_.begin(), kHdrRecordSize, record.bytes.begin());
+      } else {
+        hdrFile_->Read(n, record.bytes.data());
+      }
+    } catch (const EInOutError& e) {
+      if (e.Code() == EInOutError::kReadPastEnd) throw beyondEnd();
+      throw;
+    }
   }
+  lastRead_ = n;
   hdrPos_ = n + 1;
 }
 
@@ -514,7 +543,10 @@ void TFileCluster::WriteRecordAt(const HdrRecord& record, int32_t n) {
   if (n < 0 || n > RecordCount())
     throw EInOutError(EInOutError::kReadPastEnd,
                       "Write beyond end of file: record " + std::to_string(n) + " of " + HdrName());
-  hdrFile_->Write(n, record.bytes.data());
+  readAheadCount_ = 0;
+  lastRead_ = -2;
+  hdrFile_->WriteCounted(n, record.bytes.data());
+  if (n == hdrCount_) ++hdrCount_;
   hdrPos_ = n + 1;
 }
 

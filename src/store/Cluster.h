@@ -240,6 +240,9 @@ class TFileCluster {
   // Close, switch to read/write, open.
   bool ReopenHdrForWrite();
   // Reads record n; a number outside the file raises EInOutError (read past the end).
+  // Records read one after another (a chain walk, a scan of the file) are read ahead in blocks;
+  // what was read ahead is dropped by any write through this object and when the file is
+  // closed or opened again.
   void ReadRecordAt(int32_t n, HdrRecord& record);
   // Writes record at n (n = RecordCount appends); n outside 0..RecordCount raises EInOutError.
   void WriteRecordAt(const HdrRecord& record, int32_t n);
@@ -250,6 +253,8 @@ class TFileCluster {
   // Reads the record at the current position and answers its number; at the end of the file
   // nothing is read and the answer is the record count.
   int32_t ReadNext(HdrRecord& record);
+  // The number of records of the open HDR file: counted when the file is opened and kept up to
+  // date by this object's appends (another program's appends are seen when it is opened again).
   int32_t RecordCount();
   int32_t Position() const { return hdrPos_; }
   bool AtEnd();
@@ -325,8 +330,15 @@ class TFileCluster {
   std::string splitName_;
   TVolumeList volumeList_;
   int currentIndex_ = -1;
+  void SetHdrFile(std::unique_ptr<TypedFile> file);
+
   std::unique_ptr<TypedFile> hdrFile_;
   int32_t hdrPos_ = 0;
+  int64_t hdrCount_ = 0;             // records of hdrFile_ (see RecordCount)
+  std::vector<uint8_t> readAhead_;   // records read ahead, from readAheadFirst_
+  int32_t readAheadFirst_ = 0;       // number of the first record in readAhead_
+  int32_t readAheadCount_ = 0;       // records held in readAhead_ (0: none)
+  int32_t lastRead_ = -2;            // the record ReadRecordAt read last
   std::unique_ptr<TDataBuffer> dataBuffer_;
   bool dataOpen_ = false;
   bool forOutput_ = false;

@@ -229,10 +229,10 @@ bool TDataBuffer::DecompressChunk(int64_t offset) {
 
 // ---- Lines ------------------------------------------------------------------------------------
 
-std::string TDataBuffer::DamagedSheet() {
+void TDataBuffer::DamagedSheet(std::string& line) {
   ended_ = true;
   prompter_.Message(kReadError);
-  return kSheetEndLine;
+  line = kSheetEndLine;
 }
 
 // Moves a plain window on by its length: the last block becomes block 0 (the line being read
@@ -255,18 +255,31 @@ bool TDataBuffer::MoveWindowOn() {
 }
 
 std::string TDataBuffer::ReadLine() {
-  if (ended_) return kSheetEndLine;
-  if (!isOpen_ || currentBlock_ < 0 || currentBlock_ > lastIndex_) return DamagedSheet();
+  std::string line;
+  ReadLine(line);
+  return line;
+}
+
+void TDataBuffer::ReadLine(std::string& line) {
+  if (ended_) {
+    line = kSheetEndLine;
+    return;
+  }
+  if (!isOpen_ || currentBlock_ < 0 || currentBlock_ > lastIndex_) return DamagedSheet(line);
 
   const uint8_t* block = Block(currentBlock_);
-  if (linePos_ >= kLastLineStart && block[kMarkerOffset] == kEndMarker) return kSheetEndLine;
+  if (linePos_ >= kLastLineStart && block[kMarkerOffset] == kEndMarker) {
+    line = kSheetEndLine;
+    return;
+  }
 
   const int offset = linePos_ - 1;
   const int length = block[offset];
   const int next = linePos_ + 1 + length;
   if (next <= kBlockSize) {
     linePos_ = next;
-    return std::string(reinterpret_cast<const char*>(block + offset + 1), size_t(length));
+    line.assign(reinterpret_cast<const char*>(block + offset + 1), size_t(length));
+    return;
   }
 
   // The line runs into the next block, or ends at byte 255 so that the next line starts there.
@@ -274,13 +287,11 @@ std::string TDataBuffer::ReadLine() {
   // the next block is in the window.
   if (currentBlock_ == lastIndex_) {
     const bool more = !compressed_ && MoveWindowOn();
-    if (!more && next > kBlockSize + 1) return DamagedSheet();
+    if (!more && next > kBlockSize + 1) return DamagedSheet(line);
   }
-  std::string line(reinterpret_cast<const char*>(Block(currentBlock_) + offset + 1),
-                   size_t(length));
+  line.assign(reinterpret_cast<const char*>(Block(currentBlock_) + offset + 1), size_t(length));
   currentBlock_ += 1;
   linePos_ = next - kBlockSize;
-  return line;
 }
 
 const uint8_t* TDataBuffer::SheetBlocks(int32_t position, int blockIndex, int count) {

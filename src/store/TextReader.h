@@ -104,6 +104,9 @@ class TDataBuffer {
   // chunk) shows "Error reading DBF" once and then reads as ended. Plain kind may move the window
   // on; the compressed kind never leaves its chunk (every sheet lies inside one).
   virtual std::string ReadLine();
+  // The same into line, whose storage is reused: a caller reading many lines into the same
+  // strings allocates nothing per line.
+  virtual void ReadLine(std::string& line);
 
   // For copying a sheet's blocks as they are: positions the reader at the sheet (as GetSheet)
   // and makes sure its count blocks (1..100) all lie in the window. Answers the first of them,
@@ -155,7 +158,7 @@ class TDataBuffer {
   bool MoveWindowOn();
   bool DecompressChunk(int64_t offset);
   bool ReadChunk(int64_t offset, size_t* length);
-  std::string DamagedSheet();
+  void DamagedSheet(std::string& line);
   const uint8_t* Block(int index) const { return &buffer_[size_t(index) * kBlockSize]; }
 
   DosFs& fs_;            // files and the process-wide file mode

@@ -10,6 +10,7 @@
 #include "export/SheetListPort.h"
 #include "platform/Errors.h"
 #include "platform/TextLines.h"
+#include "store/Fields.h"
 #include "store/Headers.h"
 #include "store/StoreCheck.h"
 
@@ -147,6 +148,31 @@ TEST_F(FileprntTest, TextBlockForms) {
   EXPECT_EQ(PlainTextBlock({"T", "   "}, 3), (std::vector<std::string>{"T :  Effective", "", "\f"}));
   EXPECT_EQ(HtmlTextBlock({"T"}, 3),
             (std::vector<std::string>{"<H3> T :  Effective </H3>", "<PRE>", "</PRE>"}));
+}
+
+// The sheet pages build each text block while its lines are read: it must be the block of the
+// lines shaped as ReadSheetLines shapes them.
+TEST_F(FileprntTest, TextBlockBuiltFromRawLinesIsTheShapedBlock) {
+  const std::string end = kSheetEndLine;
+  const struct {
+    std::vector<std::string> raw;     // as the reader gives them
+    std::vector<std::string> shaped;  // title in title form, end line and trailing empties gone
+  } cases[] = {
+      {{"rate <A>", "  Supersedes & more ", "a < b", "", "x", "", "", end},
+       {TitleCase("rate <A>"), "  Supersedes & more ", "a < b", "", "x"}},
+      {{end}, {kTitlePage}},
+      {{"", "   ", "line", end}, {kTitlePage, "   ", "line"}},
+      {{"T", end}, {TitleCase("T")}},
+      {{"T", "", "", end}, {TitleCase("T")}},
+      {{"T", "S", "a"}, {TitleCase("T"), "S", "a"}},  // stopped by the line limit, no end line
+      {{"T", "S", end, "after the end"}, {TitleCase("T"), "S"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.raw.front());
+    std::string built = "kept|";
+    AppendHtmlTextBlockOfRaw(c.raw, 3, built);
+    EXPECT_EQ(built, "kept|" + CrLfText(HtmlTextBlock(c.shaped, 3)));
+  }
 }
 
 // ---- The delimited line -------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 // The path layer and the files over a temporary tree: drive texts, case-insensitive names,
 // canonical forms, date stamps and the I/O error codes.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -90,6 +92,58 @@ TEST_F(DosFsTest, ExistingFilesAreRewrittenUnderTheirDiskSpelling) {
 
   ctx.fs.DeleteFile("L:\\STORE\\COPYLOG.TXT");
   EXPECT_EQ(NativeList(L("Store")), (std::vector<std::string>{"ZPrime"}));
+}
+
+// A lookup of a name not spelled as on disk reads the directory once and keeps the listing; every
+// change to the directory, the program's own or another's, must still be seen by the next lookup.
+TEST_F(DosFsTest, KeptDirectoryListingFollowsChangesToTheDirectory) {
+  WriteFileBytes(L("Pages/First.htm"), "1");
+  auto resolve = [&](const std::string& text) { return ctx.fs.Resolve(text).value_or("?"); };
+  // The directory's time is set back, so that a change made now shows as a new time even within
+  // one timestamp tick of the listing.
+  auto ageDirectory = [&] {
+    struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, L("Pages").c_str(), old, 0), 0);
+  };
+  ageDirectory();
+  EXPECT_EQ(resolve("L:\\PAGES\\FIRST.HTM"), L("Pages/First.htm"));
+  EXPECT_EQ(resolve("L:\\PAGES\\NEW.HTM"), L("Pages/NEW.HTM")) << "not there: the text's spelling";
+
+  // Made by another program: found once the directory's time has moved.
+  WriteFileBytes(L("Pages/Other.htm"), "2");
+  EXPECT_EQ(resolve("L:\\PAGES\\OTHER.HTM"), L("Pages/Other.htm"));
+
+  // Made, renamed and deleted by the program itself.
+  ageDirectory();
+  EXPECT_EQ(resolve("L:\\PAGES\\SHEET.HTM"), L("Pages/SHEET.HTM"));
+  ByteFile f(ctx.fs);
+  f.Create("L:\\PAGES\\Sheet.htm");
+  f.Close();
+  EXPECT_EQ(resolve("L:\\PAGES\\SHEET.HTM"), L("Pages/Sheet.htm"));
+  ctx.fs.CreateDir("L:\\PAGES\\Sub");
+  EXPECT_EQ(resolve("L:\\PAGES\\SUB"), L("Pages/Sub"));
+  ctx.fs.RenameFile("L:\\PAGES\\SHEET.HTM", "L:\\PAGES\\Moved.htm");
+  EXPECT_EQ(resolve("L:\\PAGES\\SHEET.HTM"), L("Pages/SHEET.HTM"));
+  EXPECT_EQ(resolve("L:\\PAGES\\MOVED.HTM"), L("Pages/Moved.htm"));
+  ctx.fs.DeleteFile("L:\\PAGES\\moved.HTM");
+  EXPECT_EQ(resolve("L:\\PAGES\\MOVED.HTM"), L("Pages/MOVED.HTM"));
+
+  // Deleted by another program.
+  ageDirectory();
+  EXPECT_EQ(resolve("L:\\PAGES\\OTHER.HTM"), L("Pages/Other.htm"));
+  ASSERT_EQ(::unlink(L("Pages/Other.htm").c_str()), 0);
+  EXPECT_EQ(resolve("L:\\PAGES\\OTHER.HTM"), L("Pages/OTHER.HTM"));
+  EXPECT_EQ(NativeList(L("Pages")), (std::vector<std::string>{"First.htm", "Sub"}));
+}
+
+TEST_F(DosFsTest, CreatingAFileEmptiesWhatWasThere) {
+  WriteFileBytes(L("Out/Report.txt"), "a longer old text");
+  ByteFile f(ctx.fs);
+  f.Create("L:\\OUT\\REPORT.TXT");
+  EXPECT_EQ(f.Size(), 0);
+  f.Append(Bytes("new").data(), 3);
+  f.Close();
+  EXPECT_EQ(ReadFileBytes(L("Out/Report.txt")), "new");
 }
 
 TEST_F(DosFsTest, NewFilesAndDirectoriesTakeTheTextsSpelling) {
@@ -228,6 +282,16 @@ TEST_F(DosFsTest, TypedFileReadsAndWritesRecords) {
   f.Seek(1);
   f.ReadNext(buf);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 4), "BBBB");
+
+  // Several records in one read: whole records only, none past the end.
+  uint8_t many[4 * 4] = {};
+  EXPECT_EQ(f.ReadRecords(1, 4, many), 2);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(many), 8), "BBBBcccc");
+  EXPECT_EQ(f.Position(), 3);
+  EXPECT_EQ(f.ReadRecords(3, 4, many), 0);
+  EXPECT_EQ(IoCode([&] { f.ReadRecords(-1, 1, many); }), EInOutError::kReadPastEnd);
+  WriteFileBytes(L("HDR"), "aaaaBBBBcccc12");  // a partial last record
+  EXPECT_EQ(f.ReadRecords(0, 4, many), 3);
 
   // Moving hands the open file over.
   TypedFile g = std::move(f);

@@ -85,6 +85,38 @@ TEST_F(ClusterChainTest, RecordNumbersOutsideTheFileRaiseReadPastEnd) {
   EXPECT_EQ(s.RecordCount(), 4);
 }
 
+// Records read one after another are read ahead: a write through the store, in place or at the
+// end, must be what the next read of that record gives, and the count follows the appends.
+TEST_F(ClusterChainTest, ReadsSeeTheStoresOwnWrites) {
+  StoreBuilder b;
+  b.AddSimpleVolume(PrimeSpec{}, "T", {});  // records 0 and 1
+  TFileCluster& s = Open(b, true);
+  ASSERT_TRUE(s.ReopenHdrForWrite());
+  auto issuer = [](const std::string& name) {
+    IssuerRecord r;
+    r.SetIssuer(name);
+    return r;
+  };
+  for (const char* name : {"A", "B", "C"}) s.AppendRecord(issuer(name));  // records 2 to 4
+  HdrRecord r;
+  s.ReadRecordAt(1, r);
+  s.ReadRecordAt(2, r);  // the records after it are read ahead with it
+  EXPECT_EQ(IssuerRecord(r).Issuer(), "A");
+  s.WriteRecordAt(issuer("B2"), 3);
+  s.ReadRecordAt(3, r);
+  EXPECT_EQ(IssuerRecord(r).Issuer(), "B2");
+  s.ReadRecordAt(4, r);
+  EXPECT_EQ(IssuerRecord(r).Issuer(), "C");
+  EXPECT_EQ(s.AppendRecord(issuer("D")), 5);
+  s.ReadRecordAt(5, r);
+  EXPECT_EQ(IssuerRecord(r).Issuer(), "D");
+  EXPECT_EQ(s.RecordCount(), 6);
+  s.CloseHdr();
+  ASSERT_TRUE(s.OpenHdr());
+  EXPECT_EQ(s.RecordCount(), 6);
+  EXPECT_EQ(IssuerRecord(Stored(3)).Issuer(), "B2");
+}
+
 TEST_F(ClusterChainTest, ExtendChainTurnsTheEndIntoAContinuation) {
   struct Case {
     const char* name;

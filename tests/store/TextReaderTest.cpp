@@ -31,10 +31,18 @@ std::vector<std::string> SheetLines(const std::string& name, int count) {
 
 // Reads the lines of the sheet the reader is positioned at, up to and with the end line; stops after far more lines than any sheet
 // has, so that a reader that never ends fails the test instead of hanging it.
+// Every other line is read into one reused string, as the exporters read, so that a line must
+// replace whatever the string held before.
 std::vector<std::string> ReadLines(TDataBuffer& r) {
   std::vector<std::string> lines;
+  std::string reused = std::string(300, 'x');
   for (int i = 0; i < 30000; ++i) {
-    lines.push_back(r.ReadLine());
+    if (i % 2 == 0) {
+      lines.push_back(r.ReadLine());
+    } else {
+      r.ReadLine(reused);
+      lines.push_back(reused);
+    }
     if (lines.back() == kSheetEndLine) return lines;
   }
   ADD_FAILURE() << "the sheet does not end";
