@@ -80,7 +80,9 @@ void TDataBuffer::Open() {
     prompter_.Message("Cannot open input file");
     return;
   }
-  DecompressChunk(0);
+  // The compressed kind explodes no chunk yet: the first sheet asked for loads its own chunk.
+  // Exploding the file's first chunk here would cost one needless explode each time a reader is
+  // opened (the header lists open one per volume), usually of a chunk of another volume.
 }
 
 void TDataBuffer::Close() { CloseFile(); }

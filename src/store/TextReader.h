@@ -60,18 +60,16 @@ class TDataBuffer {
 
   // A reader over the DBF file at dbfPath (a path text for fs) of the given kind, opened at
   // once (Open). The reader does not own fs or prompter; both must outlive it. Check IsOpen():
-  // a file that cannot be opened has been reported and leaves the reader closed. Whatever Open
-  // throws for the first chunk of a compressed file (EUnzipError, EAbort) passes on, and then
-  // there is no reader.
+  // a file that cannot be opened has been reported and leaves the reader closed.
   TDataBuffer(DosFs& fs, Prompter& prompter, std::string dbfPath, bool compressed);
   virtual ~TDataBuffer();
   TDataBuffer(const TDataBuffer&) = delete;
   TDataBuffer& operator=(const TDataBuffer&) = delete;
 
-  // Switches fs to shared read-only and (re)opens the file, then loads the window at the start
-  // of the file: plain kind up to 100 blocks, compressed kind the first chunk (which may throw as
-  // GetSheet does; the reader stays open). When the file cannot be opened or read, shows
-  // "Cannot open input file" and leaves the reader closed.
+  // Switches fs to shared read-only and (re)opens the file. The plain kind loads the window at
+  // the start of the file (up to 100 blocks); the compressed kind explodes no chunk until a sheet
+  // is asked for, so that opening a reader costs no explode. When the file cannot be opened or
+  // read, shows "Cannot open input file" and leaves the reader closed.
   virtual void Open();
   // Closes the file. The reader can be opened again.
   virtual void Close();

@@ -163,7 +163,7 @@ TEST_F(TextReaderTest, SheetsOfOneChunkAreReadWithOneExplode) {
 
   const uint64_t before = DecompressionCount();
   TDataBuffer r(ctx.fs, ctx.prompter, kZipDbf, true);
-  EXPECT_EQ(1u, r.Decompressions());  // opening explodes the first chunk
+  EXPECT_EQ(0u, r.Decompressions());  // opening explodes nothing: the first sheet loads its chunk
   const int order[] = {0, 1, 1, 2, 3, 0};
   const uint64_t expected[] = {1, 1, 1, 2, 2, 3};
   for (size_t i = 0; i < 6; ++i) {
@@ -174,8 +174,7 @@ TEST_F(TextReaderTest, SheetsOfOneChunkAreReadWithOneExplode) {
   EXPECT_EQ(3u, DecompressionCount() - before);
 }
 
-// Damage in the second chunk of a compressed file (the first one stays sound, since opening
-// explodes it).
+// Damage in the second chunk of a compressed file (the first one stays sound and is read first).
 TEST_F(TextReaderTest, DamagedChunksTakeTheErrorPaths) {
   enum Outcome { kNone, kAbort, kUnzip };
   struct Case {
