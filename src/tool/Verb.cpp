@@ -44,12 +44,12 @@ Args ParseArgs(const VerbInfo& verb, const std::vector<std::string>& argv) {
       inlineValue = name.substr(eq + 1);
       name = name.substr(0, eq);
     }
-    const OptionSpec* spec = nullptr;
+    const OptionSpec* option = nullptr;
     for (const auto& o : verb.options)
-      if (o.name == name) spec = &o;
-    if (!spec) throw UsageError("unknown option --" + name);
-    if (!spec->repeatable && args.Has(name)) throw UsageError("option --" + name + " given twice");
-    if (spec->takesValue) {
+      if (o.name == name) option = &o;
+    if (!option) throw UsageError("unknown option --" + name);
+    if (!option->repeatable && args.Has(name)) throw UsageError("option --" + name + " given twice");
+    if (option->takesValue) {
       if (inlineValue) {
         args.options.emplace(name, *inlineValue);
       } else {

@@ -198,7 +198,7 @@ class StoreBuilder {
 
   // A whole volume: volume record, the sheets (with their text already placed, see AddText), an
   // end record, and the PRIME entry with FirstRecord, SheetCount (sheets not Deleted) and the
-  // lowest / highest sheet numbers filled in unless the spec set them. Answers the PRIME index.
+  // lowest / highest sheet numbers filled in unless the caller set them. Answers the PRIME index.
   size_t AddSimpleVolume(PrimeSpec p, const std::string& volumeName,
                          const std::vector<SheetSpec>& sheets) {
     int32_t first = AddVolumeRecord(p.companyCode, p.volId, std::to_string(p.volRevNo), volumeName);

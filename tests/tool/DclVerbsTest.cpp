@@ -1,35 +1,18 @@
 // korvatool implode and explode, run as a program on files.
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "support/TestSupport.h"
+#include "tool/ToolRun.h"
 
 namespace korva::test {
 namespace {
 
-struct ToolRun {
-  int exitCode;
-  std::string err;
-};
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
 class DclVerbsTest : public ::testing::Test {
  protected:
-  ToolRun Tool(const std::string& args) {
-    const std::string errFile = temp / "stderr.txt";
-    const std::string cmd = "env -u KORVA_DRIVES " + Quote(KORVATOOL_PATH) + " " + args +
-                            " >/dev/null 2>" + Quote(errFile);
-    int status = std::system(cmd.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFileBytes(errFile)};
-  }
+  ToolRun Tool(const std::string& args) { return RunTool(args, temp.Path()); }
   std::string Path(const std::string& name) { return Quote(temp / name); }
   TempDir temp;
 };

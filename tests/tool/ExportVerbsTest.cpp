@@ -1,6 +1,5 @@
 // korvatool's run verbs on a small store: verify, export-db, export-html, print-to-file, scan,
 // delete-volumes and delete-sheets, with their exit codes and the questions they answer.
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <string>
@@ -10,30 +9,12 @@
 
 #include "export/ExportStore.h"
 #include "platform/TextLines.h"
+#include "tool/ToolRun.h"
 
 namespace korva::test {
 namespace {
 
-struct Result {
-  int exit = -1;
-  std::string out;  // standard output
-};
-
-// Runs korvatool with the arguments (each quoted for the shell) and the default date format.
-Result Tool(const std::vector<std::string>& args) {
-  std::string command = "KORVA_SHORT_DATE= KORVA_DRIVES= '" KORVATOOL_PATH "'";
-  for (const auto& a : args) command += " '" + a + "'";
-  command += " 2>/dev/null";
-  Result r;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) r.out.append(buf, n);
-  const int status = pclose(pipe);
-  r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+ToolRun Tool(const std::vector<std::string>& args) { return RunToolWords(args); }
 
 class ExportVerbsTest : public ::testing::Test {
  protected:
@@ -57,8 +38,8 @@ class ExportVerbsTest : public ::testing::Test {
 };
 
 TEST_F(ExportVerbsTest, VerifyPrintsTheFailuresAndExitsOne) {
-  const Result r = Tool({"verify", Store()});
-  EXPECT_EQ(r.exit, 1);
+  const ToolRun r = Tool({"verify", Store()});
+  EXPECT_EQ(r.exitCode, 1);
   const std::vector<std::string> lines = SplitLines(r.out);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0].substr(0, 5), "Alpha");
@@ -66,65 +47,65 @@ TEST_F(ExportVerbsTest, VerifyPrintsTheFailuresAndExitsOne) {
   EXPECT_EQ(lines[2], "*******");
 
   // Through the selectors only the sound sheet is left.
-  const Result effective = Tool({"verify", Store(), "--status", "Effective"});
-  EXPECT_EQ(effective.exit, 0);
+  const ToolRun effective = Tool({"verify", Store(), "--status", "Effective"});
+  EXPECT_EQ(effective.exitCode, 0);
   EXPECT_EQ(effective.out, "");
 }
 
 TEST_F(ExportVerbsTest, ExportsWriteTheirFiles) {
-  ASSERT_EQ(Tool({"export-db", Store(), Out("db.txt")}).exit, 0);
+  ASSERT_EQ(Tool({"export-db", Store(), Out("db.txt")}).exitCode, 0);
   EXPECT_EQ(SplitLines(ReadFileBytes(Out("db.txt"))).size(), 3u);
-  ASSERT_EQ(Tool({"export-db", Store(), Out("one.txt"), "--volume", "1"}).exit, 0);
+  ASSERT_EQ(Tool({"export-db", Store(), Out("one.txt"), "--volume", "1"}).exitCode, 0);
   EXPECT_EQ(ReadFileBytes(Out("one.txt")).substr(0, 8), "\"Beta\",\"");
   // A file that cannot be written whole is a failure, not a success.
   if (NativeExists("/dev/full")) {
-    EXPECT_EQ(Tool({"export-db", Store(), "/dev/full"}).exit, 4);
+    EXPECT_EQ(Tool({"export-db", Store(), "/dev/full"}).exitCode, 4);
   }
 
-  const Result printed = Tool({"print-to-file", Store(), Out("prn"), "--status", "Pending"});
-  EXPECT_EQ(printed.exit, 0);
+  const ToolRun printed = Tool({"print-to-file", Store(), Out("prn"), "--status", "Pending"});
+  EXPECT_EQ(printed.exitCode, 0);
   EXPECT_EQ(printed.out, "1 Sheets printed\n");
   EXPECT_EQ(NativeList(Out("prn")), std::vector<std::string>{"AAA.PRN"});
 
-  ASSERT_EQ(Tool({"export-html", Store(), Out("web")}).exit, 0);
+  ASSERT_EQ(Tool({"export-html", Store(), Out("web")}).exitCode, 0);
   EXPECT_EQ(NativeList(Out("web")),
             (std::vector<std::string>{"AAA.HTM", "AAA0.HTM", "BBB.HTM", "BBB0.HTM", "KAA0.HTM",
                                       "KBB0.HTM", "tariffs.htm"}));
   // A second run meets its files: the question needs --add or --replace.
-  EXPECT_EQ(Tool({"export-html", Store(), Out("web")}).exit, 3);
-  EXPECT_EQ(Tool({"export-html", Store(), Out("web"), "--replace"}).exit, 0);
-  EXPECT_EQ(Tool({"export-html", Store(), Out("web"), "--replace", "--add"}).exit, 2);
+  EXPECT_EQ(Tool({"export-html", Store(), Out("web")}).exitCode, 3);
+  EXPECT_EQ(Tool({"export-html", Store(), Out("web"), "--replace"}).exitCode, 0);
+  EXPECT_EQ(Tool({"export-html", Store(), Out("web"), "--replace", "--add"}).exitCode, 2);
 }
 
 TEST_F(ExportVerbsTest, ScanListsAndWritesTheBatchFile) {
-  const Result r = Tool({"scan", Store(), "--since", "2/1/1998", "--batch", Out("ZIPPEM.Bat")});
-  EXPECT_EQ(r.exit, 0);
+  const ToolRun r = Tool({"scan", Store(), "--since", "2/1/1998", "--batch", Out("ZIPPEM.Bat")});
+  EXPECT_EQ(r.exitCode, 0);
   const std::vector<std::string> lines = SplitLines(r.out);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].substr(0, 12), "AAA    Alpha");
   EXPECT_EQ(lines[0].substr(lines[0].size() - 9), " 3/1/1998");
   EXPECT_EQ(ReadFileBytes(Out("ZIPPEM.Bat")), "call Razevi \"AAA\" \"Alpha\"\r\n");
 
-  EXPECT_EQ(Tool({"scan", Store(), "--since", "2/30/1998"}).exit, 2);
-  EXPECT_EQ(Tool({"scan", Store()}).exit, 2);
+  EXPECT_EQ(Tool({"scan", Store(), "--since", "2/30/1998"}).exitCode, 2);
+  EXPECT_EQ(Tool({"scan", Store()}).exitCode, 2);
 }
 
 TEST_F(ExportVerbsTest, DeletionsAskAndLeaveASoundStore) {
   const std::string prime = ReadFileBytes(Store() + "/PRIME");
-  EXPECT_EQ(Tool({"delete-volumes", Store(), "--volume", "1"}).exit, 3);
+  EXPECT_EQ(Tool({"delete-volumes", Store(), "--volume", "1"}).exitCode, 3);
   EXPECT_EQ(ReadFileBytes(Store() + "/PRIME"), prime);
 
-  const Result sheets = Tool({"delete-sheets", Store(), "--volume", "0", "--status", "Pending", "--yes"});
-  EXPECT_EQ(sheets.exit, 0);
+  const ToolRun sheets = Tool({"delete-sheets", Store(), "--volume", "0", "--status", "Pending", "--yes"});
+  EXPECT_EQ(sheets.exitCode, 0);
   EXPECT_EQ(sheets.out, "1 sheets marked Deleted\n");
 
-  const Result volumes = Tool({"delete-volumes", Store(), "--volume", "1", "--yes"});
-  EXPECT_EQ(volumes.exit, 0);
+  const ToolRun volumes = Tool({"delete-volumes", Store(), "--volume", "1", "--yes"});
+  EXPECT_EQ(volumes.exitCode, 0);
   EXPECT_EQ(volumes.out, "1 volumes deleted\n");
   EXPECT_EQ(ReadFileBytes(Store() + "/PRIME").size(), 91u);
 
-  EXPECT_EQ(Tool({"check", Store()}).exit, 0);
-  EXPECT_EQ(Tool({"delete-volumes", Store(), "--volume", "5", "--yes"}).exit, 2);
+  EXPECT_EQ(Tool({"check", Store()}).exitCode, 0);
+  EXPECT_EQ(Tool({"delete-volumes", Store(), "--volume", "5", "--yes"}).exitCode, 2);
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
 // korvatool import, run as a program.
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -8,21 +7,10 @@
 
 #include "store/StoreBuilder.h"
 #include "support/TestSupport.h"
+#include "tool/ToolRun.h"
 
 namespace korva::test {
 namespace {
-
-struct ToolRun {
-  int exitCode;
-  std::string out;
-  std::string err;
-};
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 std::string Col(const std::string& text, size_t width) {
   std::string s = text.substr(0, std::min(text.size(), width));
@@ -46,20 +34,7 @@ std::string Filing(const std::string& docket, const std::string& company, const 
 
 class ImportVerbTest : public ::testing::Test {
  protected:
-  ToolRun Tool(const std::string& args) {
-    const std::string errFile = temp / "stderr.txt";
-    const std::string cmd = "env -u KORVA_DRIVES " + Quote(KORVATOOL_PATH) + " " + args + " 2>" + Quote(errFile);
-    ToolRun r{-1, "", ""};
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int status = ::pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.err = ReadFileBytes(errFile);
-    return r;
-  }
+  ToolRun Tool(const std::string& args) { return RunTool(args, temp.Path()); }
   std::string Put(const std::string& name, const std::string& bytes) {
     WriteFileBytes(temp / name, bytes);
     return Quote(temp / name);

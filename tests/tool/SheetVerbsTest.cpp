@@ -1,5 +1,4 @@
 // korvatool's sheet verbs on a small store: sheets, text and records.
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <string>
@@ -8,30 +7,12 @@
 
 #include "store/StoreBuilder.h"
 #include "support/TestSupport.h"
+#include "tool/ToolRun.h"
 
 namespace korva::test {
 namespace {
 
-struct Result {
-  int exit = -1;
-  std::string out;  // standard output
-};
-
-// Runs korvatool with the arguments (each quoted for the shell) and the default date format.
-Result Tool(const std::vector<std::string>& args) {
-  std::string command = "KORVA_SHORT_DATE= KORVA_DRIVES= '" KORVATOOL_PATH "'";
-  for (const auto& a : args) command += " '" + a + "'";
-  command += " 2>/dev/null";
-  Result r;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) r.out.append(buf, n);
-  const int status = pclose(pipe);
-  r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+ToolRun Tool(const std::vector<std::string>& args) { return RunToolWords(args); }
 
 class SheetVerbsTest : public ::testing::Test {
  protected:
@@ -82,21 +63,21 @@ class SheetVerbsTest : public ::testing::Test {
 };
 
 TEST_F(SheetVerbsTest, SheetsListsTitleLinesThroughTheSelectors) {
-  Result all = Tool({"sheets", Store(), "--volume", "0"});
-  EXPECT_EQ(all.exit, 0);
+  ToolRun all = Tool({"sheets", Store(), "--volume", "0"});
+  EXPECT_EQ(all.exitCode, 0);
   EXPECT_EQ(all.out, "Original Sheet No. 1\nOriginal Sheet No. 2\n");
 
-  Result superseded = Tool({"sheets", Store(), "--volume", "0", "--status", "superseded"});
+  ToolRun superseded = Tool({"sheets", Store(), "--volume", "0", "--status", "superseded"});
   EXPECT_EQ(superseded.out, "Original Sheet No. 2\n");
 
-  Result range = Tool({"sheets", Store(), "--volume", "0", "--sheets", "2.."});
+  ToolRun range = Tool({"sheets", Store(), "--volume", "0", "--sheets", "2.."});
   EXPECT_EQ(range.out, "Original Sheet No. 2\n");
 
-  Result dated = Tool({"sheets", Store(), "--volume", "0", "--effective", "1/1/1996.."});
-  EXPECT_EQ(dated.exit, 0);
+  ToolRun dated = Tool({"sheets", Store(), "--volume", "0", "--effective", "1/1/1996.."});
+  EXPECT_EQ(dated.exitCode, 0);
   EXPECT_EQ(dated.out, "");
 
-  Result longForm = Tool({"sheets", Store(), "--volume", "0", "--long", "--current"});
+  ToolRun longForm = Tool({"sheets", Store(), "--volume", "0", "--long", "--current"});
   EXPECT_EQ(longForm.out,
             "4\t       1\t0\t0\tEffective\t3\tNot supplied\tNot supplied\tRP95- 12-000\t3/1/1995\t"
             "Original Sheet No. 1\n");
@@ -125,37 +106,37 @@ TEST_F(SheetVerbsTest, SelectorOptionsSetTheCriteria) {
   for (const auto& c : cases) {
     std::vector<std::string> args = {"sheets", Store(), "--volume", "0"};
     args.insert(args.end(), c.options.begin(), c.options.end());
-    Result r = Tool(args);
-    EXPECT_EQ(r.exit, 0) << c.options[0];
+    ToolRun r = Tool(args);
+    EXPECT_EQ(r.exitCode, 0) << c.options[0];
     EXPECT_EQ(r.out, c.out) << c.options[0] << " " << c.options.back();
   }
 }
 
 TEST_F(SheetVerbsTest, SheetsOfEveryVolumeReportsTheDamagedOne) {
-  Result r = Tool({"sheets", Store()});
-  EXPECT_EQ(r.exit, 1) << "volume 1's chain has no end record";
+  ToolRun r = Tool({"sheets", Store()});
+  EXPECT_EQ(r.exitCode, 1) << "volume 1's chain has no end record";
   EXPECT_EQ(r.out, "Original Sheet No. 1\nOriginal Sheet No. 2\nOriginal Sheet No. 1\n");
 }
 
 TEST_F(SheetVerbsTest, UsageAndOpenErrors) {
-  EXPECT_EQ(Tool({"sheets", Store(), "--volume", "2"}).exit, 2);
-  EXPECT_EQ(Tool({"sheets", Store(), "--status", "Lost"}).exit, 2);
-  EXPECT_EQ(Tool({"sheets", Store(), "--filed", "13/45/1995.."}).exit, 2);
-  EXPECT_EQ(Tool({"sheets", Store(), "--sheets", "-x..5"}).exit, 2);
-  EXPECT_EQ(Tool({"sheets", dir_ / "nothing"}).exit, 4);
+  EXPECT_EQ(Tool({"sheets", Store(), "--volume", "2"}).exitCode, 2);
+  EXPECT_EQ(Tool({"sheets", Store(), "--status", "Lost"}).exitCode, 2);
+  EXPECT_EQ(Tool({"sheets", Store(), "--filed", "13/45/1995.."}).exitCode, 2);
+  EXPECT_EQ(Tool({"sheets", Store(), "--sheets", "-x..5"}).exitCode, 2);
+  EXPECT_EQ(Tool({"sheets", dir_ / "nothing"}).exitCode, 4);
 }
 
 TEST_F(SheetVerbsTest, TextPrintsTheSheetsLines) {
-  Result r = Tool({"text", Store(), "--volume", "0", "--record", "4"});
-  EXPECT_EQ(r.exit, 0);
+  ToolRun r = Tool({"text", Store(), "--volume", "0", "--record", "4"});
+  EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, "Original Sheet No. 1\nfirst body line\n");
-  EXPECT_EQ(Tool({"text", Store(), "--volume", "0", "--record", "2"}).exit, 1) << "a docket record";
-  EXPECT_EQ(Tool({"text", Store(), "--volume", "1", "--record", "4"}).exit, 1) << "another volume";
+  EXPECT_EQ(Tool({"text", Store(), "--volume", "0", "--record", "2"}).exitCode, 1) << "a docket record";
+  EXPECT_EQ(Tool({"text", Store(), "--volume", "1", "--record", "4"}).exitCode, 1) << "another volume";
 }
 
 TEST_F(SheetVerbsTest, RecordsListsTheChain) {
-  Result r = Tool({"records", Store(), "--volume", "0"});
-  EXPECT_EQ(r.exit, 0);
+  ToolRun r = Tool({"records", Store(), "--volume", "0"});
+  EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out,
             "0:0 000001 Tariff A\n"
             "5:*1 Ann Lee\n"
@@ -165,7 +146,7 @@ TEST_F(SheetVerbsTest, RecordsListsTheChain) {
             "1: 5 1 0 1 5:1 6:2 Original Sheet No. 2\n"
             "8: 6\n");
 
-  Result eliminated = Tool({"records", Store(), "--volume", "0", "--eliminate", "--current"});
+  ToolRun eliminated = Tool({"records", Store(), "--volume", "0", "--eliminate", "--current"});
   EXPECT_EQ(eliminated.out,
             "0:0 000001 Tariff A\n"
             "5:*1 Ann Lee\n"

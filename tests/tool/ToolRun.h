@@ -1,0 +1,64 @@
+// Running korvatool as a program from the tests: the command line goes through the shell, with no
+// drive map and the default date formats, and the exit code, standard output and standard error
+// come back.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/TestSupport.h"
+
+namespace korva::test {
+
+struct ToolRun {
+  int exitCode = -1;  // korvatool's exit code; -1 when it did not exit normally
+  std::string out;    // standard output
+  std::string err;    // standard error
+};
+
+// text quoted as one word for the shell.
+inline std::string Quote(const std::string& text) {
+  std::string q = "'";
+  for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// Runs korvatool with args (already quoted where they need it). Standard error goes through a
+// file in scratchDir, which must exist.
+inline ToolRun RunTool(const std::string& args, const std::string& scratchDir) {
+  const std::string errFile = scratchDir + "/stderr.txt";
+  const std::string cmd = "env -u KORVA_DRIVES -u KORVA_SHORT_DATE -u KORVA_LONG_TIME " +
+                          Quote(KORVATOOL_PATH) + " " + args + " 2>" + Quote(errFile);
+  ToolRun r;
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  const int status = ::pclose(p);
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.err = ReadFileBytes(errFile);
+  return r;
+}
+
+// Runs korvatool with each of words as one argument; standard error is not kept.
+inline ToolRun RunToolWords(const std::vector<std::string>& words) {
+  std::string args;
+  for (const auto& w : words) args += " " + Quote(w);
+  ToolRun r;
+  const std::string cmd = "env -u KORVA_DRIVES -u KORVA_SHORT_DATE -u KORVA_LONG_TIME " +
+                          Quote(KORVATOOL_PATH) + args + " 2>/dev/null";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  const int status = ::pclose(p);
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+}  // namespace korva::test
