@@ -7,6 +7,7 @@
 #include "copy/Edoppels.h"
 #include "platform/CodePage.h"
 #include "platform/Prompter.h"
+#include "platform/ScopeExit.h"
 #include "selection/SheetItems.h"
 #include "shell/AppContext.h"
 #include "store/Cluster.h"
@@ -22,18 +23,6 @@ namespace {
 
 inline constexpr char kSheetNoZero[] = "       0";  // the key of sheet number 0
 
-// Runs a clean-up at the end of a scope, also when an exception passes.
-template <class F>
-class ScopeExit {
- public:
-  explicit ScopeExit(F f) : f_(std::move(f)) {}
-  ~ScopeExit() { f_(); }
-  ScopeExit(const ScopeExit&) = delete;
-  ScopeExit& operator=(const ScopeExit&) = delete;
-
- private:
-  F f_;
-};
 
 }  // namespace
 

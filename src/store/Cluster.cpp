@@ -7,6 +7,7 @@
 #include "platform/CodePage.h"
 #include "platform/DosFs.h"
 #include "platform/Prompter.h"
+#include "platform/ScopeExit.h"
 #include "shell/AppContext.h"
 #include "store/CopyWriter.h"
 #include "store/Fields.h"
@@ -16,19 +17,6 @@
 namespace korva {
 
 namespace {
-
-// Runs a clean-up at the end of a scope, also when an exception passes.
-template <class F>
-class ScopeExit {
- public:
-  explicit ScopeExit(F f) : f_(std::move(f)) {}
-  ~ScopeExit() { f_(); }
-  ScopeExit(const ScopeExit&) = delete;
-  ScopeExit& operator=(const ScopeExit&) = delete;
-
- private:
-  F f_;
-};
 
 constexpr int kCompanyNameCapacity = PrimeEntry::kCompanyNameCapacity;
 
