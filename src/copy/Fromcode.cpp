@@ -512,9 +512,17 @@ TModeRun* TFromDisplay::RunOfMode(int mode) {
       else
         builtIn_.reset();
       break;
-    case kModeDeleteVolumes:
-      builtIn_ = std::make_unique<PortedRun>(std::make_unique<DeleteVolumesRun>(windows));
+    case kModeDeleteVolumes: {
+      // A PRIME file that could not be rewritten still holds every volume: the list is read from
+      // it again, so the window shows no line as deleted that is still in the file.
+      auto run = std::make_unique<DeleteVolumesRun>(windows);
+      const DeleteVolumesRun* deleting = run.get();
+      auto reload = [this, deleting] {
+        if (deleting->Failed()) LoadVolumes(listedStore_);
+      };
+      builtIn_ = std::make_unique<PortedRun>(std::move(run), false, reload);
       break;
+    }
     case kModeDeleteSheets:
       builtIn_ = std::make_unique<PortedRun>(std::make_unique<DeleteSheetsRun>(windows));
       break;

@@ -560,6 +560,17 @@ std::string THdrForm::SheetListText() const {
 
 void THdrForm::CopySheetListClick() { Context().prompter.setClipboard(SheetListText()); }
 
+std::vector<std::string> THdrForm::NotesLines() const {
+  const std::string rule(54, '=');
+  std::vector<std::string> lines{rule, caption_, std::string(54, '-')};
+  for (int i = 0; i < Count(); ++i)
+    if (Selected(i)) lines.push_back(items_.At(i).line);
+  lines.push_back(rule);
+  return lines;
+}
+
+void THdrForm::noteBtnClick() { Context().prompter.setClipboard(CrLfText(NotesLines())); }
+
 // ---- drawing and layout ---------------------------------------------------------------------
 
 int THdrForm::FontPixelHeight(int points, int pixelsPerInch) {

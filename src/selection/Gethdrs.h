@@ -207,6 +207,12 @@ class THdrForm : public TSheetListPort {
   void CopySheetListClick();
   // The text CopySheetListClick puts on the clipboard.
   std::string SheetListText() const;
+  // "Annotate": the notes text of the selection: a line of 54 "=", the window caption, a line of
+  // 54 "-", the line of every selected item in list order and the "=" line again.
+  std::vector<std::string> NotesLines() const;
+  // "Annotate": until there is a notes window, the notes text goes to the clipboard, each line
+  // ended by CR LF.
+  void noteBtnClick();
 
   // ---- drawing and layout ----
 

@@ -84,7 +84,7 @@ THdrFormView::THdrFormView(THdrForm& form, QWidget* parent) : QWidget(parent), f
   haltSrch_ = new QPushButton("Halt", browseBtns_);
   noteBtn_ = new QPushButton("Annotate", browseBtns_);
   noteBtn_->setToolTip("List these sheets, add comments.");
-  noteBtn_->setEnabled(false);  // the notes pad comes with its own module
+  connect(noteBtn_, &QPushButton::clicked, this, [this] { form_.noteBtnClick(); });
   multiBtn_ = new QPushButton(browseBtns_);
   infoBtn_ = new QPushButton("Info", browseBtns_);
   infoBtn_->setToolTip("Show Sheet Header Information");
@@ -282,8 +282,13 @@ void THdrFormView::Relayout() {
 
 void THdrFormView::SyncSelectionToEngine() {
   if (applying_ || !form_.MultiSelect()) return;
+  // Each SetSelected tells the view of a change; applying the engine's half-copied selection
+  // back to the list would drop the items not copied yet, so the view is applied once at the end.
+  applying_ = true;
   for (int i = 0; i < form_.Count(); ++i)
     form_.SetSelected(i, list_->selectionModel()->isSelected(model_->index(i)));
+  applying_ = false;
+  Apply();
 }
 
 void THdrFormView::ShowWindow(WindowShow show) {

@@ -16,6 +16,7 @@
 #include "presentation/Weird.h"
 #include "selection/Gethdrs.h"
 #include "shell/AppContext.h"
+#include "shell/Dotarget.h"
 #include "store/Cluster.h"
 
 namespace korva {
@@ -781,6 +782,12 @@ void TMainWindow::SplitBoxClick(bool checked) {
   MutableControl(MainControl::UseSubdirs).checked = checked;
   ctx_.shell.SplitByCompany = checked;
   Changed();
+}
+
+void TMainWindow::ShowToVols() {
+  if (!ctx_.shell.ToStore) return;
+  const TShowTarget target(*ctx_.shell.ToStore);
+  host_->ShowTarget(target);
 }
 
 void TMainWindow::ContactPanelClick() {

@@ -29,6 +29,7 @@ class TSheetDisplay;
 class TFilePrintDialogPort;
 class TDatePickerPort;
 class TToolboxDialog;
+class TShowTarget;
 
 // How a window is shown.
 enum class WindowShow { Normal, Minimized, Maximized };
@@ -157,6 +158,8 @@ class TMainWindowHost {
   // only" or closing; nullopt when there is no window to show it (the engine then asks the same
   // question with Yes and No).
   virtual std::optional<bool> AskDeleteKind() { return std::nullopt; }
+  // Shows the target volume list window modally, until its Close.
+  virtual void ShowTarget(const TShowTarget& target) {}
 };
 
 class TMainWindow {
@@ -262,6 +265,9 @@ class TMainWindow {
   void PickAll();      // All: every volume marked (when a FROM store is listed)
   void GoDoIt();       // Go: the volume window's run
   void SplitBoxClick(bool checked);  // "Use subdirectories"
+  // "Show Target": the target list window of the TO store's volume lines; nothing while no TO
+  // store is open.
+  void ShowToVols();
   // The contact panel: the author's line, or (armed by a double-click) the expert toolbox.
   void ContactPanelClick();
   static constexpr const char* kContactLine =

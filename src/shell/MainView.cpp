@@ -41,6 +41,7 @@
 #include "selection/Gethdrs.h"
 #include "selection/GethdrsView.h"
 #include "shell/AppContext.h"
+#include "shell/DotargetView.h"
 #include "store/Cluster.h"
 
 namespace korva {
@@ -304,25 +305,7 @@ void TMainWindowView::BuildPanel() {
   click(MainControl::Quit, [this] { engine_.QuitApplication(); });
   click(MainControl::VBtn, [this] { engine_.VBtnClick(); });
   click(MainControl::HBtn, [this] { engine_.HBtnClick(); });
-  click(MainControl::ShowTarget, [this] {
-    AppContext& ctx = engine_.Context();
-    if (!ctx.shell.ToStore) return;
-    QDialog dialog(this);
-    dialog.setWindowTitle(Q(ctx.shell.ToStore->Directory()));
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* list = new QListWidget(&dialog);
-    QFont f("Courier");
-    f.setStyleHint(QFont::TypeWriter);
-    f.setItalic(true);
-    list->setFont(f);
-    for (const auto& item : ctx.shell.ToStore->VolumeList().Items()) list->addItem(Q(item.line));
-    layout->addWidget(list);
-    auto* close = new QPushButton("Close", &dialog);
-    connect(close, &QPushButton::clicked, &dialog, &QDialog::accept);
-    layout->addWidget(close);
-    dialog.resize(560, 320);
-    dialog.exec();
-  });
+  click(MainControl::ShowTarget, [this] { engine_.ShowToVols(); });
 
   auto small = [this](MainControl c, const char* text, auto fn) {
     auto* b = new QPushButton(text, panel_);
@@ -622,6 +605,11 @@ std::optional<bool> TMainWindowView::AskDeleteKind() {
   box.addButton(TDelVolume::kSelectedSheets, QMessageBox::NoRole);
   box.exec();
   return box.clickedButton() == entire;
+}
+
+void TMainWindowView::ShowTarget(const TShowTarget& target) {
+  TShowTargetView window(target, this);
+  window.exec();
 }
 
 // ---- events ---------------------------------------------------------------------------------

@@ -62,6 +62,7 @@ class TMainWindowView : public QMainWindow, public TMainWindowHost {
   TDatePickerPort* DatePicker() override;
   std::optional<bool> RunToolbox(TToolboxDialog& dialog) override;
   std::optional<bool> AskDeleteKind() override;
+  void ShowTarget(const TShowTarget& target) override;
 
   // The parts, for tests and screenshots.
   TMainWindow& Engine() { return engine_; }

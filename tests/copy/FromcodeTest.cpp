@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "copy/Verifier.h"
+#include "platform/Errors.h"
 #include "platform/RecordingCanvas.h"
 #include "selection/Whenunit.h"
 #include "selection/Gethdrs.h"
@@ -219,6 +220,24 @@ TEST_F(FromcodeTest, DeleteVolumesRemovesAdjacentMarkedLines) {
   TFileCluster reread(ctx.App(), false);
   ASSERT_TRUE(reread.Open("C:\\DATA\\PRIME", false));
   EXPECT_EQ(reread.VolumeList().Count(), 1u);
+}
+
+TEST_F(FromcodeTest, AFailedDeleteVolumesRunListsTheStoresVolumesAgain) {
+  TFromDisplay& w = Open(test::ManyVolumes(3));
+  ctx.App().shell.RunMode = kModeDeleteVolumes;
+  ctx.App().shell.FromStore->BeforePrimeRename = [](const std::string&) {
+    throw EInOutError(EInOutError::kDiskFull, "Disk full");
+  };
+  w.SetMarked(0, true);
+  w.SetMarked(2, true);
+  ctx.prompter.Expect("Press OK to delete marked company tariff volumes", Answer::OK);
+  w.GoDoIt();
+  EXPECT_EQ(ctx.prompter.Texts().back(), "Disk full");
+  // The file still holds all three volumes, and so does the list.
+  ASSERT_EQ(w.Count(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(w.LineAt(i).text.substr(0, 10), "Company 0" + std::to_string(i + 1));
+  EXPECT_EQ(w.MarkedCount(), 0);
+  EXPECT_FALSE(main->Quitting());
 }
 
 // Records the plain text windows the runs show.

@@ -6,6 +6,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QFrame>
+#include <QListWidget>
 #include <QListView>
 #include <QMouseEvent>
 #include <QMdiArea>
@@ -13,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdlib>
 
@@ -21,7 +23,9 @@
 #include "selection/GethdrsView.h"
 #include "shell/AppContext.h"
 #include "shell/DesktopStore.h"
+#include "shell/DotargetView.h"
 #include "shell/MainView.h"
+#include "store/Sheets.h"
 #include "support/TestSupport.h"
 
 // Fontconfig keeps a cache for the life of the process that the leak checker reports at exit.
@@ -240,6 +244,79 @@ TEST_F(DesktopViewTest, QuitEndsTheRunOfTheWindows) {
   EXPECT_TRUE(w.QuitPosted());
   EXPECT_EQ(SheetList()->model()->rowCount(), 0);
   EXPECT_EQ(w.FromDisplayView()->List()->model()->rowCount(), 0);
+}
+
+TEST_F(DesktopViewTest, ShowTargetListsTheToStoresVolumesInItsWindow) {
+  ctx.fs.CreateDirs("C:\\OUT");
+  test::WriteDesktopStore(ctx.Native("C:\\OUT"), false, test::ManyVolumes(3));
+  TMainWindowView& w = Start({"FROM", "C:\\DATA", "UNZIP", "COPY", "TO", "C:\\OUT\\", "unzip", "ADD"});
+  w.Engine().LeaveSplash();
+  QApplication::processEvents();
+  QPushButton* show = w.Button(MainControl::ShowTarget);
+  ASSERT_TRUE(show->isVisible());
+  ASSERT_TRUE(show->isEnabled());
+  QString title;
+  QStringList lines;
+  bool italic = false;
+  // The window is modal: look at it once it shows, then close it with its button.
+  QTimer::singleShot(0, [&] {
+    auto* target = qobject_cast<TShowTargetView*>(QApplication::activeModalWidget());
+    ASSERT_NE(target, nullptr);
+    title = target->windowTitle();
+    for (int i = 0; i < target->List()->count(); ++i) lines << target->List()->item(i)->text();
+    italic = target->List()->font().italic();
+    Screenshot(target, "target-list");
+    QTest::mouseClick(target->CloseButton(), Qt::LeftButton);
+  });
+  QTest::mouseClick(show, Qt::LeftButton);
+  EXPECT_EQ(title, "C:\\OUT\\");
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_TRUE(lines[0].startsWith("Company 01"));
+  EXPECT_TRUE(italic);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_TRUE(ctx.prompter.Texts().empty());
+}
+
+TEST_F(DesktopViewTest, MultiSelectPicksSeveralSheetsAndDeletingSheetsAsksFirst) {
+  TMainWindowView& w = Start({"FROM", "C:\\DATA", "UNZIP", "BROWSE", "ALL", "GO"});
+  w.Engine().LeaveSplash();
+  QApplication::processEvents();
+  THdrForm& form = *engine->HdrForm();
+  QPushButton* multi = nullptr;
+  for (QPushButton* b : w.HdrFormView()->findChildren<QPushButton*>())
+    if (b->text() == "go Multi") multi = b;
+  ASSERT_NE(multi, nullptr);
+  QTest::mouseClick(multi, Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_TRUE(form.MultiSelect());
+  QListView* list = SheetList();
+  for (int row : {0, 2, 4})
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      list->visualRect(list->model()->index(row, 0)).center());
+  QApplication::processEvents();
+  EXPECT_EQ(form.SelectedCount(), 3);
+  EXPECT_TRUE(form.Selected(2));
+  EXPECT_FALSE(form.Selected(1));
+  Screenshot(w.HdrFormView(), "multi-select");
+
+  // Delete sheets from the first volume: Cancel marks nothing, OK marks its three sheets Deleted.
+  ctx.prompter.Expect("Do you wish to delete entire tariff volumes?", Answer::No);
+  w.Engine().EnterMode(kModeDeleteVolumes);
+  ASSERT_EQ(ctx.App().shell.RunMode, kModeDeleteSheets);
+  TFromDisplay& volumes = *engine->FromDisplay();
+  for (Answer answer : {Answer::Cancel, Answer::OK}) {
+    volumes.UnmarkAll();
+    volumes.SetMarked(0, true);
+    volumes.SetItemIndex(0);
+    ctx.prompter.Expect(MessageKind::Warning, "Mark these 3 sheets Deleted", Buttons::OKCancelAbort, answer);
+    QTest::mouseClick(w.Button(MainControl::Go), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(list->model()->rowCount(), 3);
+    const int deleted = answer == Answer::OK ? 3 : 0;
+    int marked = 0;
+    for (int i = 0; i < 3; ++i) marked += form.Items().Sheet(i)->Body.Status() == 5;
+    EXPECT_EQ(marked, deleted);
+  }
 }
 
 }  // namespace

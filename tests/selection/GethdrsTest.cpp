@@ -234,6 +234,19 @@ TEST_F(GethdrsTest, PlainFancyAndMultiButtons) {
   EXPECT_EQ(ctx.prompter.Texts(), std::vector<std::string>{THdrForm::kPressMulti});
 }
 
+TEST_F(GethdrsTest, AnnotatePutsTheSelectedLinesBetweenRulesOnTheClipboard) {
+  THdrForm& form = Loaded();
+  form.multiBtnClick();
+  for (int i : {0, 1, 2}) form.SetSelected(i, true);
+  form.noteBtnClick();
+  const std::string rule(54, '='), dashes(54, '-');
+  ASSERT_EQ(ctx.prompter.ClipboardTexts().size(), 1u);
+  EXPECT_EQ(ctx.prompter.ClipboardTexts()[0],
+            rule + "\r\n" + form.Caption() + "\r\n" + dashes + "\r\n" + form.Items().At(0).line + "\r\n" +
+                form.Items().At(1).line + "\r\n" + form.Items().At(2).line + "\r\n" + rule + "\r\n");
+  EXPECT_TRUE(ctx.prompter.Texts().empty());
+}
+
 TEST_F(GethdrsTest, CopySheetListPutsEveryLineOnTheClipboard) {
   THdrForm& form = Loaded();
   form.CopySheetListClick();

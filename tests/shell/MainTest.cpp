@@ -10,6 +10,7 @@
 #include "selection/Gethdrs.h"
 #include "shell/AppContext.h"
 #include "shell/DesktopStore.h"
+#include "shell/Dotarget.h"
 #include "store/Cluster.h"
 #include "support/TestSupport.h"
 
@@ -541,6 +542,39 @@ TEST_F(MainTest, SendListToFileWritesTheVolumeLines) {
   EXPECT_EQ(ctx.prompter.Texts().back(), "Saved to C:\\TVolumes.txt");
   const std::string text = ctx.Read("C:\\TVolumes.txt");
   EXPECT_EQ(text, m.FromDisplay()->LineAt(0).text + "\r\n" + m.FromDisplay()->LineAt(1).text + "\r\n");
+}
+
+TEST_F(MainTest, ShowTargetListsTheToStoresVolumesUnderItsDirectory) {
+  struct Host : TMainWindowHost {
+    int shown = 0;
+    std::string caption;
+    std::vector<std::string> lines;
+    void ShowTarget(const TShowTarget& target) override {
+      ++shown;
+      caption = target.Caption();
+      lines = target.Lines();
+    }
+  } host;
+  WriteStore("C:\\DATA");
+  WriteStore("C:\\OUT", false, test::ManyVolumes(3));
+  TMainWindow& m = Start({"FROM", "C:\\DATA", "UNZIP"});
+  m.SetHost(&host);
+  m.ShowToVols();  // no TO store yet: nothing to show
+  EXPECT_EQ(host.shown, 0);
+
+  Shell().ToPath = "C:\\OUT\\PRIME";
+  Shell().AddToExisting = true;  // no question about the store that is there
+  ASSERT_TRUE(m.OpenToStore());
+  EXPECT_TRUE(m.Control(MainControl::ShowTarget).enabled);
+  m.ShowToVols();
+  ASSERT_EQ(host.shown, 1);
+  EXPECT_EQ(host.caption, "C:\\OUT\\");
+  ASSERT_EQ(host.lines.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(host.lines[i], Shell().ToStore->VolumeList().Line(i));
+  EXPECT_EQ(host.lines[0].substr(0, 10), "Company 01");
+  EXPECT_EQ(TShowTarget::ListFont().name, "Courier");
+  EXPECT_EQ(TShowTarget::ListFont().style, kFontItalic);
+  m.SetHost(nullptr);
 }
 
 }  // namespace
