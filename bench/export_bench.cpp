@@ -4,7 +4,8 @@
 // records, the sheet texts through the compressed text writer): by default 100,000 sheets of 60
 // lines in 300 volumes of 150 companies; KORVA_BENCH_SHEETS and KORVA_BENCH_VOLUMES choose other
 // sizes. The floor explodes every chunk of the store once and writes as many bytes as the export
-// wrote, which no export of that store can beat. KORVA_BENCH_KEEP keeps the generated store.
+// wrote, which no export of that store can beat. KORVA_BENCH_KEEP keeps the generated store;
+// KORVA_BENCH_DIR names a directory where the store is generated once and reused by later runs.
 #include <benchmark/benchmark.h>
 
 #include <sys/stat.h>
@@ -89,10 +90,29 @@ Store& Generated() {
     Store s;
     s.sheets = EnvInt("KORVA_BENCH_SHEETS", 100000);
     s.volumes = EnvInt("KORVA_BENCH_VOLUMES", 300);
-    char tmpl[] = "/tmp/korva-export-bench-XXXXXX";
-    s.dir = mkdtemp(tmpl);
+    const char* reuse = std::getenv("KORVA_BENCH_DIR");
+    if (reuse != nullptr && *reuse != '\0') {
+      s.dir = reuse;
+    } else {
+      char tmpl[] = "/tmp/korva-export-bench-XXXXXX";
+      s.dir = mkdtemp(tmpl);
+    }
     s.outDir = s.dir + "/html";
     std::filesystem::create_directories(s.outDir);
+    // A store generated earlier with the same sizes is used again.
+    const std::string sizes = s.dir + "/SIZES";
+    if (FILE* f = std::fopen(sizes.c_str(), "r")) {
+      int sheets = 0, volumes = 0;
+      long long textBytes = 0;
+      const bool same = std::fscanf(f, "%d %d %lld", &sheets, &volumes, &textBytes) == 3 &&
+                        sheets == s.sheets && volumes == s.volumes;
+      std::fclose(f);
+      if (same) {
+        s.textBytes = textBytes;
+        s.dbfBytes = int64_t(std::filesystem::file_size(s.dir + "/ZIPDBF"));
+        return s;
+      }
+    }
 
     Services svc;
     ByteFile dbf(svc.fs);
@@ -172,6 +192,10 @@ Store& Generated() {
     hdr.Close();
     prime.Close();
     s.dbfBytes = std::filesystem::file_size(s.dir + "/ZIPDBF");
+    if (FILE* f = std::fopen(sizes.c_str(), "w")) {
+      std::fprintf(f, "%d %d %lld\n", s.sheets, s.volumes, static_cast<long long>(s.textBytes));
+      std::fclose(f);
+    }
     return s;
   }();
   return store;
@@ -271,8 +295,11 @@ int main(int argc, char** argv) {
     std::printf("HTML export %.3f s, floor %.3f s: %.2f times the floor (target 1.5)\n",
                 korva::g_htmlSeconds, korva::g_floorSeconds, korva::g_htmlSeconds / korva::g_floorSeconds);
   }
+  const char* reuse = std::getenv("KORVA_BENCH_DIR");
   if (std::getenv("KORVA_BENCH_KEEP") != nullptr)
     std::printf("store kept in %s\n", korva::Generated().dir.c_str());
+  else if (reuse != nullptr && *reuse != '\0')
+    std::filesystem::remove_all(korva::Generated().outDir);
   else
     std::filesystem::remove_all(korva::Generated().dir);
   return 0;

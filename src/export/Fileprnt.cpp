@@ -96,11 +96,37 @@ std::string SafeFileName(const std::string& code) {
   return name;
 }
 
+namespace {
+
+// Whether one of the 8 bytes of w is '&', '<' or '>'. '<' and '>' differ only in bit 1, so with
+// that bit set both read as '>'; a byte equal to c is found as a zero byte of w ^ c.
+inline bool HasMarkupByte(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  const uint64_t amp = w ^ (kOnes * uint8_t('&'));
+  const uint64_t angle = (w | (kOnes * 2)) ^ (kOnes * uint8_t('>'));
+  return ((((amp - kOnes) & ~amp) | ((angle - kOnes) & ~angle)) & kHigh) != 0;
+}
+
+// Whether text holds a byte that must be escaped, in one pass over 8 bytes at a time.
+bool HasMarkup(std::string_view text) {
+  const char* p = text.data();
+  size_t n = text.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    if (HasMarkupByte(w)) return true;
+  }
+  for (; n > 0; ++p, --n)
+    if (*p == '&' || *p == '<' || *p == '>') return true;
+  return false;
+}
+
+}  // namespace
+
 void AppendHtmlEscaped(std::string& out, std::string_view text) {
   // Most lines hold nothing to escape: they are told apart quickly and appended whole.
-  if (std::memchr(text.data(), '&', text.size()) == nullptr &&
-      std::memchr(text.data(), '<', text.size()) == nullptr &&
-      std::memchr(text.data(), '>', text.size()) == nullptr) {
+  if (!HasMarkup(text)) {
     out.append(text);
     return;
   }
@@ -197,9 +223,15 @@ void EmitHtmlTextBlock(const std::vector<std::string>& lines, uint8_t status, st
 // trailing empty lines dropped), without holding the lines. next(line) sets line to the next raw
 // line; it is called until it gives the end line or maxLines lines have been read.
 template <class Next>
-void BuildHtmlTextBlock(Next next, size_t maxLines, uint8_t status, std::string& line,
-                        std::string& firstRaw, std::string& out) {
-  next(firstRaw);
+void BuildHtmlTextBlock(Next next, size_t maxLines, uint8_t status, std::string& firstRaw,
+                        std::string& out) {
+  // Whether a line holds more than blanks and NULs (what TrimRight would leave).
+  const auto notBlank = [](std::string_view l) {
+    for (const char c : l)
+      if (c != ' ' && c != '\0') return true;
+    return false;
+  };
+  firstRaw.assign(next());
   size_t read = 1;
   bool ended = firstRaw == kSheetEndLine;
   out += "<H3> ";
@@ -208,10 +240,10 @@ void BuildHtmlTextBlock(Next next, size_t maxLines, uint8_t status, std::string&
   out += StatusName(status);
   out += " </H3>\r\n";
   if (!ended && read < maxLines) {
-    next(line);
+    const std::string_view line = next();
     ++read;
     ended = line == kSheetEndLine;
-    if (!ended && !TrimRight(line).empty()) {
+    if (!ended && notBlank(line)) {
       out += "<H3><I> Superseding: ";
       AppendHtmlEscaped(out, line);
       out += "</I> </H3>\r\n";
@@ -221,7 +253,7 @@ void BuildHtmlTextBlock(Next next, size_t maxLines, uint8_t status, std::string&
   // Empty lines are written as they come and taken back when nothing but empty lines follows.
   size_t keep = out.size();
   while (!ended && read < maxLines) {
-    next(line);
+    const std::string_view line = next();
     ++read;
     if (line == kSheetEndLine) break;
     AppendHtmlEscaped(out, line);
@@ -237,13 +269,13 @@ void BuildHtmlTextBlock(Next next, size_t maxLines, uint8_t status, std::string&
 void AppendHtmlTextBlockOfRaw(const std::vector<std::string>& rawLines, uint8_t status,
                               std::string& out) {
   size_t at = 0;
-  std::string line, first;
+  std::string first;
   BuildHtmlTextBlock(
-      [&](std::string& l) {
-        if (at < rawLines.size()) l = rawLines[at++];
-        else l = kSheetEndLine;
+      [&]() -> std::string_view {
+        if (at < rawLines.size()) return rawLines[at++];
+        return kSheetEndLine;
       },
-      rawLines.empty() ? 1 : rawLines.size(), status, line, first, out);
+      rawLines.empty() ? 1 : rawLines.size(), status, first, out);
 }
 
 std::vector<std::string> HtmlTextBlock(const std::vector<std::string>& lines, uint8_t status) {
@@ -526,6 +558,7 @@ void HTMLPrintThing::StartCompany(const std::string& name, const std::string& co
     const std::string safeCode = SafeFileName(code);
     companyName_ = HtmlEscape(name);
     companyPage_ = PageName("C|" + code, safeCode + ".HTM");
+    companyHref_ = HrefName(companyPage_);
     companyPath_ = OutputPath(companyPage_);
     WriteTo(masterFile_, masterPath_,
             "<LI> <A HREF=\"" + HrefName(companyPage_) + "\">" + companyName_ + "</A> ;     ");
@@ -557,6 +590,7 @@ void HTMLPrintThing::StartVolume(const std::string& volumeTitle) {
   const std::string page =
       PageName("S|" + CurrentKey, SheetPageStem(SafeFileName(CurrentKey), PageLetterIndex) + ".HTM");
   sheetPage_ = page.substr(0, page.size() - 4);
+  sheetHref_ = HrefName(page);
   outPath_ = OutputPath(page);
   OpenPage(OutFile, page, companyName_, volumeTitle_);
   FileOpen = true;
@@ -575,6 +609,18 @@ std::string HTMLPrintThing::DocketPageName(int n) {
 }
 
 std::string HTMLPrintThing::DocketLink(int index) {
+  // A page keeps its name for the run, so a link made once for this company is made again as is.
+  if (docketLinksKey_ != CurrentKey || docketLinksStem_ != DocketStem) {
+    docketLinks_.clear();
+    docketLinksKey_ = CurrentKey;
+    docketLinksStem_ = DocketStem;
+  }
+  const auto known = docketLinks_.find(index);
+  if (known != docketLinks_.end()) return known->second;
+  return docketLinks_[index] = MakeDocketLink(index);
+}
+
+std::string HTMLPrintThing::MakeDocketLink(int index) {
   const int m = index % 10;
   const std::string page = HrefName(DocketPageName(index / 10));
   if (m != 0) return "<A HREF=\"" + page + "#" + Decimal(m) + "\">";
@@ -591,17 +637,17 @@ void HTMLPrintThing::WriteSheet(Row& row) {
   }
   const TSheet& sheet = *row.sheet;
   const std::string serial = Decimal(SheetSerial);
-  const std::string anchor = "Sht" + serial;
-  const std::string index = "Index" + serial;
-  const std::string line = HtmlEscape(row.line);
 
-  WriteTo(OutFile, outPath_,
-          "<A NAME=\"" + anchor + "\"> </A><A HREF=\"" + HrefName(companyPage_) + "#" + index +
-              "\"> Sheet Index </A>");
-  WriteTo(companyFile_, companyPath_,
-          "<TR><td><A NAME=\"" + index + "\"></A><A HREF=\"" + HrefName(sheetPage_ + ".HTM") +
-              "#" + anchor + "\">" + line + "</A></td><td>" + StatusName(sheet.Body.Status()) +
-              "</td><td>");
+  // The lines are put together in one reused string; the page links are made once per page.
+  std::string& text = sheetLine_;
+  text.assign("<A NAME=\"Sht").append(serial).append("\"> </A><A HREF=\"");
+  text.append(companyHref_).append("#Index").append(serial).append("\"> Sheet Index </A>");
+  WriteTo(OutFile, outPath_, text);
+  text.assign("<TR><td><A NAME=\"Index").append(serial).append("\"></A><A HREF=\"");
+  text.append(sheetHref_).append("#Sht").append(serial).append("\">");
+  AppendHtmlEscaped(text, row.line);
+  text.append("</A></td><td>").append(StatusName(sheet.Body.Status())).append("</td><td>");
+  WriteTo(companyFile_, companyPath_, text);
   if (sheet.Body.SheetType() != 0) WriteTo(companyFile_, companyPath_, SheetTypeName(sheet.Body.SheetType()));
   WriteTo(companyFile_, companyPath_, "</td>");
 
@@ -706,8 +752,8 @@ void HTMLPrintThing::ReadVolumeTexts(std::vector<Row>& rows, size_t from, size_t
         continue;
       }
       // The block is made as the lines are read, into the storage the row already holds.
-      BuildHtmlTextBlock([reader](std::string& l) { reader->ReadLine(l); }, kMaxSheetLines,
-                         sheet.Body.Status(), lineBuffer_, firstLine_, row.html);
+      BuildHtmlTextBlock([reader]() { return reader->ReadLineView(); }, kMaxSheetLines,
+                         sheet.Body.Status(), firstLine_, row.html);
     } catch (const EUnzipError& e) {
       row.line = sheet.SheetNoText();
       row.unzipFailed = true;

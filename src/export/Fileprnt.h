@@ -282,6 +282,7 @@ class HTMLPrintThing : public FilePrintThing {
   void WriteSheet(Row& row);
   void WriteDocketPages();
   std::string DocketLink(int index);
+  std::string MakeDocketLink(int index);
   std::string DocketPageName(int n);
   // The name (with ".HTM") a page that wants `wanted` gets: wanted itself unless another owner
   // already has it in this run; the same owner always gets the same answer.
@@ -306,6 +307,11 @@ class HTMLPrintThing : public FilePrintThing {
   std::string lineBuffer_;                       // a line being read
   std::string firstLine_;                        // the raw first line of the sheet read last
   std::string spareHtml_;                        // text block storage kept from sheet to sheet
+  std::string companyHref_;                      // companyPage_ as a link
+  std::string sheetHref_;                        // the current sheet page's name as a link
+  std::string sheetLine_;                        // a sheet's index line being put together
+  std::map<int, std::string> docketLinks_;       // docket link per index, for the key and stem:
+  std::string docketLinksKey_, docketLinksStem_;  // the CurrentKey and DocketStem they were made for
 };
 
 }  // namespace korva

@@ -262,26 +262,27 @@ std::string TDataBuffer::ReadLine() {
   return line;
 }
 
-void TDataBuffer::ReadLine(std::string& line) {
-  if (ended_) {
-    line = kSheetEndLine;
-    return;
-  }
-  if (!isOpen_ || currentBlock_ < 0 || currentBlock_ > lastIndex_) return DamagedSheet(line);
+void TDataBuffer::ReadLine(std::string& line) { line.assign(ReadLineView()); }
+
+std::string_view TDataBuffer::DamagedSheetView() {
+  ended_ = true;
+  prompter_.Message(kReadError);
+  return kSheetEndLine;
+}
+
+std::string_view TDataBuffer::ReadLineView() {
+  if (ended_) return kSheetEndLine;
+  if (!isOpen_ || currentBlock_ < 0 || currentBlock_ > lastIndex_) return DamagedSheetView();
 
   const uint8_t* block = Block(currentBlock_);
-  if (linePos_ >= kLastLineStart && block[kMarkerOffset] == kEndMarker) {
-    line = kSheetEndLine;
-    return;
-  }
+  if (linePos_ >= kLastLineStart && block[kMarkerOffset] == kEndMarker) return kSheetEndLine;
 
   const int offset = linePos_ - 1;
   const int length = block[offset];
   const int next = linePos_ + 1 + length;
   if (next <= kBlockSize) {
     linePos_ = next;
-    line.assign(reinterpret_cast<const char*>(block + offset + 1), size_t(length));
-    return;
+    return {reinterpret_cast<const char*>(block + offset + 1), size_t(length)};
   }
 
   // The line runs into the next block, or ends at byte 255 so that the next line starts there.
@@ -289,11 +290,13 @@ void TDataBuffer::ReadLine(std::string& line) {
   // the next block is in the window.
   if (currentBlock_ == lastIndex_) {
     const bool more = !compressed_ && MoveWindowOn();
-    if (!more && next > kBlockSize + 1) return DamagedSheet(line);
+    if (!more && next > kBlockSize + 1) return DamagedSheetView();
   }
-  line.assign(reinterpret_cast<const char*>(Block(currentBlock_) + offset + 1), size_t(length));
+  const std::string_view line(reinterpret_cast<const char*>(Block(currentBlock_) + offset + 1),
+                              size_t(length));
   currentBlock_ += 1;
   linePos_ = next - kBlockSize;
+  return line;
 }
 
 const uint8_t* TDataBuffer::SheetBlocks(int32_t position, int blockIndex, int count) {

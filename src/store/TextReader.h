@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Errors.h"
@@ -105,6 +106,10 @@ class TDataBuffer {
   // The same into line, whose storage is reused: a caller reading many lines into the same
   // strings allocates nothing per line.
   virtual void ReadLine(std::string& line);
+  // The same line without a copy: a view into the window (or of kSheetEndLine), valid until the
+  // next read or GetSheet. For callers that only look at the line; reads exactly as ReadLine of
+  // this class (it does not go through an override of ReadLine).
+  std::string_view ReadLineView();
 
   // For copying a sheet's blocks as they are: positions the reader at the sheet (as GetSheet)
   // and makes sure its count blocks (1..100) all lie in the window. Answers the first of them,
@@ -157,6 +162,7 @@ class TDataBuffer {
   bool DecompressChunk(int64_t offset);
   bool ReadChunk(int64_t offset, size_t* length);
   void DamagedSheet(std::string& line);
+  std::string_view DamagedSheetView();
   const uint8_t* Block(int index) const { return &buffer_[size_t(index) * kBlockSize]; }
 
   DosFs& fs_;            // files and the process-wide file mode

@@ -150,6 +150,33 @@ TEST_F(FileprntTest, TextBlockForms) {
             (std::vector<std::string>{"<H3> T :  Effective </H3>", "<PRE>", "</PRE>"}));
 }
 
+// The escape scans several bytes at a time: a markup byte must be found at every place in a line,
+// and the bytes next to '&', '<' and '>' (and the same with the high bit set) must pass unchanged.
+TEST(HtmlEscapeTest, EscapesMarkupAtEveryPlaceAndNothingElse) {
+  const auto reference = [](const std::string& text) {
+    std::string out;
+    for (const char c : text)
+      out += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : std::string(1, c);
+    return out;
+  };
+  const std::string lookalikes = {'\x25', '\x27', '\x3B', '\x3D', '\x3F', '\x3A', '\x2E',
+                                  '\xA6', '\xBC', '\xBE', '\xBF', '\x00', '\x7E', '\x06'};
+  EXPECT_EQ(HtmlEscape(lookalikes + lookalikes), lookalikes + lookalikes);
+  for (const char markup : {'&', '<', '>'}) {
+    for (size_t length = 1; length <= 19; ++length) {
+      for (size_t at = 0; at < length; ++at) {
+        std::string text(length, '\x3F');
+        for (size_t k = 0; k < length; ++k) text[k] = lookalikes[k % lookalikes.size()];
+        text[at] = markup;
+        EXPECT_EQ(HtmlEscape(text), reference(text)) << "markup at " << at << " of " << length;
+      }
+    }
+  }
+  std::string appended = "kept ";
+  AppendHtmlEscaped(appended, "a<b>&c");
+  EXPECT_EQ(appended, "kept a&lt;b&gt;&amp;c");
+}
+
 // The sheet pages build each text block while its lines are read: it must be the block of the
 // lines shaped as ReadSheetLines shapes them.
 TEST_F(FileprntTest, TextBlockBuiltFromRawLinesIsTheShapedBlock) {
