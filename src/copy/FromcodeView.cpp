@@ -21,6 +21,7 @@
 
 #include "gui/EngineList.h"
 #include "gui/QtCanvas.h"
+#include "gui/ViewSupport.h"
 #include "platform/CodePage.h"
 #include "shell/AppContext.h"
 
@@ -135,17 +136,7 @@ TFromDisplayView::TFromDisplayView(TFromDisplay& display, QWidget* parent) : QWi
 TFromDisplayView::~TFromDisplayView() { display_.SetHost(nullptr); }
 
 void TFromDisplayView::Changed() {
-  if (delegate_->Painting() || applying_) {
-    if (!pending_) {
-      pending_ = true;
-      QTimer::singleShot(0, this, [this] {
-        pending_ = false;
-        Apply();
-      });
-    }
-    return;
-  }
-  Apply();
+  ApplyNowOrLater(this, delegate_->Painting() || applying_, pending_, [this] { Apply(); });
 }
 
 void TFromDisplayView::Apply() {
@@ -206,15 +197,14 @@ void TFromDisplayView::SyncMarksToEngine() {
 }
 
 void TFromDisplayView::ShowWindow(WindowShow show) {
-  QWidget* frame = parentWidget() ? parentWidget() : this;
+  QWidget* frame = FrameOf(this);
   if (show == WindowShow::Minimized)
     frame->showMinimized();
   else if (show == WindowShow::Maximized)
     frame->showMaximized();
   else
     frame->showNormal();
-  frame->raise();
-  if (auto* sub = qobject_cast<QMdiSubWindow*>(frame); sub && sub->mdiArea()) sub->mdiArea()->setActiveSubWindow(sub);
+  ActivateFrame(frame);
 }
 
 void TFromDisplayView::ScrollTo(int i) {

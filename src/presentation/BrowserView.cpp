@@ -12,6 +12,7 @@
 #include <QScrollBar>
 
 #include "gui/QtCanvas.h"
+#include "gui/ViewSupport.h"
 #include "platform/CodePage.h"
 
 namespace korva {
@@ -141,17 +142,14 @@ void TSheetDisplayView::Apply() {
 }
 
 void TSheetDisplayView::ShowWindow(WindowShow show) {
-  QWidget* frame = parentWidget() ? parentWidget() : this;
+  QWidget* frame = FrameOf(this);
   if (show == WindowShow::Minimized)
     frame->showMinimized();
   else if (show == WindowShow::Maximized)
     frame->showMaximized();
   else
     frame->showNormal();
-  if (show != WindowShow::Minimized) {
-    frame->raise();
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(frame); sub && sub->mdiArea()) sub->mdiArea()->setActiveSubWindow(sub);
-  }
+  if (show != WindowShow::Minimized) ActivateFrame(frame);
 }
 
 void TSheetDisplayView::resizeEvent(QResizeEvent* event) {

@@ -16,6 +16,7 @@
 #include "gui/EngineList.h"
 #include "gui/FontChoice.h"
 #include "gui/QtCanvas.h"
+#include "gui/ViewSupport.h"
 #include "platform/Errors.h"
 #include "presentation/Browser.h"
 #include "shell/AppContext.h"
@@ -164,18 +165,8 @@ THdrFormView::THdrFormView(THdrForm& form, QWidget* parent) : QWidget(parent), f
 THdrFormView::~THdrFormView() { form_.SetHost(nullptr); }
 
 void THdrFormView::Changed() {
-  if (delegate_->Painting() || applying_) {
-    // Drawing a line may change the caption and labels: they are applied after the paint.
-    if (!pending_) {
-      pending_ = true;
-      QTimer::singleShot(0, this, [this] {
-        pending_ = false;
-        Apply();
-      });
-    }
-    return;
-  }
-  Apply();
+  // Drawing a line may change the caption and labels: they are applied after the paint.
+  ApplyNowOrLater(this, delegate_->Painting() || applying_, pending_, [this] { Apply(); });
 }
 
 void THdrFormView::ApplyListFont() {
@@ -292,15 +283,14 @@ void THdrFormView::SyncSelectionToEngine() {
 }
 
 void THdrFormView::ShowWindow(WindowShow show) {
-  QWidget* frame = parentWidget() ? parentWidget() : this;
+  QWidget* frame = FrameOf(this);
   if (show == WindowShow::Minimized)
     frame->showMinimized();
   else if (show == WindowShow::Maximized)
     frame->showMaximized();
   else if (frame->isMinimized() || !frame->isVisible())
     frame->showNormal();
-  frame->raise();
-  if (auto* sub = qobject_cast<QMdiSubWindow*>(frame); sub && sub->mdiArea()) sub->mdiArea()->setActiveSubWindow(sub);
+  ActivateFrame(frame);
 }
 
 void THdrFormView::SetSizingCursor(bool on) {

@@ -1,0 +1,23 @@
+// Small pieces every MDI child view shares: finding its frame, bringing it to the front, and
+// applying the engine's state after a paint instead of during it.
+#pragma once
+
+#include <functional>
+
+class QObject;
+class QWidget;
+
+namespace korva {
+
+// The MDI subwindow that holds view, or the view itself when it stands alone.
+QWidget* FrameOf(QWidget* view);
+
+// Raises frame and, inside an MDI area, makes it the active subwindow.
+void ActivateFrame(QWidget* frame);
+
+// Runs apply now, unless busy (a paint or an apply is under way): then it runs once, from the
+// event loop, however often it was asked for meanwhile. pending records that it is asked for;
+// owner ends the wait when it is destroyed.
+void ApplyNowOrLater(QObject* owner, bool busy, bool& pending, const std::function<void()>& apply);
+
+}  // namespace korva
