@@ -15,6 +15,7 @@
 #include "copy/Fromcode.h"
 #include "gui/EngineList.h"
 #include "gui/FontChoice.h"
+#include "gui/FormPrint.h"
 #include "gui/QtCanvas.h"
 #include "gui/ViewSupport.h"
 #include "platform/Errors.h"
@@ -27,8 +28,17 @@ namespace {
 QString Q(const std::string& s) { return QtCanvas::ToQString(s); }
 
 // The part of the window above the list: the browse buttons or the test columns' captions.
-constexpr int kTopRowHeight = 46;
+constexpr int kTopRowHeight = 50;
 constexpr int kSheetNameHeight = 16;
+// Inside BrowseBtns: a row of buttons, and below it a row of the two sheet labels, so that a
+// label never covers a button whichever buttons show and however narrow the window is.
+constexpr int kButtonTop = 5;
+constexpr int kButtonWidth = 70;
+constexpr int kButtonHeight = 22;
+constexpr int kButtonStep = 72;
+constexpr int kLabelTop = kButtonTop + kButtonHeight + 2;
+constexpr int kLabelHeight = 16;
+constexpr int kStatusWidth = 90;
 }  // namespace
 
 THdrFormView::THdrFormView(THdrForm& form, QWidget* parent) : QWidget(parent), form_(form) {
@@ -51,7 +61,10 @@ THdrFormView::THdrFormView(THdrForm& form, QWidget* parent) : QWidget(parent), f
   connect(toFile, &QAction::triggered, this, [this] {
     if (printDialog_) form_.FilePrintItemClick(*printDialog_);
   });
-  file->addAction("Print Form Image")->setEnabled(false);
+  printFormImage_ = file->addAction("Print Form Image");
+  connect(printFormImage_, &QAction::triggered, this, [this] { PrintFormImageClick(); });
+  // Guru mode may have changed since the window was last applied.
+  connect(file, &QMenu::aboutToShow, this, [this] { printFormImage_->setEnabled(form_.Context().shell.GuruMode); });
   connect(file->addAction("Quit"), &QAction::triggered, this, [this] { form_.Shell().QuitApplication(); });
   QMenu* find = menu_->addMenu("Find");
   find->addAction("in Text")->setEnabled(false);
@@ -93,9 +106,10 @@ THdrFormView::THdrFormView(THdrForm& form, QWidget* parent) : QWidget(parent), f
   plainBtn_->setToolTip("Change highlighting, strike-through, Info, etc.");
   int x = 4;
   for (QWidget* w : std::initializer_list<QWidget*>{multiBtn_, plainBtn_, infoBtn_, noteBtn_, haltSrch_}) {
-    w->setGeometry(x, 14, 70, 24);
-    x += 72;
+    w->setGeometry(x, kButtonTop, kButtonWidth, kButtonHeight);
+    x += kButtonStep;
   }
+  sheetStatus_->setGeometry(4, kLabelTop, kStatusWidth, kLabelHeight);
   connect(multiBtn_, &QPushButton::clicked, this, [this] { form_.multiBtnClick(); });
   connect(plainBtn_, &QPushButton::clicked, this, [this] { form_.PlainClick(); });
   connect(haltSrch_, &QPushButton::clicked, this, [this] {
@@ -157,6 +171,7 @@ THdrFormView::THdrFormView(THdrForm& form, QWidget* parent) : QWidget(parent), f
   printFileName_->setGeometry(8, 20, 400, 16);
   sheetCounter_->setGeometry(8, 40, 400, 16);
 
+  setMinimumSize(kMinimumWidth, kMinimumHeight);
   resize(460, 420);
   form_.SetHost(this);
   Apply();
@@ -227,6 +242,7 @@ void THdrFormView::Apply() {
   list_->setVisible(form_.Visible(HdrControl::SheetList));
   if (complexFind_) complexFind_->setVisible(form_.Visible(HdrControl::TestComplexFind));
   if (editMenu_) editMenu_->setVisible(form_.Visible(HdrControl::EditMenu));
+  printFormImage_->setEnabled(form_.Context().shell.GuruMode);
   Relayout();
   list_->viewport()->update();
   applying_ = false;
@@ -236,12 +252,9 @@ void THdrFormView::Relayout() {
   const int top = menu_->sizeHint().height();
   menu_->setGeometry(0, 0, width(), top);
   browseBtns_->setGeometry(2, top, width() - 4, kTopRowHeight);
-  // The labels keep to the group's right end, where the hidden buttons leave them room.
-  const int labels = std::max(4 + 3 * 72, browseBtns_->width() - 170);
-  sheetStatus_->setGeometry(labels, 8, 90, 16);
-  textIdType_->setGeometry(labels, 24, 166, 16);
-  sheetStatus_->raise();
-  textIdType_->raise();
+  // The sheet type takes the rest of the labels' row.
+  const int typeLeft = 4 + kStatusWidth + 6;
+  textIdType_->setGeometry(typeLeft, kLabelTop, std::max(0, browseBtns_->width() - typeLeft - 4), kLabelHeight);
   tstDates_->setGeometry(4, top + 24, width() - 90, 18);
   goBtn_->setGeometry(width() - 120, top + 4, 36, 24);
   badStuff_->setGeometry(width() - 200, top + 8, 76, 16);
@@ -269,6 +282,15 @@ void THdrFormView::Relayout() {
     list_->setResizeMode(l.columns > 0 ? QListView::Adjust : QListView::Fixed);
   }
   if (list_->gridSize() != grid) list_->setGridSize(grid);
+}
+
+void THdrFormView::PrintFormImageClick() {
+  // The menu item is disabled outside guru mode; a shortcut or a stale menu must not get past it.
+  if (!form_.Context().shell.GuruMode) return;
+  if (formPrinter_)
+    formPrinter_->Print(*this, this);
+  else
+    PrintFormImage(*this, form_.Context().prompter, this);
 }
 
 void THdrFormView::SyncSelectionToEngine() {

@@ -18,6 +18,7 @@ namespace korva {
 class EngineListModel;
 class CanvasDelegate;
 class TFilePrintDialogPort;
+class TFormPrinter;
 
 class THdrFormView : public QWidget, public THdrFormHost {
   Q_OBJECT
@@ -32,8 +33,17 @@ class THdrFormView : public QWidget, public THdrFormHost {
 
   // The dialog of "Print to File" (not owned).
   void SetFilePrintDialog(TFilePrintDialogPort* dialog) { printDialog_ = dialog; }
+  // The printer of "Print Form Image" (not owned; null, the default: the standard print dialog).
+  void SetFormPrinter(TFormPrinter* printer) { formPrinter_ = printer; }
   QListView* List() const { return list_; }
   THdrForm& Form() { return form_; }
+  // File|"Print Form Image": prints the window's picture. Enabled only in guru mode.
+  QAction* PrintFormImageAction() const { return printFormImage_; }
+  void PrintFormImageClick();
+
+  // The smallest size of the window: the browse buttons and their labels fit without overlapping.
+  static constexpr int kMinimumWidth = 372;
+  static constexpr int kMinimumHeight = 220;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -48,6 +58,7 @@ class THdrFormView : public QWidget, public THdrFormHost {
 
   THdrForm& form_;
   TFilePrintDialogPort* printDialog_ = nullptr;
+  TFormPrinter* formPrinter_ = nullptr;  // the printer of "Print Form Image"; null: the standard one
   QMenuBar* menu_;
   QListView* list_;
   EngineListModel* model_;
@@ -73,6 +84,7 @@ class THdrFormView : public QWidget, public THdrFormHost {
   QLabel* printFileName_;
   QLabel* sheetCounter_;
   QAction* editMenu_ = nullptr;
+  QAction* printFormImage_ = nullptr;
   QAction* complexFind_ = nullptr;
   Font appliedFont_{"Courier New", 9, kFontNormal, colors::kBlack};  // the list's font as shown
   bool applying_ = false;  // the view is being set from the engine
