@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "copy/AddRun.h"
 #include "copy/CopyHdr.h"
 #include "copy/CopyRun.h"
 #include "copy/Edoppels.h"
@@ -479,6 +480,9 @@ TModeRun* TFromDisplay::RunOfMode(int mode) {
       break;
     case kModeCopy:
       builtIn_ = std::make_unique<CopyModeRun>(shell_, windows, *form);
+      break;
+    case kModeAddNewFiling:
+      builtIn_ = std::make_unique<AddFilingRun>();
       break;
     case kModeVerify: {
       TMainWindow& shell = shell_;

@@ -3,9 +3,9 @@
 // layout, and Go: the one run over the marked volumes, for every mode whose work is registered.
 //
 // The mode's work is a TModeRun (prepare, one marked volume, finish). Browse and Test are built
-// in; the Copy run of copy/CopyRun.h and the Verify, Scan Updates, Database, HTML, Delete volumes
-// and Delete sheets runs of copy/Runs.h are driven through it, the window serving them as their
-// TVolumeWindowPort; SetModeRun registers any other. The reports of the Verify, Scan Updates and
+// in; the Copy run of copy/CopyRun.h, the Add New Filing run of copy/AddRun.h and the Verify,
+// Scan Updates, Database, HTML, Delete volumes and Delete sheets runs of copy/Runs.h are driven
+// through it, the window serving them as their TVolumeWindowPort; SetModeRun registers any other. The reports of the Verify, Scan Updates and
 // Copy runs are shown in the shell's plain text window. A mode without a run answers Go with
 // "Not supported yet, pick another mode".
 //

@@ -82,6 +82,8 @@ void TAddSheets::RunFiling(std::unique_ptr<TFileCluster> store) {
   FileDialogRequest open;
   open.initialDir = ctx_.shell.AddFromDirectory;
   open.fileName = kFilingPattern;
+  // The dialog lists the filings only, as the file name's wildcard asks.
+  open.filter = std::string(kFilingPattern) + "|" + kFilingPattern;
   std::optional<std::string> chosen = ctx_.prompter.chooseFile(open);
   if (chosen && OpenFiling(ctx_.fs.Canonical(*chosen))) ReadFiling();
   EndRun();
@@ -120,6 +122,7 @@ bool TAddSheets::OpenFiling(const std::string& path) {
   fileOpen_ = true;
   Caption = path;
   SaveFileName = LogNameFor(path);
+  Notify();
   ctx_.prompter.pump();
   return true;
 }
@@ -144,6 +147,7 @@ void TAddSheets::ReadFiling() {
       if (line.size() > kFilingLineMax) line.resize(kFilingLineMax);
       if (IsFilingRecord(line)) {
         HandleRecord(line, pending);
+        Notify();
       } else if (sheetOpen_) {
         AddTextLine(line);
         pending = true;
@@ -173,6 +177,7 @@ void TAddSheets::EndRun() {
   activeDocket_.reset();
   store_.reset();
   ctx_.prompter.busy(false);
+  Notify();
 }
 
 bool TAddSheets::SaveErrorLog(const std::string& path) {
@@ -494,6 +499,7 @@ void TAddSheets::FinishSheet() {
     filingSheetItem_ = sheetList_.Add(sheetTitle_, filingSheet_);
     if (filingSheetItem_ > kSheetListScroll) sheetList_.SetTopIndex(filingSheetItem_ - kSheetListScroll);
   }
+  Notify();
   ctx_.prompter.pump();
 }
 

@@ -119,9 +119,15 @@ class TAddSheets {
   // caption it takes (the store's path) at the start of the run. Either may be empty.
   std::function<void(TFileCluster&)> OnShowVolumes;
   std::function<void(const std::string&)> OnVolumeCaption;
+  // Called when what the window shows may have changed (log lines, caption, WindowShown, the
+  // sheet list's items and caption): after the filing is opened, after every record and every
+  // finished sheet (before messages are let run), and when the run ends. May be empty.
+  std::function<void()> OnChanged;
 
-  // FormResize: the width of the error log in a client area of clientWidth.
+  // FormResize: the width of the error log in a client area of clientWidth; the add layout
+  // gives it the client height less 2.
   static int ErrorBoxWidth(int clientWidth) { return clientWidth - 42; }
+  static int ErrorBoxHeight(int clientHeight) { return clientHeight - 2; }
 
   Logger& Log() { return logger_; }
   TVerifyDlg& Verifier() { return verifier_; }
@@ -154,6 +160,9 @@ class TAddSheets {
   void CommitVolume();
   void AbandonVolume();
   void EndRun();
+  void Notify() {
+    if (OnChanged) OnChanged();
+  }
 
   AppContext& ctx_;
   SheetItems& sheetList_;               // the sheet list window's items

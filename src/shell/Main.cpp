@@ -5,12 +5,15 @@
 #include <cstdlib>
 
 #include "copy/Fromcode.h"
+#include "copy/Idverify.h"
 #include "editing/Delvol.h"
+#include "import/Addsheet.h"
 #include "platform/CodePage.h"
 #include "platform/DosFs.h"
 #include "platform/Errors.h"
 #include "platform/Intl.h"
 #include "platform/Prompter.h"
+#include "platform/ScopeExit.h"
 #include "platform/Settings.h"
 #include "presentation/Browser.h"
 #include "presentation/Weird.h"
@@ -159,7 +162,11 @@ TMainWindow::TMainWindow(AppContext& ctx, ProgramFile program)
 }
 
 TMainWindow::~TMainWindow() {
-  // The windows refer to the stores; they go first.
+  // The windows refer to the stores; they go first. The filing window refers to the sheet list.
+  if (addSheets_) {
+    host_->AddSheetsReleased();
+    addSheets_.reset();
+  }
   sheetDisplay_.reset();
   fromDisplay_.reset();
   hdrForm_.reset();
@@ -170,6 +177,7 @@ void TMainWindow::SetHost(TMainWindowHost* host) { host_ = host ? host : &defaul
 void TMainWindow::Changed() { host_->StateChanged(); }
 
 void TMainWindow::Start(const std::vector<std::string>& params) {
+  params_ = params;
   hdrForm_ = std::make_unique<THdrForm>(*this);
   host_->HdrFormCreated(*hdrForm_);
   fromDisplay_ = std::make_unique<TFromDisplay>(*this);
@@ -732,7 +740,9 @@ void TMainWindow::LeaveSplash() {
   }
   if (shell.RunMode == kModeCopy)
     CopyLayout();
-  else if (shell.RunMode != kModeAddNewFiling)
+  else if (shell.RunMode == kModeAddNewFiling)
+    AddLayout();
+  else
     host_->TileChildren();
   if (shell.GoOnStart && ctx_.criteria.StatusSelectionActive) host_->ShowSelectorDisplay();
   Changed();
@@ -747,6 +757,8 @@ void TMainWindow::ArrangeForMode() {
     EnsureSheetDisplay();
   else if (shell.RunMode == kModeDatabase)
     EnterMode(kModeDatabase);
+  else if (shell.RunMode == kModeAddNewFiling)
+    AddLayout();
   else if (shell.RunMode == kModeCopy)
     CopyLayout();
   Changed();
@@ -1111,6 +1123,130 @@ void TMainWindow::CopyLayout() {
   fromDisplay_->Host().ShowWindow(WindowShow::Normal);
   host_->PlaceChild(ChildWindow::FromDisplay, volRect);
   host_->PlaceChild(ChildWindow::HdrForm, listRect);
+}
+
+AddLayoutRects TMainWindow::AddLayoutGeometry(const Rect& client, int listWidth) {
+  const int width = client.Width(), height = client.Height();
+  const int half = width / 2;
+  AddLayoutRects out;
+  out.filing = Rect{client.left, client.top, client.left + half, client.top + height / 4};
+  out.volumes = Rect{client.left + half, client.top, client.left + 2 * half, client.top + height - 2};
+  const int sheetsTop = out.filing.bottom + 2;
+  const int sheetsHeight = height - out.filing.Height() - 2;
+  out.sheets = Rect{client.left, sheetsTop, client.left + listWidth + 4, sheetsTop + sheetsHeight};
+  return out;
+}
+
+void TMainWindow::AddLayout() {
+  host_->SetMainShow(WindowShow::Maximized);
+  if (!fromDisplay_ || !hdrForm_ || !addSheets_) return;
+  const AddLayoutRects r = AddLayoutGeometry(host_->ClientRect(), hdrForm_->ListWidth());
+  host_->PlaceChild(ChildWindow::AddSheets, r.filing);
+  fromDisplay_->Host().ShowWindow(WindowShow::Normal);
+  host_->PlaceChild(ChildWindow::FromDisplay, r.volumes);
+  host_->PlaceChild(ChildWindow::HdrForm, r.sheets);
+  host_->ShowChild(ChildWindow::AddSheets, WindowShow::Minimized);
+}
+
+// ---- the Add New Filing run -------------------------------------------------------------------
+
+std::unique_ptr<TFileCluster> TMainWindow::PrepareAddRun() {
+  ShellState& shell = ctx_.shell;
+  if (!hdrForm_ || !fromDisplay_) return nullptr;
+  // The volume window may still list the store read again after the last run: it goes now.
+  if (addListing_ && fromDisplay_->ListedStore() == addListing_.get()) fromDisplay_->ClearList();
+  addListing_.reset();
+
+  if (!addSheets_) {
+    VerifyDialogView* verify = host_->VerifyDialog();
+    if (!verify) {
+      if (!fallbackVerify_)
+        fallbackVerify_ = std::make_unique<AnsweringVerifyView>(AnsweringVerifyView::Mode::Reject);
+      verify = fallbackVerify_.get();
+    }
+    DocketQuestion* docket = host_->DocketDialog();
+    if (!docket) {
+      if (!fallbackDocket_) fallbackDocket_ = std::make_unique<FixedDocketAnswer>(std::nullopt);
+      docket = fallbackDocket_.get();
+    }
+    addSheets_ = std::make_unique<TAddSheets>(ctx_, hdrForm_->Items(), *verify, *docket,
+                                              TVerifyDlg::VerifierDirFromParameters(params_));
+    TAddSheets& add = *addSheets_;
+    // The filing window's run shows its volumes in the volume window and its sheets in the sheet
+    // list window; the windows hear of it as the run goes on.
+    add.OnShowVolumes = [this](TFileCluster& store) {
+      if (fromDisplay_) fromDisplay_->LoadVolumes(&store);
+    };
+    add.OnVolumeCaption = [this](const std::string& caption) {
+      if (fromDisplay_) fromDisplay_->SetCaption(caption);
+    };
+    add.OnChanged = [this, listed = -1, caption = std::string()]() mutable {
+      if (!addSheets_) return;
+      if (hdrForm_) {
+        const std::string& wanted = addSheets_->SheetListCaption;
+        if (!wanted.empty() && wanted != caption) {
+          caption = wanted;
+          hdrForm_->SetCaption(wanted);
+        } else if (hdrForm_->Count() != listed) {
+          hdrForm_->Host().Changed();
+        }
+        listed = hdrForm_->Count();
+      }
+      host_->AddSheetsChanged(*addSheets_);
+    };
+    host_->AddSheetsCreated(add);
+    AddLayout();
+  }
+  hdrForm_->GoPlain();
+
+  if (!shell.ToDirectory.empty())
+    OpenToStore();
+  else if (!IsVisible(MainControl::Splash))
+    ToClick();
+  if (!shell.ToStore) return nullptr;
+  // The run releases the store itself: nothing may list it once the run has ended.
+  if (fromDisplay_->ListedStore() == shell.ToStore.get()) fromDisplay_->ClearList();
+  addStorePath_ = shell.ToStore->PrimePath();
+  addStoreCompressed_ = shell.ToStore->Compressed();
+  return std::move(shell.ToStore);
+}
+
+void TMainWindow::RunAddFiling() {
+  addStorePath_.clear();
+  ScopeExit finish([this] { FinishAddRun(); });
+  std::unique_ptr<TFileCluster> store = PrepareAddRun();
+  // Without a TO store there is nothing to add the filing to: no filing is asked for.
+  if (store && addSheets_) addSheets_->RunFiling(std::move(store));
+}
+
+void TMainWindow::FinishAddRun() {
+  ShellState& shell = ctx_.shell;
+  try {
+    if (addSheets_) {
+      host_->AddSheetsReleased();
+      addSheets_.reset();  // also releases a TO store that a failed run still held
+    }
+    shell.GoOnStart = false;
+    if (fromDisplay_ && !addStorePath_.empty()) {
+      // The run listed its store in the volume window and has released it: the volume lines are
+      // read again from the files, so that no line refers to the released store.
+      fromDisplay_->ClearList();
+      auto listing = std::make_unique<TFileCluster>(ctx_, addStoreCompressed_);
+      // Reading is no opening of a TO store: the flags for the next one stay as the run left them.
+      const bool add = shell.AddToExisting, replace = shell.ReplaceExisting;
+      const bool opened = listing->Open(addStorePath_, false);
+      shell.AddToExisting = add;
+      shell.ReplaceExisting = replace;
+      if (opened) {
+        addListing_ = std::move(listing);
+        fromDisplay_->LoadVolumes(addListing_.get());
+      }
+    }
+    Changed();
+  } catch (...) {
+    // The run's own error is the one that counts; the windows stay as they are.
+  }
+  addStorePath_.clear();
 }
 
 }  // namespace korva

@@ -30,12 +30,23 @@ class TFilePrintDialogPort;
 class TDatePickerPort;
 class TToolboxDialog;
 class TShowTarget;
+class TAddSheets;
+class VerifyDialogView;
+class DocketQuestion;
 
 // How a window is shown.
 enum class WindowShow { Normal, Minimized, Maximized };
 
 // The child windows the main window arranges.
-enum class ChildWindow { FromDisplay, HdrForm, SheetDisplay };
+enum class ChildWindow { FromDisplay, HdrForm, SheetDisplay, AddSheets };
+
+// Where the add layout puts the filing window, the volume window and the sheet list window, in
+// the main window's client coordinates.
+struct AddLayoutRects {
+  Rect filing;   // the filing window ("Error Log")
+  Rect volumes;  // the volume window
+  Rect sheets;   // the sheet list window
+};
 
 // The controls of the main window whose state the engine decides.
 enum class MainControl : uint8_t {
@@ -160,6 +171,19 @@ class TMainWindowHost {
   virtual std::optional<bool> AskDeleteKind() { return std::nullopt; }
   // Shows the target volume list window modally, until its Close.
   virtual void ShowTarget(const TShowTarget& target) {}
+  // Shows a child window in that state (the add layout minimises the filing window).
+  virtual void ShowChild(ChildWindow which, WindowShow show) {}
+  // The filing window's engine half was just created: make its window (an MDI child). It goes
+  // again with AddSheetsReleased, before the engine half is destroyed.
+  virtual void AddSheetsCreated(TAddSheets& window) {}
+  // What the filing window shows changed (its log lines, caption, shown state).
+  virtual void AddSheetsChanged(TAddSheets& window) {}
+  virtual void AddSheetsReleased() {}
+  // The windows of the verifier dialog and of the docket question of a filing run; they must
+  // live as long as the host. None where there is no window to show them: the run then rejects
+  // every company the verifier file does not list and cancels every docket question.
+  virtual VerifyDialogView* VerifyDialog() { return nullptr; }
+  virtual DocketQuestion* DocketDialog() { return nullptr; }
 };
 
 class TMainWindow {
@@ -343,6 +367,32 @@ class TMainWindow {
   void ShowSheetListClick();
   // The copy layout of the volume window and the sheet list window.
   void CopyLayout();
+  // The add layout: the main window maximised; then, when the filing window, the volume window
+  // and the sheet list window exist, each placed as AddLayoutGeometry says, the volume window in
+  // its normal state, and the filing window minimised.
+  void AddLayout();
+  // The add layout's rectangles in a client area, for a sheet list whose list is listWidth wide:
+  // the filing window at the top left, half the client width wide and a quarter of its height
+  // high; the volume window at the top of the right half, client height - 2 high; the sheet list
+  // window 2 below the filing window, listWidth + 4 wide, reaching the client's bottom edge.
+  static AddLayoutRects AddLayoutGeometry(const Rect& client, int listWidth);
+
+  // ---- the Add New Filing run ----
+
+  // The run's set-up: the filing window (TAddSheets) is created when it does not exist, with the
+  // add layout; then the TO store: OpenToStore when ToDirectory is set, otherwise the TO dialog
+  // when the splash panel is hidden. Answers the open TO store, which the shell forgets from now
+  // on: the filing run owns it. None when no TO store is open; the run then reads no filing.
+  std::unique_ptr<TFileCluster> PrepareAddRun();
+  // The whole Add New Filing run of Go: PrepareAddRun, the filing window's RunFiling with the TO
+  // store, then FinishAddRun, also when the run ends by an exception (which passes).
+  void RunAddFiling();
+  // After an add run: the filing window is released, GoOnStart := false, and the volume window
+  // lists the TO store's volumes as they now are on disk (read again: the run has released the
+  // store object it listed them from). Nothing of it throws.
+  void FinishAddRun();
+  // The filing window while an add run is prepared or runs; none otherwise.
+  TAddSheets* AddSheets() { return addSheets_.get(); }
 
   // ---- state the view shows ----
 
@@ -383,6 +433,13 @@ class TMainWindow {
   std::unique_ptr<THdrForm> hdrForm_;          // the sheet list window
   std::unique_ptr<TFromDisplay> fromDisplay_;  // the volume window
   std::unique_ptr<TSheetDisplay> sheetDisplay_;  // the viewer, from its first use
+  std::unique_ptr<TAddSheets> addSheets_;        // the filing window of an add run
+  std::unique_ptr<VerifyDialogView> fallbackVerify_;  // verifier answers without a window
+  std::unique_ptr<DocketQuestion> fallbackDocket_;    // docket answers without a window
+  std::unique_ptr<TFileCluster> addListing_;  // the TO store read again after an add run, listed
+  std::vector<std::string> params_;           // the command parameters (VPATH is read from them)
+  std::string addStorePath_;                  // PRIME file of the TO store an add run took
+  bool addStoreCompressed_ = false;           // that store is of the compressed kind
 
   std::array<ControlState, static_cast<size_t>(MainControl::kCount)> controls_;
   std::vector<std::string> modeItems_;  // the mode radio group's items

@@ -29,10 +29,15 @@
 
 #include "copy/Fromcode.h"
 #include "copy/FromcodeView.h"
+#include "copy/IdverifyView.h"
+#include "import/Addsheet.h"
+#include "import/AddsheetView.h"
+#include "import/Type0dlgView.h"
 #include "editing/Delvol.h"
 #include "presentation/WeirdView.h"
 #include "selection/Whenunit.h"
 #include "gui/FilePrintDialog.h"
+#include "gui/FormPrint.h"
 #include "platform/CodePage.h"
 #include "gui/QtCanvas.h"
 #include "gui/QtPrompter.h"
@@ -102,6 +107,8 @@ TMainWindowView::TMainWindowView(TMainWindow& engine, QWidget* parent) : QMainWi
   mdi_->viewport()->installEventFilter(this);
   statusBar();
   printDialog_ = std::make_unique<TFilePrintDialog>(engine_.Context().fs, this);
+  verifyView_ = std::make_unique<TVerifyDlgView>(this);
+  docketView_ = std::make_unique<TType0DialogView>(this);
   if (auto* qt = dynamic_cast<QtPrompter*>(&engine_.Context().prompter)) qt->SetParent(this);
 
   backgroundLayer_ = new FrameLayer(
@@ -172,7 +179,8 @@ void TMainWindowView::BuildMenus() {
   connect(file->addAction("&Open"), &QAction::triggered, this, [this] { engine_.FromClick(); });
   file->addAction("Print");
   connect(file->addAction("Send List to File"), &QAction::triggered, this, [this] { engine_.SendListToFile(); });
-  file->addAction("Print Form")->setEnabled(false);
+  connect(file->addAction("Print Form"), &QAction::triggered, this,
+          [this] { PrintFormImage(*this, engine_.Context().prompter, this); });
   QAction* printers = file->addAction("Printers");
   printers->setVisible(false);
   printers->setEnabled(false);
@@ -373,6 +381,7 @@ QMdiSubWindow* TMainWindowView::AddChild(QWidget* view) {
 QMdiSubWindow* TMainWindowView::Frame(ChildWindow which) const {
   QWidget* view = which == ChildWindow::FromDisplay ? static_cast<QWidget*>(fromView_)
                   : which == ChildWindow::HdrForm   ? static_cast<QWidget*>(hdrView_)
+                  : which == ChildWindow::AddSheets ? static_cast<QWidget*>(addView_)
                                                     : static_cast<QWidget*>(sheetView_);
   return view ? qobject_cast<QMdiSubWindow*>(view->parentWidget()) : nullptr;
 }
@@ -526,6 +535,42 @@ void TMainWindowView::SheetDisplayCreated(TSheetDisplay& display) {
                                                                       : WindowShow::Normal);
   });
 }
+
+void TMainWindowView::ShowChild(ChildWindow which, WindowShow show) {
+  QMdiSubWindow* sub = Frame(which);
+  if (!sub) return;
+  if (show == WindowShow::Minimized)
+    sub->showMinimized();
+  else if (show == WindowShow::Maximized)
+    sub->showMaximized();
+  else
+    sub->showNormal();
+}
+
+void TMainWindowView::AddSheetsCreated(TAddSheets& window) {
+  AddSheetsReleased();
+  addView_ = new TAddSheetsView(window);
+  QMdiSubWindow* sub = AddChild(addView_);
+  sub->resize(480, 200);
+  sub->show();
+}
+
+void TMainWindowView::AddSheetsChanged(TAddSheets& window) {
+  if (addView_ && &addView_->Window() == &window) addView_->Apply();
+}
+
+void TMainWindowView::AddSheetsReleased() {
+  QMdiSubWindow* sub = Frame(ChildWindow::AddSheets);
+  addView_ = nullptr;
+  if (!sub) return;
+  disconnect(sub, nullptr, this, nullptr);
+  sub->removeEventFilter(this);
+  delete sub;
+}
+
+VerifyDialogView* TMainWindowView::VerifyDialog() { return verifyView_.get(); }
+
+DocketQuestion* TMainWindowView::DocketDialog() { return docketView_.get(); }
 
 void TMainWindowView::EnableChildren(bool on) {
   for (QMdiSubWindow* sub : mdi_->subWindowList()) sub->setEnabled(on);

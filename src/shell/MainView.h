@@ -27,8 +27,11 @@ class QTimer;
 
 namespace korva {
 
+class TAddSheetsView;
 class TFilePrintDialog;
 class TFromDisplayView;
+class TType0DialogView;
+class TVerifyDlgView;
 class THdrFormView;
 class TSheetDisplayView;
 
@@ -63,6 +66,12 @@ class TMainWindowView : public QMainWindow, public TMainWindowHost {
   std::optional<bool> RunToolbox(TToolboxDialog& dialog) override;
   std::optional<bool> AskDeleteKind() override;
   void ShowTarget(const TShowTarget& target) override;
+  void ShowChild(ChildWindow which, WindowShow show) override;
+  void AddSheetsCreated(TAddSheets& window) override;
+  void AddSheetsChanged(TAddSheets& window) override;
+  void AddSheetsReleased() override;
+  VerifyDialogView* VerifyDialog() override;
+  DocketQuestion* DocketDialog() override;
 
   // The parts, for tests and screenshots.
   TMainWindow& Engine() { return engine_; }
@@ -70,6 +79,11 @@ class TMainWindowView : public QMainWindow, public TMainWindowHost {
   THdrFormView* HdrFormView() const { return hdrView_; }
   TFromDisplayView* FromDisplayView() const { return fromView_; }
   TSheetDisplayView* SheetDisplayView() const { return sheetView_; }
+  // The filing window while an add run has it; none otherwise.
+  TAddSheetsView* AddSheetsView() const { return addView_; }
+  // The verifier dialog and the docket question of the add runs.
+  TVerifyDlgView* VerifyView() const { return verifyView_.get(); }
+  TType0DialogView* DocketView() const { return docketView_.get(); }
   QFrame* Splash() const { return splash_; }
   QFrame* ControlPanel() const { return panel_; }
   // The layer that shows the frame of a dragged panel over the MDI area.
@@ -103,6 +117,9 @@ class TMainWindowView : public QMainWindow, public TMainWindowHost {
   THdrFormView* hdrView_ = nullptr;
   TFromDisplayView* fromView_ = nullptr;
   TSheetDisplayView* sheetView_ = nullptr;
+  TAddSheetsView* addView_ = nullptr;              // the filing window of an add run
+  std::unique_ptr<TVerifyDlgView> verifyView_;     // the verifier dialog's window
+  std::unique_ptr<TType0DialogView> docketView_;   // the docket question's window
 
   QFrame* panel_;
   QWidget* dragLayer_;        // above the MDI children: the drag frame

@@ -181,7 +181,7 @@ TEST_F(FromcodeTest, GoWithoutAMarkedLineRunsNothing) {
 TEST_F(FromcodeTest, AModeWithoutItsRunSaysSo) {
   TFromDisplay& w = Open();
   w.MarkAll();
-  ctx.App().shell.RunMode = kModeAddNewFiling;
+  ctx.App().shell.RunMode = kModeHtml;  // no print-to-file dialog without a window: no HTML run
   w.GoDoIt();
   EXPECT_EQ(ctx.prompter.Texts(), std::vector<std::string>{TMainWindow::kNoModeChosen});
 }

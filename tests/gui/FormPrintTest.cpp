@@ -36,12 +36,13 @@ void ExpectPdfWithPicture(const std::string& path) {
 class FormPrintTest : public test::ContextTest {
  protected:
   void SetUp() override {
-    EnsureApplication();
     form.setText("Tariff Sheet List");
     form.resize(320, 200);
   }
   std::string Pdf(const std::string& name) const { return ctx.temp / name; }
 
+  // The application must exist before the first widget member is made.
+  bool applicationMade_ = (EnsureApplication(), true);
   QLabel form;
   TFormPrinter printer{ctx.prompter};
 };

@@ -1,0 +1,12 @@
+#include "copy/AddRun.h"
+
+#include "shell/Main.h"
+
+namespace korva {
+
+bool AddFilingRun::Prepare(TFromDisplay& window) {
+  window.Shell().RunAddFiling();
+  return false;
+}
+
+}  // namespace korva
