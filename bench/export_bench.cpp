@@ -4,7 +4,10 @@
 // records, the sheet texts through the compressed text writer): by default 100,000 sheets of 60
 // lines in 300 volumes of 150 companies; KORVA_BENCH_SHEETS and KORVA_BENCH_VOLUMES choose other
 // sizes. The floor explodes every chunk of the store once and writes as many bytes as the export
-// wrote, which no export of that store can beat. KORVA_BENCH_KEEP keeps the generated store;
+// wrote, which no export of that store can beat. It writes them to one file, so it leaves out
+// what creating and filling the export's many page files costs on top of the same bytes. The
+// counters "explodes" (chunks exploded in one pass) and "files" compare the reading the two do
+// and show how many files the export made. KORVA_BENCH_KEEP keeps the generated store;
 // KORVA_BENCH_DIR names a directory where the store is generated once and reused by later runs.
 #include <benchmark/benchmark.h>
 
@@ -207,7 +210,15 @@ int64_t DirectoryBytes(const std::string& dir) {
   return n;
 }
 
+int64_t FileCount(const std::string& dir) {
+  int64_t n = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) n += e.is_regular_file() ? 1 : 0;
+  return n;
+}
+
 int64_t g_htmlBytes = 0;     // bytes the last export wrote
+int64_t g_htmlFiles = 0;     // files the last export wrote
+int64_t g_htmlExplodes = 0;  // chunks the last export exploded
 double g_htmlSeconds = 0;    // best time of the export
 double g_floorSeconds = 0;   // best time of the floor
 
@@ -224,6 +235,7 @@ void BM_HtmlExportAll(benchmark::State& state) {
       return;
     }
     state.ResumeTiming();
+    const uint64_t explodesBefore = DecompressionCount();
     const auto t0 = std::chrono::steady_clock::now();
     {
       HTMLPrintThing writer(svc.ctx, store, s.outDir);
@@ -237,8 +249,12 @@ void BM_HtmlExportAll(benchmark::State& state) {
     if (g_htmlSeconds == 0 || secs < g_htmlSeconds) g_htmlSeconds = secs;
     state.PauseTiming();
     g_htmlBytes = DirectoryBytes(s.outDir);
+    g_htmlFiles = FileCount(s.outDir);
+    g_htmlExplodes = int64_t(DecompressionCount() - explodesBefore);
     state.ResumeTiming();
   }
+  state.counters["files"] = double(g_htmlFiles);
+  state.counters["explodes"] = double(g_htmlExplodes);
   state.counters["sheets"] = s.sheets;
   state.counters["html_MB"] = double(g_htmlBytes) / 1e6;
   state.counters["text_MB"] = double(s.textBytes) / 1e6;
@@ -249,7 +265,9 @@ void BM_HtmlExportAll(benchmark::State& state) {
 void BM_Floor(benchmark::State& state) {
   Store& s = Generated();
   std::vector<uint8_t> in(kMaxChunkLength), out(kChunkBytes);
+  int64_t chunks = 0;
   for (auto _ : state) {
+    chunks = 0;
     const auto t0 = std::chrono::steady_clock::now();
     FILE* dbf = std::fopen((s.dir + "/ZIPDBF").c_str(), "rb");
     FILE* sink = std::fopen((s.outDir + "/floor.bin").c_str(), "wb");
@@ -261,6 +279,7 @@ void BM_Floor(benchmark::State& state) {
       size_t got = 0;
       ExplodeChunk(in.data(), len, out.data(), out.size(), &got);
       exploded += int64_t(got);
+      ++chunks;
     }
     int64_t left = g_htmlBytes > 0 ? g_htmlBytes : s.textBytes;
     while (left > 0) {
@@ -274,6 +293,7 @@ void BM_Floor(benchmark::State& state) {
     if (g_floorSeconds == 0 || secs < g_floorSeconds) g_floorSeconds = secs;
     benchmark::DoNotOptimize(exploded);
   }
+  state.counters["explodes"] = double(chunks);
   std::filesystem::remove(s.outDir + "/floor.bin");
 }
 

@@ -1,9 +1,14 @@
 #include "export/Fileprnt.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <numeric>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "export/SheetListPort.h"
 #include "platform/CodePage.h"
@@ -42,6 +47,12 @@ constexpr size_t kVolumeLineDesignationFrom = 46;
 constexpr size_t kVolumeLineDesignationWidth = 15;
 
 std::string Decimal(long long v) { return std::to_string(v); }
+
+// v in decimal, written into digits (room for any int): the text as Decimal gives it.
+std::string_view DecimalIn(char (&digits)[16], int v) {
+  const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+  return {digits, size_t(end - digits)};
+}
 
 // The second line of a text block, which names the sheet it supersedes; "" when there is none.
 std::string SupersedingLine(const std::vector<std::string>& lines) {
@@ -108,10 +119,26 @@ inline bool HasMarkupByte(uint64_t w) {
   return ((((amp - kOnes) & ~amp) | ((angle - kOnes) & ~angle)) & kHigh) != 0;
 }
 
-// Whether text holds a byte that must be escaped, in one pass over 8 bytes at a time.
-bool HasMarkup(std::string_view text) {
+// Whether text holds a byte that must be escaped, in one pass over 16 (else 8) bytes at a time.
+inline bool HasMarkup(std::string_view text) {
   const char* p = text.data();
   size_t n = text.size();
+#if defined(__SSE2__)
+  if (n >= 16) {
+    const __m128i amp = _mm_set1_epi8('&');
+    const __m128i angle = _mm_set1_epi8('>');
+    const __m128i bit1 = _mm_set1_epi8(2);
+    const auto hit = [&](const char* at) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      return _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, amp),
+                                            _mm_cmpeq_epi8(_mm_or_si128(v, bit1), angle))) != 0;
+    };
+    for (; n > 16; p += 16, n -= 16)
+      if (hit(p)) return true;
+    // The last 16 bytes, which may overlap bytes already looked at.
+    return hit(p + n - 16);
+  }
+#endif
   for (; n >= 8; p += 8, n -= 8) {
     uint64_t w;
     std::memcpy(&w, p, sizeof w);
@@ -122,14 +149,8 @@ bool HasMarkup(std::string_view text) {
   return false;
 }
 
-}  // namespace
-
-void AppendHtmlEscaped(std::string& out, std::string_view text) {
-  // Most lines hold nothing to escape: they are told apart quickly and appended whole.
-  if (!HasMarkup(text)) {
-    out.append(text);
-    return;
-  }
+// The escaping of a line that holds markup.
+void AppendEscapedMarkup(std::string& out, std::string_view text) {
   size_t from = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
@@ -139,6 +160,16 @@ void AppendHtmlEscaped(std::string& out, std::string_view text) {
     from = i + 1;
   }
   out.append(text.data() + from, text.size() - from);
+}
+
+}  // namespace
+
+void AppendHtmlEscaped(std::string& out, std::string_view text) {
+  // Most lines hold nothing to escape: they are told apart quickly and appended whole.
+  if (!HasMarkup(text))
+    out.append(text.data(), text.size());
+  else
+    AppendEscapedMarkup(out, text);
 }
 
 std::string HtmlEscape(const std::string& text) {
@@ -255,9 +286,14 @@ void BuildHtmlTextBlock(Next next, size_t maxLines, uint8_t status, std::string&
   while (!ended && read < maxLines) {
     const std::string_view line = next();
     ++read;
-    if (line == kSheetEndLine) break;
-    AppendHtmlEscaped(out, line);
-    out += "\r\n";
+    // The end line, compared without a call: it is two bytes long.
+    if (line.size() == 2 && line[0] == kSheetEndLine[0] && line[1] == kSheetEndLine[1]) break;
+    if (!HasMarkup(line)) {
+      out.append(line.data(), line.size());
+    } else {
+      AppendEscapedMarkup(out, line);
+    }
+    out.append("\r\n", 2);
     if (!line.empty()) keep = out.size();
   }
   out.resize(keep);
@@ -336,9 +372,20 @@ void FilePrintThing::OpenOutput(std::unique_ptr<TextFileWriter>& file, const std
     if (answer != Answer::Yes && answer != Answer::No) return;  // Cancel: left unopened
     append = answer == Answer::Yes;
   }
-  file = std::make_unique<TextFileWriter>(ctx_.fs, path, append);
+  if (!append && PlainName(name)) {
+    // A new or replaced page in the output directory: the directory is resolved once per run.
+    if (!outputNative_) outputNative_ = ctx_.fs.Resolve(outputDirectory_);
+    if (outputNative_)
+      file = std::make_unique<TextFileWriter>(ctx_.fs, path, ctx_.fs.ResolveIn(*outputNative_, name));
+  }
+  if (!file) file = std::make_unique<TextFileWriter>(ctx_.fs, path, append);
   if (opened_.insert(key).second) filesWritten_.push_back(path);
   if (listed_) present_.insert(UpperCaseAZ(name));
+}
+
+bool FilePrintThing::PlainName(const std::string& name) const {
+  return !outputDirectory_.empty() && IsSafePathComponent(name) &&
+         name.find_first_of("\\/") == std::string::npos;
 }
 
 bool FilePrintThing::Exists(const std::string& name, const std::string& path) {
@@ -608,7 +655,7 @@ std::string HTMLPrintThing::DocketPageName(int n) {
   return PageName("D|" + CurrentKey, DocketStem + Decimal(n) + ".HTM");
 }
 
-std::string HTMLPrintThing::DocketLink(int index) {
+const std::string& HTMLPrintThing::DocketLink(int index) {
   // A page keeps its name for the run, so a link made once for this company is made again as is.
   if (docketLinksKey_ != CurrentKey || docketLinksStem_ != DocketStem) {
     docketLinks_.clear();
@@ -635,35 +682,84 @@ void HTMLPrintThing::WriteSheet(Row& row) {
     EndVolume();
     StartVolume("");
   }
-  const TSheet& sheet = *row.sheet;
-  const std::string serial = Decimal(SheetSerial);
-
-  // The lines are put together in one reused string; the page links are made once per page.
-  std::string& text = sheetLine_;
-  text.assign("<A NAME=\"Sht").append(serial).append("\"> </A><A HREF=\"");
-  text.append(companyHref_).append("#Index").append(serial).append("\"> Sheet Index </A>");
-  WriteTo(OutFile, outPath_, text);
-  text.assign("<TR><td><A NAME=\"Index").append(serial).append("\"></A><A HREF=\"");
-  text.append(sheetHref_).append("#Sht").append(serial).append("\">");
-  AppendHtmlEscaped(text, row.line);
-  text.append("</A></td><td>").append(StatusName(sheet.Body.Status())).append("</td><td>");
-  WriteTo(companyFile_, companyPath_, text);
-  if (sheet.Body.SheetType() != 0) WriteTo(companyFile_, companyPath_, SheetTypeName(sheet.Body.SheetType()));
-  WriteTo(companyFile_, companyPath_, "</td>");
-
-  T6Entry* docket = sheet.CurrentDocket();
-  if (docket != nullptr && docket->Index > 0) {
-    const int docketIndex = docket->Index + DocketBase - 1;
-    WriteTo(companyFile_, companyPath_,
-            "<td>" + DocketLink(docketIndex) + HtmlEscape(docket->DocketTxt) + " </A></td></TR>");
-    links_[docket].push_back(HTML6Link{row.line, sheetPage_, SheetSerial});
-  }
-
+  WriteTo(OutFile, outPath_, SheetAnchor());
+  WriteIndexLines(row);
   if (row.unzipFailed) throw EUnzipError(row.unzipMessage);
   if (row.textOk) {
     if (!OutFile) throw EInOutError(EInOutError::kFileNotOpen, "File not open: " + outPath_);
     OutFile->Write(row.html);
   }
+}
+
+bool HTMLPrintThing::WriteSheetInPlace(Row& row, TDataBuffer* reader) {
+  // A sheet that starts a new page, or one without an open page to go to, takes the other way,
+  // which reads it before it opens the page or finds the page missing.
+  if (PageSheetCount + 1 > kSheetsPerPage || !OutFile || !OutFile->IsOpen() || !companyFile_)
+    return false;
+  std::string& page = OutFile->Buffer();
+  const size_t start = page.size();
+  ++SheetSerial;
+  ++PageSheetCount;
+  size_t anchorEnd = start;
+  try {
+    page += SheetAnchor();
+    page += "\r\n";
+    anchorEnd = page.size();
+    ReadRowText(row, reader, reader != nullptr && reader->IsOpen(), page);
+  } catch (...) {
+    // Nothing of the sheet is written when its text cannot be read at all.
+    page.resize(start);
+    --SheetSerial;
+    --PageSheetCount;
+    throw;
+  }
+  try {
+    WriteIndexLines(row);
+  } catch (...) {
+    // As on the other way, the text block goes to the page only after the company page's lines.
+    page.resize(anchorEnd);
+    throw;
+  }
+  if (row.unzipFailed) throw EUnzipError(row.unzipMessage);
+  OutFile->Commit();
+  return true;
+}
+
+const std::string& HTMLPrintThing::SheetAnchor() {
+  std::string& text = sheetLine_;
+  char digits[16];
+  const std::string_view serial = DecimalIn(digits, SheetSerial);
+  text.assign("<A NAME=\"Sht").append(serial).append("\"> </A><A HREF=\"");
+  text.append(companyHref_).append("#Index").append(serial).append("\"> Sheet Index </A>");
+  return text;
+}
+
+void HTMLPrintThing::WriteIndexLines(Row& row) {
+  const TSheet& sheet = *row.sheet;
+  char serial[16];
+  const std::string_view serialText = DecimalIn(serial, SheetSerial);
+
+  // The sheet's lines on the company page are put together in one reused string and written
+  // at once; the page links are made once per page.
+  std::string& text = sheetLine_;
+  text.assign("<TR><td><A NAME=\"Index").append(serialText).append("\"></A><A HREF=\"");
+  text.append(sheetHref_).append("#Sht").append(serialText).append("\">");
+  AppendHtmlEscaped(text, row.line);
+  text.append("</A></td><td>").append(StatusName(sheet.Body.Status())).append("</td><td>\r\n");
+  if (sheet.Body.SheetType() != 0) text.append(SheetTypeName(sheet.Body.SheetType())).append("\r\n");
+  text.append("</td>\r\n");
+
+  T6Entry* docket = sheet.CurrentDocket();
+  const bool listed = docket != nullptr && docket->Index > 0;
+  if (listed) {
+    text.append("<td>").append(DocketLink(docket->Index + DocketBase - 1));
+    AppendHtmlEscaped(text, docket->DocketTxt);
+    text.append(" </A></td></TR>\r\n");
+  }
+  if (!companyFile_) throw EInOutError(EInOutError::kFileNotOpen, "File not open: " + companyPath_);
+  companyFile_->Write(text);
+  // The row is not used again once its lines are written: its list line moves to the link.
+  if (listed) links_[docket].push_back(HTML6Link{std::move(row.line), sheetPage_, SheetSerial});
 }
 
 void HTMLPrintThing::WriteDocketPages() {
@@ -701,11 +797,24 @@ void HTMLPrintThing::WriteDocketPages() {
               "<br> " + OrderTypeName(entry.SheetOrderType) + "<br> ZELD Order Date:" +
                   DateTextOrMask(body.OrderDate(), intl));
     WriteTo(docketFile_, docketPath_, "<br><br> <UL>");
-    for (const auto& link : found->second)
-      WriteTo(docketFile_, docketPath_,
-              "<LI> <A HREF=\"" + HrefName(link.page + ".HTM") + "#Sht" + Decimal(link.serial) +
-                  "\">" + HtmlEscape(link.line) + " </A></LI>");
-    WriteTo(docketFile_, docketPath_, "</UL><br>");
+    // The links are put together in one reused string; a run of links to the same sheet page
+    // makes the page's link once.
+    std::string& text = sheetLine_;
+    text.clear();
+    for (const auto& link : found->second) {
+      if (link.page != linkPage_ || linkHref_.empty()) {
+        linkPage_ = link.page;
+        linkHref_ = HrefName(link.page + ".HTM");
+      }
+      char serial[16];
+      text.append("<LI> <A HREF=\"").append(linkHref_).append("#Sht");
+      text.append(DecimalIn(serial, link.serial)).append("\">");
+      AppendHtmlEscaped(text, link.line);
+      text.append(" </A></LI>\r\n");
+    }
+    text.append("</UL><br>\r\n");
+    if (!docketFile_) throw EInOutError(EInOutError::kFileNotOpen, "File not open: " + docketPath_);
+    docketFile_->Write(text);
     if ((a + 1) % 10 == 0) {
       ClosePage(docketFile_, docketPath_);
       DocketPageClosed = true;
@@ -734,41 +843,45 @@ void HTMLPrintThing::ReadVolumeTexts(std::vector<Row>& rows, size_t from, size_t
                    [&rows](size_t a, size_t b) { return TextBefore(*rows[a].sheet, *rows[b].sheet); });
   const bool open = reader != nullptr && reader->IsOpen();
   for (size_t i : order) {
-    Row& row = rows[i];
-    TSheet& sheet = *row.sheet;
-    row.html.clear();
-    if (!open) {
-      // Without a text file a sheet is listed by its plain line and has no text to show.
-      row.line = sheet.PlainLine();
-      ctx_.prompter.Message("File seek failed for this sheet");
-      continue;
-    }
-    const uint8_t* first = nullptr;
-    try {
-      first = reader->GetSheet(sheet.Body.TextPos(), sheet.Body.BlockIndex());
-      if (first == nullptr) {
-        row.line.clear();
-        ctx_.prompter.Message("File seek failed for this sheet");
-        continue;
-      }
-      // The block is made as the lines are read, into the storage the row already holds.
-      BuildHtmlTextBlock([reader]() { return reader->ReadLineView(); }, kMaxSheetLines,
-                         sheet.Body.Status(), firstLine_, row.html);
-    } catch (const EUnzipError& e) {
-      row.line = sheet.SheetNoText();
-      row.unzipFailed = true;
-      row.unzipMessage = e.what();
-      row.html.clear();
-      continue;
-    } catch (const EmptyBufError&) {
-      row.line = sheet.SheetNoText();
-      row.html.clear();
-      ctx_.prompter.Message("File seek failed for this sheet");
-      continue;
-    }
-    row.line = ListLineFromFirst(firstLine_);
-    row.textOk = true;
+    rows[i].html.clear();
+    ReadRowText(rows[i], reader, open, rows[i].html);
   }
+}
+
+void HTMLPrintThing::ReadRowText(Row& row, TDataBuffer* reader, bool open, std::string& out) {
+  TSheet& sheet = *row.sheet;
+  const size_t start = out.size();
+  if (!open) {
+    // Without a text file a sheet is listed by its plain line and has no text to show.
+    row.line = sheet.PlainLine();
+    ctx_.prompter.Message("File seek failed for this sheet");
+    return;
+  }
+  const uint8_t* first = nullptr;
+  try {
+    first = reader->GetSheet(sheet.Body.TextPos(), sheet.Body.BlockIndex());
+    if (first == nullptr) {
+      row.line.clear();
+      ctx_.prompter.Message("File seek failed for this sheet");
+      return;
+    }
+    // The block is made as the lines are read, straight into out.
+    BuildHtmlTextBlock([reader]() { return reader->ReadLineView(); }, kMaxSheetLines,
+                       sheet.Body.Status(), firstLine_, out);
+  } catch (const EUnzipError& e) {
+    row.line = sheet.SheetNoText();
+    row.unzipFailed = true;
+    row.unzipMessage = e.what();
+    out.resize(start);
+    return;
+  } catch (const EmptyBufError&) {
+    row.line = sheet.SheetNoText();
+    out.resize(start);
+    ctx_.prompter.Message("File seek failed for this sheet");
+    return;
+  }
+  row.line = ListLineFromFirst(firstLine_);
+  row.textOk = true;
 }
 
 void HTMLPrintThing::WriteVolume(const std::shared_ptr<PrimeObject>& volume) {
@@ -820,6 +933,8 @@ void HTMLPrintThing::WriteVolume(const std::shared_ptr<PrimeObject>& volume) {
       inTextOrder = !TextBefore(*rows[i].sheet, *rows[i - 1].sheet);
     if (!inTextOrder) ReadVolumeTexts(rows, from, to, reader);
     for (size_t i = from; i < to; ++i) {
+      // One sheet at a time, built straight into its page where it can.
+      if (inTextOrder && WriteSheetInPlace(rows[i], reader)) continue;
       if (inTextOrder) {
         // One sheet at a time: each is built in the storage of the one before.
         rows[i].html.swap(spareHtml_);

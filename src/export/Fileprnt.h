@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -176,6 +177,10 @@ class FilePrintThing {
   // Whether the file name (whose path is path) exists in the output directory.
   bool Exists(const std::string& name, const std::string& path);
 
+  // Whether name is one plain component inside a named output directory.
+  bool PlainName(const std::string& name) const;
+
+  std::optional<std::string> outputNative_;  // the output directory's native path, once resolved
   bool listed_ = false;            // present_ holds the output directory's files
   std::set<std::string> present_;  // upper-cased names of the files in the output directory
 };
@@ -280,8 +285,19 @@ class HTMLPrintThing : public FilePrintThing {
   void StartVolume(const std::string& volumeTitle);
   void EndVolume();
   void WriteSheet(Row& row);
+  // Reads the sheet of row and writes it as WriteSheet does, building its text block straight
+  // into the open sheet page. False, with nothing done, when the sheet is to start a new page or
+  // its sheet page or company page is not open: WriteSheet then takes it.
+  bool WriteSheetInPlace(Row& row, TDataBuffer* reader);
+  // The sheet page's anchor line of sheet SheetSerial (in sheetLine_).
+  const std::string& SheetAnchor();
+  // The sheet's lines on the company page and its link for the docket pages.
+  void WriteIndexLines(Row& row);
+  // Reads row's text block and list line (open: whether the reader has its text file),
+  // appending the block to out; on failure out is left as it was and row says why.
+  void ReadRowText(Row& row, TDataBuffer* reader, bool open, std::string& out);
   void WriteDocketPages();
-  std::string DocketLink(int index);
+  const std::string& DocketLink(int index);
   std::string MakeDocketLink(int index);
   std::string DocketPageName(int n);
   // The name (with ".HTM") a page that wants `wanted` gets: wanted itself unless another owner
@@ -310,6 +326,7 @@ class HTMLPrintThing : public FilePrintThing {
   std::string companyHref_;                      // companyPage_ as a link
   std::string sheetHref_;                        // the current sheet page's name as a link
   std::string sheetLine_;                        // a sheet's index line being put together
+  std::string linkPage_, linkHref_;              // the sheet page a docket link went to last, as a link
   std::map<int, std::string> docketLinks_;       // docket link per index, for the key and stem:
   std::string docketLinksKey_, docketLinksStem_;  // the CurrentKey and DocketStem they were made for
 };

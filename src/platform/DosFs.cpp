@@ -468,6 +468,14 @@ std::optional<std::string> DosFs::Resolve(const std::string& text) const {
   return path;
 }
 
+std::string DosFs::ResolveIn(const std::string& nativeDir, const std::string& name) const {
+  std::string dir = nativeDir;
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  bool exists = false;
+  const std::string spelled = FindComponent(dir, name, exists);
+  return (dir == "/" ? "" : dir) + "/" + spelled;
+}
+
 std::string DosFs::NativeOrThrow(const std::string& text) const {
   std::optional<std::string> native = Resolve(text);
   if (!native) ThrowIo(EInOutError::kPathNotFound, "reach", text);

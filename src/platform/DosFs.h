@@ -178,6 +178,11 @@ class DosFs {
   // The native path of text for a file operation: Resolve, or EInOutError 3 for an unmapped
   // drive.
   std::string NativeOrThrow(const std::string& text) const;
+  // The native path of name, one path component, inside nativeDir, the native path Resolve gave
+  // for a directory: what Resolve gives for the directory's text with name appended (the name
+  // as spelled on disk when it exists in either case, else as it stands). For a caller that
+  // opens many files in one directory: the directory is resolved once.
+  std::string ResolveIn(const std::string& nativeDir, const std::string& name) const;
 
  private:
   friend class OpenFile;
@@ -299,6 +304,11 @@ class ByteFile : public OpenFile {
   // Opens an existing file for reading and writing whatever the file mode (a text file the
   // program appends to).
   void OpenReadWrite(const std::string& pathText) { OpenWith(pathText, true, false); }
+  // Create for a file whose native path the caller has resolved (DosFs::ResolveIn); pathText
+  // names it in messages.
+  void CreateNative(const std::string& native, const std::string& pathText) {
+    OpenNative(native, pathText, true, true);
+  }
 
   // Size of the file in bytes.
   int64_t Size() const;

@@ -105,6 +105,11 @@ TextFileWriter::TextFileWriter(DosFs& fs, const std::string& pathText, bool appe
   }
 }
 
+TextFileWriter::TextFileWriter(DosFs& fs, const std::string& pathText, const std::string& native)
+    : file_(fs) {
+  file_.CreateNative(native, pathText);
+}
+
 TextFileWriter::~TextFileWriter() {
   try {
     Close();
@@ -123,6 +128,16 @@ void TextFileWriter::Write(std::string_view text) {
   if (!file_.IsOpen())
     throw EInOutError(EInOutError::kFileNotOpen, "Cannot write a closed text file: file not open (I/O error 103)");
   buffer_ += text;
+  if (buffer_.size() >= kWriteChunk) Flush();
+}
+
+std::string& TextFileWriter::Buffer() {
+  if (!file_.IsOpen())
+    throw EInOutError(EInOutError::kFileNotOpen, "Cannot write a closed text file: file not open (I/O error 103)");
+  return buffer_;
+}
+
+void TextFileWriter::Commit() {
   if (buffer_.size() >= kWriteChunk) Flush();
 }
 

@@ -57,6 +57,9 @@ class TextFileWriter {
   // Creates the file (or, with append, opens an existing one at its end; a missing one is
   // created). The file is written whatever the file mode. Throws EInOutError.
   TextFileWriter(DosFs& fs, const std::string& pathText, bool append = false);
+  // Creates the file whose native path the caller has resolved (DosFs::ResolveIn); pathText
+  // names it in messages. Throws EInOutError.
+  TextFileWriter(DosFs& fs, const std::string& pathText, const std::string& native);
   // Closes the file; a failure at that point is lost, so call Close() to see it.
   ~TextFileWriter();
   TextFileWriter(const TextFileWriter&) = delete;
@@ -66,6 +69,12 @@ class TextFileWriter {
   void WriteLine(std::string_view line);
   // Writes text with no line end.
   void Write(std::string_view text);
+  // The bytes not yet written, for a caller that puts its text straight into them instead of
+  // handing it to Write (one copy fewer). What it appends is written like text given to Write:
+  // at the next Commit, Write or Close. Throws EInOutError 103 when the file is not open.
+  std::string& Buffer();
+  // Writes the buffer out when it has grown to the size at which Write writes it.
+  void Commit();
   // Writes what is buffered and closes the file. Throws EInOutError (101 disk full). Does
   // nothing when already closed.
   void Close();

@@ -150,8 +150,9 @@ TEST_F(FileprntTest, TextBlockForms) {
             (std::vector<std::string>{"<H3> T :  Effective </H3>", "<PRE>", "</PRE>"}));
 }
 
-// The escape scans several bytes at a time: a markup byte must be found at every place in a line,
-// and the bytes next to '&', '<' and '>' (and the same with the high bit set) must pass unchanged.
+// The escape scans 16 and 8 bytes at a time (the last 16 overlapping): a markup byte must be found
+// at every place in lines of up to three such runs, and the bytes next to '&', '<' and '>' (and
+// the same with the high bit set) must pass unchanged.
 TEST(HtmlEscapeTest, EscapesMarkupAtEveryPlaceAndNothingElse) {
   const auto reference = [](const std::string& text) {
     std::string out;
@@ -163,7 +164,7 @@ TEST(HtmlEscapeTest, EscapesMarkupAtEveryPlaceAndNothingElse) {
                                   '\xA6', '\xBC', '\xBE', '\xBF', '\x00', '\x7E', '\x06'};
   EXPECT_EQ(HtmlEscape(lookalikes + lookalikes), lookalikes + lookalikes);
   for (const char markup : {'&', '<', '>'}) {
-    for (size_t length = 1; length <= 19; ++length) {
+    for (size_t length = 1; length <= 48; ++length) {
       for (size_t at = 0; at < length; ++at) {
         std::string text(length, '\x3F');
         for (size_t k = 0; k < length; ++k) text[k] = lookalikes[k % lookalikes.size()];

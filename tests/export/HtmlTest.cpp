@@ -1,6 +1,8 @@
 // The HTML site: the master page, company pages, sheet pages and docket pages, checked as a
 // whole (every link reaches an existing page and anchor) and in the details that matter: page
 // breaks, docket page names, escaping, names that are never reused.
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -212,6 +214,63 @@ TEST_F(HtmlTest, VolumeWithoutSelectedSheetWritesNothing) {
   const Site site = WriteAll();
   EXPECT_EQ(site.size(), 1u);
   EXPECT_EQ(site.at("tariffs.htm").find("<LI>"), std::string::npos);
+}
+
+TEST_F(HtmlTest, ExistingPagesAreReplacedUnderTheirSpellingOnDisk) {
+  store_.Volume("Alpha", "111").Sheet("1", {"Original Sheet No. 1"});
+  const std::string dir = ctx.Native(kOut);
+  WriteFileBytes(dir + "/TARIFFS.HTM", "old master");
+  WriteFileBytes(dir + "/1110.htm", "old sheet page");
+  ctx.prompter.Expect("Add to existing file", Answer::No);  // No replaces the file
+  ctx.prompter.Expect("Add to existing file", Answer::No);
+  const Site site = WriteAll();
+  std::vector<std::string> names;
+  for (const auto& [name, text] : site) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"111.HTM", "1110.htm", "K110.HTM", "TARIFFS.HTM"}));
+  EXPECT_EQ(site.at("TARIFFS.HTM").rfind("<HTML>\r\n<TITLE>Tariffs list</Title>", 0), 0u);
+  EXPECT_NE(site.at("1110.htm").find("Original Sheet No. 1"), std::string::npos);
+}
+
+// The whole site of a varied compressed store, byte for byte, against the reference pages kept
+// in tests/export/reference/: markup in every kind of stored text, titles empty or in one line,
+// superseding lines blank and not, trailing empty lines, a sheet page that fills up, and a
+// volume whose sheet list is not in text order (its texts are read in batches). Setting
+// KORVA_HTML_REFERENCE_OUT to a file name writes the site there instead of comparing.
+TEST_F(HtmlTest, SiteMatchesItsReferencePages) {
+  store_ = ExportStore(true);
+  auto& a = store_.Volume("Alpha & Sons <Gas> Transmission Company of the Long Names", "1A&B<C");
+  a.title = "FERC <Gas> Tariff & Original Volume No. 1 of Alpha";
+  a.dockets = {Docket("RP95-<1>-000", Packed(1995, 3, 1)), Docket("RP96-2&3", Packed(1996, 7, 4)),
+               Docket("")};
+  for (int i = 1; i <= 130; ++i) {
+    std::vector<std::string> text{"original sheet no. " + std::to_string(i) + " <A>",
+                                  i % 2 == 0 ? "Superseding Sheet & " + std::to_string(i) : "   "};
+    for (int l = 0; l < i % 7; ++l) text.push_back("  line " + std::to_string(l) + " a<b>&c " + std::string(size_t(i % 40), '-'));
+    if (i % 5 == 0) text.insert(text.end(), {"", "", ""});
+    if (i % 11 == 0) text = {""};
+    if (i % 13 == 0) text = {"One Line & Only"};
+    ExportSheet& sh = a.Sheet(std::to_string(i), text);
+    sh.docket = i % 4 == 3 ? -1 : i % 3;
+    sh.status = static_cast<uint8_t>(i % 6 + 1);
+    sh.sheetType = static_cast<uint8_t>(i % 4);
+  }
+  // Sheet numbers that sort against the order of their texts.
+  auto& b = store_.Volume("Beta", "2XYZ", "2");
+  b.dockets = {Docket("CP90-1-000")};
+  for (int i = 30; i >= 1; --i)
+    b.Sheet(std::to_string(i), {"Sheet " + std::to_string(i), "", "text > " + std::to_string(i)}).docket = 0;
+
+  std::string all;
+  for (const auto& [name, text] : WriteAll()) all += "==== " + name + "\n" + text;
+  if (const char* out = std::getenv("KORVA_HTML_REFERENCE_OUT")) {
+    WriteFileBytes(out, all);
+    return;
+  }
+  const std::string reference =
+      ReadFileBytes(std::string(KORVA_SOURCE_DIR) + "/tests/export/reference/site.txt");
+  EXPECT_EQ(all.size(), reference.size());
+  EXPECT_TRUE(all == reference) << "first difference at byte "
+                                << std::mismatch(all.begin(), all.end(), reference.begin(), reference.end()).first - all.begin();
 }
 
 }  // namespace
