@@ -18,10 +18,12 @@
 // window; the Qt window (or korvatool) reads Lines() and saves them.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
 
+#include "platform/Canvas.h"
 #include "platform/Errors.h"
 
 namespace korva {
@@ -53,6 +55,7 @@ class TCopyErrors {
   static constexpr const char* kFileName = "DupLogs.txt";  // the save dialog's file name
   static constexpr const char* kCopyHint = "Copy to Clipboard";
   static constexpr size_t kDefaultMaxLines = 32767;  // lines the memo takes
+  static constexpr const char* kCopyCaption = "Copy";
 
   // An empty report. ctx gives the prompter (save dialog, clipboard) and the files; it must
   // outlive the report.
@@ -91,6 +94,11 @@ class TCopyErrors {
   void CancelBtnClick();
   // Copy: the selected text (all of it when nothing is selected) goes to the clipboard.
   void CopyBtnClick(const std::string& selectedText = std::string());
+  // FormResize: the memo DupErrors, whose top left corner stays at (left, top), reaches the right
+  // and bottom edges of the client area.
+  static Rect DupErrorsRect(int clientWidth, int clientHeight, int left, int top) {
+    return Rect{left, top, left + std::max(0, clientWidth - left), top + std::max(0, clientHeight - top)};
+  }
 
   // ---- the report ----
 

@@ -122,7 +122,7 @@ class TestRun : public TModeRun {
   void Finish(TFromDisplay& window) override { window.Shell().HdrForm()->ClearSheetList(); }
 };
 
-// The verification window until it has a window of its own: its end shows the failure lines in
+// The verification window where the shell's host makes none: its end shows the failure lines in
 // the shell's plain text window.
 class TextVerifyWindow : public TverifyW {
  public:
@@ -167,7 +167,7 @@ class CopyProgressOnForm : public TCopyProgress {
 };
 
 // Copy: the copy run with the sheet list window as its display; its false-duplicates report is
-// shown in the shell's plain text window until the report has a window of its own.
+// shown in the window the shell's host makes for it, or else in the shell's plain text window.
 class CopyModeRun : public TModeRun, private TCopyErrorsHost {
  public:
   CopyModeRun(TMainWindow& shell, const RunWindows& windows, THdrForm& form)
@@ -191,7 +191,13 @@ class CopyModeRun : public TModeRun, private TCopyErrorsHost {
 
  private:
   void ShowModal() override {
-    if (const TCopyErrors* report = run_->Report())
+    TCopyErrors* report = run_->Report();
+    if (!report) return;
+    // The window is the report's host while it lives and gives it back its plain host when it
+    // goes.
+    if (std::unique_ptr<TCopyErrorsHost> window = shell_.Host().MakeCopyErrorsWindow(*report))
+      window->ShowModal();
+    else
       shell_.Host().ShowTextWindow(TCopyErrors::kCaption, report->Lines());
   }
 
@@ -487,6 +493,7 @@ TModeRun* TFromDisplay::RunOfMode(int mode) {
     case kModeVerify: {
       TMainWindow& shell = shell_;
       auto make = [&shell](AppContext& ctx) -> std::unique_ptr<TverifyW> {
+        if (std::unique_ptr<TverifyW> window = shell.Host().MakeVerifyWindow(ctx)) return window;
         return std::make_unique<TextVerifyWindow>(ctx, shell);
       };
       builtIn_ = std::make_unique<PortedRun>(std::make_unique<VerifyRun>(windows, verifier_, make));
@@ -495,13 +502,20 @@ TModeRun* TFromDisplay::RunOfMode(int mode) {
     case kModeScanUpdates: {
       TDatePickerPort* picker = shell_.Host().DatePicker();
       TMainWindow& shell = shell_;
-      std::unique_ptr<TTimeScanner>& scanner = scanner_;
-      // The scanner's lines go to the plain text window once the scan has finished.
-      auto show = [&shell, &scanner] {
-        if (scanner) shell.Host().ShowTextWindow(TTimeScanner::kCaption, scanner->ShowList);
+      // The scanner's window, or a scanner without one whose lines go to the plain text window
+      // once the scan has finished. Its "Go" is this window's Go.
+      auto make = [this, &shell](AppContext& ctx, TDatePickerPort& p) -> std::unique_ptr<TTimeScanner> {
+        std::unique_ptr<TTimeScanner> made = shell.Host().MakeTimeScanner(ctx, p);
+        scannerInTextWindow_ = !made;
+        if (!made) made = std::make_unique<TTimeScanner>(ctx, p);
+        made->OnGo = [this] { GoDoIt(); };
+        return made;
+      };
+      auto show = [this, &shell] {
+        if (scanner_ && scannerInTextWindow_) shell.Host().ShowTextWindow(TTimeScanner::kCaption, scanner_->ShowList);
       };
       builtIn_ = std::make_unique<PortedRun>(
-          std::make_unique<ScanRun>(windows, scanner_, picker ? *picker : FallbackPicker()), true, show);
+          std::make_unique<ScanRun>(windows, scanner_, picker ? *picker : FallbackPicker(), make), true, show);
       break;
     }
     case kModeTest:

@@ -6,7 +6,8 @@
 // in; the Copy run of copy/CopyRun.h, the Add New Filing run of copy/AddRun.h and the Verify,
 // Scan Updates, Database, HTML, Delete volumes and Delete sheets runs of copy/Runs.h are driven
 // through it, the window serving them as their TVolumeWindowPort; SetModeRun registers any other. The reports of the Verify, Scan Updates and
-// Copy runs are shown in the shell's plain text window. A mode without a run answers Go with
+// Copy runs are shown in the windows the shell's host makes for them, or in the shell's plain
+// text window where it makes none. A mode without a run answers Go with
 // "Not supported yet, pick another mode".
 //
 // The Qt window (FromcodeView) reads the state after every Changed(), draws the lines by calling
@@ -271,6 +272,7 @@ class TFromDisplay : public TVolumeWindowPort {
   std::unique_ptr<TModeRun> builtIn_;               // the built-in run made last
   std::unique_ptr<TverifyW> verifier_;              // the Verify runs' window, from the first
   std::unique_ptr<TTimeScanner> scanner_;           // the Scan Updates runs' window, from the first
+  bool scannerInTextWindow_ = true;                 // the scanner has no window of its own
 };
 
 }  // namespace korva

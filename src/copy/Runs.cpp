@@ -100,7 +100,7 @@ VerifyRun::VerifyRun(RunWindows windows, std::unique_ptr<TverifyW>& slot, Factor
 bool VerifyRun::Prepare() {
   if (slot_) return false;
   slot_ = make_ ? make_(w_.ctx) : std::make_unique<TverifyW>(w_.ctx);
-  slot_->Visible = true;
+  slot_->Show();
   return true;
 }
 
@@ -129,17 +129,23 @@ bool ScanRun::Prepare() {
   slot_->OnCopyToMain = [&ctx, &volumes](const std::vector<std::string>& codes) {
     WriteArchiveBatch(ctx, volumes, codes);
   };
+  std::unique_ptr<TTimeScanner>& slot = slot_;
+  slot_->OnClose = [&slot] { slot.reset(); };
+  slot_->Show();
   slot_->PickScanDate();
   return true;
 }
 
 VolumeStep ScanRun::DoVolume(int, const std::string&, const std::shared_ptr<PrimeObject>& volume) {
-  if (slot_->StopFlag) return VolumeStep::Stop;
+  // "Quit" may release the scanner while the run lets messages run: the run then ends.
+  if (!slot_ || slot_->StopFlag) return VolumeStep::Stop;
   slot_->ScanVolume(*volume);
   return VolumeStep::Next;
 }
 
-void ScanRun::Finish() { slot_->ScanFinished(); }
+void ScanRun::Finish() {
+  if (slot_) slot_->ScanFinished();
+}
 
 // ---- Database -----------------------------------------------------------------------------------
 

@@ -159,8 +159,9 @@ class VerifyRun : public ModeRun {
 // Prepare: fewer than 3 marked lines mark every line; the scanner is made once (with make, or a
 // plain TTimeScanner on picker) into slot and shown; its date dialog asks; the run goes on
 // whatever the answer. The scanner's "Copy to Main" writes the archive batch file of this volume
-// window. Per volume: Stop when the scanner's stop flag is set, else ScanVolume. Finish:
-// ScanFinished.
+// window, and its "Quit" empties slot (the scanner is released; the next run makes a new one).
+// Per volume: Stop when the scanner's stop flag is set or the scanner has been released, else
+// ScanVolume. Finish: ScanFinished, unless the scanner has been released.
 class ScanRun : public ModeRun {
  public:
   using Factory = std::function<std::unique_ptr<TTimeScanner>(AppContext&, TDatePickerPort&)>;

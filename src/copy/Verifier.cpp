@@ -47,19 +47,32 @@ bool TverifyW::VerifyVolume(const std::string& line, const std::shared_ptr<Prime
     }
   }
   Caption = line;
+  Changed();
   BringToFront();
   ctx_.prompter.pump();
   return answer;
 }
 
-void TverifyW::FormShow() { Counter = std::to_string(FlawList.size()) + " Lines"; }
+void TverifyW::FormShow() {
+  Counter = std::to_string(FlawList.size()) + " Lines";
+  Changed();
+}
+
+void TverifyW::Show() {
+  Visible = true;
+  Changed();
+  BringToFront();
+}
 
 void TverifyW::FinishVerification() {
   Visible = false;
   ButtonsVisible = true;
+  Changed();
   Visible = true;
   FormShow();
   ShowModal();
+  Visible = false;
+  Changed();
 }
 
 bool TverifyW::SaveClick() {

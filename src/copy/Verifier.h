@@ -2,8 +2,8 @@
 // every sheet's title is compared with its header facts and the sheets that disagree are listed.
 //
 // This is the window's engine half: its list, counter, caption and buttons, and what its
-// handlers do. The desktop application's view shows that state; the hooks ShowModal and
-// BringToFront are where it takes over (both do nothing here).
+// handlers do. The desktop application's view shows that state; the hooks Changed, ShowModal
+// and BringToFront are where it takes over (all do nothing here).
 #pragma once
 
 #include <memory>
@@ -34,8 +34,11 @@ class TverifyW {
   // and pending messages run. Answers true; false after "List overflow" (the list cannot take
   // more lines; it keeps what it could take).
   bool VerifyVolume(const std::string& line, const std::shared_ptr<PrimeObject>& volume);
+  // The start of a Verify run: the window is shown (not modally) and comes to the front.
+  void Show();
   // The end of a Verify run: hides the window, shows the Save and OK buttons and shows the
-  // window modally (FormShow sets the counter).
+  // window modally (FormShow sets the counter). When the modal window has been closed (OK or
+  // its close box) it is hidden again; the window object stays.
   void FinishVerification();
   // OnShow: the counter shows the number of lines followed by " Lines".
   void FormShow();
@@ -53,7 +56,9 @@ class TverifyW {
   bool Visible = false;               // the window is shown
 
  protected:
-  // Hooks for the window's view.
+  // Hooks for the window's view. Changed: the lines, counter, caption or visibility changed.
+  // ShowModal returns when the modal window has been closed.
+  virtual void Changed() {}
   virtual void BringToFront() {}
   virtual void ShowModal() {}
 

@@ -70,6 +70,7 @@ void TTimeScanner::ScanVolume(PrimeObject& volume) {
   if (latest < ChosenDate) return;
   ShowList.push_back(ScanLine(volume.Entry.CompanyCode(), volume.VolumeLine(), dateText));
   ItemIndex = static_cast<int>(ShowList.size()) - 1;
+  Changed();
 }
 
 void TTimeScanner::ScanFinished() {
@@ -77,12 +78,15 @@ void TTimeScanner::ScanFinished() {
   CloseEnabled = true;
   FlagEnabled = true;
   StopVisible = true;
+  Changed();
 }
+
+void TTimeScanner::Show() { ShowWindow(); }
 
 bool TTimeScanner::SaveBtnClick() {
   FileDialogRequest request;
   request.save = true;
-  request.filter = "*.txt|*.txt";
+  request.filter = kSaveFilter;
   const std::optional<std::string> chosen = ctx_.prompter.chooseFile(request);
   if (!chosen) return false;
   const std::string path = ctx_.fs.Canonical(*chosen);
@@ -106,7 +110,9 @@ void TTimeScanner::GoBtnClick() {
 }
 
 void TTimeScanner::CloseBtnClick() {
-  if (OnClose) OnClose();
+  // The callback may release this scanner, and with it the callback itself: it runs from a copy.
+  const std::function<void()> close = OnClose;
+  if (close) close();
 }
 
 }  // namespace korva

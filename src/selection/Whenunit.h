@@ -5,7 +5,9 @@
 // This is the window's engine half: the chosen date, the stop flag, the list and the state of its
 // buttons, and what each handler does. The date dialog ("Pick a Date") is reached through
 // TDatePickerPort; the volume window's operations through the callbacks OnCopyToMain, OnGo and
-// OnClose, which the run that creates the scanner sets.
+// OnClose, which the run that creates the scanner sets. The desktop application's window is a
+// subclass that shows this state: the hooks ShowWindow and Changed are where it takes over (both
+// do nothing here).
 #pragma once
 
 #include <functional>
@@ -44,6 +46,17 @@ class TTimeScanner {
  public:
   static constexpr const char* kCaption = "Date Last Updated";
   static constexpr int kProposedDaysBack = 30;
+  // The window's controls: ShowList's font and line height, the buttons' captions, the hint of
+  // "Copy to Main" and the save dialog's filter.
+  static constexpr const char* kListFont = "Courier New";
+  static constexpr int kLineHeight = 14;
+  static constexpr const char* kSaveCaption = "Save";
+  static constexpr const char* kFlagCaption = "Copy to Main";
+  static constexpr const char* kFlagHint = "Flag all recently changed volumes on Prime list";
+  static constexpr const char* kGoCaption = "Go";
+  static constexpr const char* kStopCaption = "Stop";
+  static constexpr const char* kQuitCaption = "Quit";
+  static constexpr const char* kSaveFilter = "*.txt|*.txt";
 
   // A new window: no date chosen, "Save" and "Quit" disabled, stop flag clear.
   TTimeScanner(AppContext& ctx, TDatePickerPort& picker);
@@ -62,6 +75,8 @@ class TTimeScanner {
   void ScanVolume(PrimeObject& volume);
   // The end of a run: "Save", "Quit" and "Copy to Main" enabled, "Stop" shown.
   void ScanFinished();
+  // The window is shown (maximised) and comes to the front; each run does it when it starts.
+  void Show();
 
   // "Save": the save dialog (filter "*.txt"); on OK the lines are written, one per line. False
   // when cancelled or the file cannot be written (the error is shown).
@@ -72,7 +87,8 @@ class TTimeScanner {
   void GoBtnClick();
   // "Stop": sets the stop flag; the run ends before its next volume.
   void QuitBtnClick() { StopFlag = true; }
-  // "Quit": the window is released and forgotten (OnClose).
+  // "Quit": the window is released and forgotten (OnClose). OnClose may destroy this scanner:
+  // nothing of it is used after OnClose has been called.
   void CloseBtnClick();
   // FormResize: ShowList's height for the window's client height and the height of "Save".
   static int ShowListHeight(int clientHeight, int saveHeight) { return clientHeight - saveHeight - 2; }
@@ -89,6 +105,11 @@ class TTimeScanner {
   std::function<void(const std::vector<std::string>&)> OnCopyToMain;  // the archive batch file
   std::function<void()> OnGo;     // the volume window's run
   std::function<void()> OnClose;  // releases the window
+
+ protected:
+  // Hooks for the window's view. Changed: the lines, the current line or the buttons changed.
+  virtual void Changed() {}
+  virtual void ShowWindow() {}
 
  private:
   AppContext& ctx_;          // dates, clock, files, prompter

@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "copy/Edoppels.h"
 #include "copy/Fromcode.h"
 #include "copy/Idverify.h"
+#include "copy/Verifier.h"
 #include "editing/Delvol.h"
 #include "import/Addsheet.h"
 #include "platform/CodePage.h"
@@ -18,6 +20,7 @@
 #include "presentation/Browser.h"
 #include "presentation/Weird.h"
 #include "selection/Gethdrs.h"
+#include "selection/Whenunit.h"
 #include "shell/AppContext.h"
 #include "shell/Dotarget.h"
 #include "store/Cluster.h"
@@ -101,6 +104,12 @@ std::string FilePart(const std::string& path) {
 }
 
 // ---- creation -------------------------------------------------------------------------------
+
+std::unique_ptr<TverifyW> TMainWindowHost::MakeVerifyWindow(AppContext&) { return nullptr; }
+
+std::unique_ptr<TTimeScanner> TMainWindowHost::MakeTimeScanner(AppContext&, TDatePickerPort&) { return nullptr; }
+
+std::unique_ptr<TCopyErrorsHost> TMainWindowHost::MakeCopyErrorsWindow(TCopyErrors&) { return nullptr; }
 
 TMainWindow::TMainWindow(AppContext& ctx, ProgramFile program)
     : ctx_(ctx), host_(&defaultHost_), program_(std::move(program)) {

@@ -30,6 +30,10 @@ class TFilePrintDialogPort;
 class TDatePickerPort;
 class TToolboxDialog;
 class TShowTarget;
+class TverifyW;
+class TTimeScanner;
+class TCopyErrors;
+class TCopyErrorsHost;
 class TAddSheets;
 class VerifyDialogView;
 class DocketQuestion;
@@ -162,6 +166,15 @@ class TMainWindowHost {
   virtual void ShowTextWindow(const std::string& caption, const std::vector<std::string>& lines) {}
   // The date dialog of the update-date scan; none where there is no window to show it.
   virtual TDatePickerPort* DatePicker() { return nullptr; }
+  // The windows of the runs' reports; none (the defaults) where there is no window to show them:
+  // the report then goes to ShowTextWindow. The verification window of the Verify runs, kept by
+  // the volume window from the first run on:
+  virtual std::unique_ptr<TverifyW> MakeVerifyWindow(AppContext& ctx);
+  // The scanner window of the Scan Updates runs, with the date dialog picker:
+  virtual std::unique_ptr<TTimeScanner> MakeTimeScanner(AppContext& ctx, TDatePickerPort& picker);
+  // The false-duplicates window of a Copy run's report, made when the report is shown; it is the
+  // report's host while it lives and returns from ShowModal when the window has been closed.
+  virtual std::unique_ptr<TCopyErrorsHost> MakeCopyErrorsWindow(TCopyErrors& report);
   // Shows the toolbox dialog modally: true after OK, false after Cancel or closing; nullopt when
   // there is no window to show it (the engine then asks its OK/Cancel question instead).
   virtual std::optional<bool> RunToolbox(TToolboxDialog& dialog) { return std::nullopt; }

@@ -27,8 +27,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include "copy/EdoppelsView.h"
 #include "copy/Fromcode.h"
 #include "copy/FromcodeView.h"
+#include "copy/VerifierView.h"
 #include "copy/IdverifyView.h"
 #include "import/Addsheet.h"
 #include "import/AddsheetView.h"
@@ -36,6 +38,7 @@
 #include "editing/Delvol.h"
 #include "presentation/WeirdView.h"
 #include "selection/Whenunit.h"
+#include "selection/WhenunitView.h"
 #include "gui/FilePrintDialog.h"
 #include "gui/FormPrint.h"
 #include "platform/CodePage.h"
@@ -633,6 +636,25 @@ TDatePickerPort* TMainWindowView::DatePicker() {
   if (!Interactive()) return nullptr;
   if (!datePicker_) datePicker_ = std::make_unique<QtDatePicker>(this);
   return datePicker_.get();
+}
+
+// The modal report windows wait for a user; where questions go to a script they are left to the
+// plain text window. The scanner is not modal and always has its window.
+std::unique_ptr<TverifyW> TMainWindowView::MakeVerifyWindow(AppContext& ctx) {
+  if (!Interactive()) return nullptr;
+  return std::make_unique<TverifyWView>(ctx, this);
+}
+
+std::unique_ptr<TTimeScanner> TMainWindowView::MakeTimeScanner(AppContext& ctx, TDatePickerPort& picker) {
+  auto scanner = std::make_unique<TTimeScannerView>(ctx, picker, mdi_);
+  panel_->raise();
+  splash_->raise();
+  return scanner;
+}
+
+std::unique_ptr<TCopyErrorsHost> TMainWindowView::MakeCopyErrorsWindow(TCopyErrors& report) {
+  if (!Interactive()) return nullptr;
+  return std::make_unique<TCopyErrorsView>(report, this);
 }
 
 std::optional<bool> TMainWindowView::RunToolbox(TToolboxDialog& dialog) {

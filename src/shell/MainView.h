@@ -63,6 +63,9 @@ class TMainWindowView : public QMainWindow, public TMainWindowHost {
   TFilePrintDialogPort* FilePrintDialog() override;
   void ShowTextWindow(const std::string& caption, const std::vector<std::string>& lines) override;
   TDatePickerPort* DatePicker() override;
+  std::unique_ptr<TverifyW> MakeVerifyWindow(AppContext& ctx) override;
+  std::unique_ptr<TTimeScanner> MakeTimeScanner(AppContext& ctx, TDatePickerPort& picker) override;
+  std::unique_ptr<TCopyErrorsHost> MakeCopyErrorsWindow(TCopyErrors& report) override;
   std::optional<bool> RunToolbox(TToolboxDialog& dialog) override;
   std::optional<bool> AskDeleteKind() override;
   void ShowTarget(const TShowTarget& target) override;
