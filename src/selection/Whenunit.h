@@ -26,6 +26,8 @@ class PrimeObject;
 // The date dialog: "Include tariff volumes updated since: " with an edit box, OK and Cancel.
 class TDatePickerPort {
  public:
+  static constexpr const char* kCaption = "Pick a Date";
+  static constexpr const char* kLabel = "Include tariff volumes updated since: ";
   virtual ~TDatePickerPort() = default;
   // Shows the dialog modally with proposed in its box; answers the box's text after OK, nullopt
   // after Cancel.

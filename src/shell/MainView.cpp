@@ -620,7 +620,7 @@ class QtDatePicker : public TDatePickerPort {
   explicit QtDatePicker(QWidget* parent) : parent_(parent) {}
   std::optional<std::string> PickDate(const std::string& proposed) override {
     bool ok = false;
-    const QString text = QInputDialog::getText(parent_, "Date Last Updated", "Volumes updated since:",
+    const QString text = QInputDialog::getText(parent_, TDatePickerPort::kCaption, TDatePickerPort::kLabel,
                                                QLineEdit::Normal, Q(proposed), &ok);
     if (!ok) return std::nullopt;
     return Utf8ToWin1252(text.toStdString());

@@ -33,26 +33,14 @@
 #include "shell/DesktopStore.h"
 #include "shell/MainView.h"
 #include "support/TestSupport.h"
+#include "gui/GuiTest.h"
 
 namespace korva {
 namespace {
 
-void EnsureApplication() {
-  if (QApplication::instance()) return;
-  if (!std::getenv("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "korva_tests_gui";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
+using test::EnsureApplication;
+using test::Screenshot;
 
-void Screenshot(QWidget* w, const QString& name) {
-  const char* dir = std::getenv("KORVA_SCREENSHOTS");
-  if (!dir || !w) return;
-  w->grab();
-  QApplication::processEvents();
-  w->grab().save(QString("%1/%2.png").arg(dir, name));
-}
 
 QStringList Rows(QListWidget* list) {
   QStringList out;

@@ -27,6 +27,7 @@
 #include "shell/MainView.h"
 #include "store/Sheets.h"
 #include "support/TestSupport.h"
+#include "gui/GuiTest.h"
 
 // Fontconfig keeps a cache for the life of the process that the leak checker reports at exit.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
@@ -34,22 +35,9 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 namespace korva {
 namespace {
 
-void EnsureApplication() {
-  if (QApplication::instance()) return;
-  if (!std::getenv("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "korva_tests_gui";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
+using test::EnsureApplication;
+using test::Screenshot;
 
-void Screenshot(QWidget* w, const char* name) {
-  const char* dir = std::getenv("KORVA_SCREENSHOTS");
-  if (!dir || !w) return;
-  w->grab();  // drawing the lines shows the current sheet's facts, applied on the next events
-  QApplication::processEvents();
-  w->grab().save(QString("%1/%2.png").arg(dir, name));
-}
 
 class DesktopViewTest : public test::ContextTest {
  protected:

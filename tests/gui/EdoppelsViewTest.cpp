@@ -17,32 +17,10 @@
 
 #include "copy/EdoppelsView.h"
 #include "support/TestSupport.h"
+#include "gui/GuiTest.h"
 
 namespace korva::test {
 namespace {
-
-void EnsureApplication() {
-  if (QApplication::instance()) return;
-  if (!std::getenv("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "korva_tests_gui";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
-
-// Runs act once dialog is the modal window; rejects it after a few seconds otherwise.
-void WhenModal(QDialog* dialog, std::function<void()> act, int triesLeft = 300) {
-  QTimer::singleShot(10, [dialog, act = std::move(act), triesLeft]() mutable {
-    if (QApplication::activeModalWidget() == dialog) {
-      act();
-    } else if (triesLeft > 0) {
-      WhenModal(dialog, std::move(act), triesLeft - 1);
-    } else {
-      ADD_FAILURE() << "the window never became modal";
-      dialog->reject();
-    }
-  });
-}
 
 class EdoppelsViewTest : public ContextTest {
  protected:

@@ -20,18 +20,14 @@
 #include "shell/DesktopStore.h"
 #include "shell/MainView.h"
 #include "support/TestSupport.h"
+#include "gui/GuiTest.h"
 
 namespace korva {
 namespace {
 
-void EnsureApplication() {
-  if (QApplication::instance()) return;
-  if (!std::getenv("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "korva_tests_gui";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
+using test::EnsureApplication;
+using test::Screenshot;
+
 
 class SheetListFormTest : public test::ContextTest {
  protected:
@@ -117,14 +113,6 @@ void ExpectNoOverlap(THdrFormView& sheets, const char* where) {
     EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(longest)) << where;
   }
   EXPECT_GE(sheets.List()->geometry().top(), group->geometry().bottom()) << where;
-}
-
-void Screenshot(QWidget& w, const char* name) {
-  const char* dir = std::getenv("KORVA_SCREENSHOTS");
-  if (!dir) return;
-  w.grab();  // drawing the lines shows the current sheet's facts, applied on the next events
-  QApplication::processEvents();
-  w.grab().save(QString("%1/%2.png").arg(dir, name));
 }
 
 TEST_F(SheetListFormTest, TheBrowseLabelsCoverNoButtonAtTheDefaultAndSmallestSizes) {

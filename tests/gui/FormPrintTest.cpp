@@ -12,18 +12,13 @@
 
 #include "gui/FormPrint.h"
 #include "support/TestSupport.h"
+#include "gui/GuiTest.h"
 
 namespace korva {
 namespace {
 
-void EnsureApplication() {
-  if (QApplication::instance()) return;
-  if (!std::getenv("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "korva_tests_gui";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
+using test::EnsureApplication;
+
 
 // A PDF page that carries a picture: the file's header and an image object.
 void ExpectPdfWithPicture(const std::string& path) {

@@ -25,18 +25,13 @@
 #include "shell/Main.h"
 #include "shell/MainView.h"
 #include "support/TestSupport.h"
+#include "gui/GuiTest.h"
 
 namespace korva {
 namespace {
 
-void EnsureApplication() {
-  if (QApplication::instance()) return;
-  if (!std::getenv("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "korva_tests_gui";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
+using test::EnsureApplication;
+
 
 // A host that makes report windows of its own and records every plain text window.
 struct ReportHost : TMainWindowHost {

@@ -20,40 +20,10 @@
 #include "copy/VerifierView.h"
 #include "export/ExportStore.h"
 #include "export/SheetListPort.h"
+#include "gui/GuiTest.h"
 
 namespace korva::test {
 namespace {
-
-void EnsureApplication() {
-  if (QApplication::instance()) return;
-  if (!std::getenv("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "korva_tests_gui";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
-
-void Screenshot(QWidget* w, const char* name) {
-  const char* dir = std::getenv("KORVA_SCREENSHOTS");
-  if (!dir || !w) return;
-  QApplication::processEvents();
-  w->grab().save(QString("%1/%2.png").arg(dir, name));
-}
-
-// Runs act once dialog is the modal window (from inside its exec); rejects it after a few seconds
-// so that a window that never becomes modal fails the test instead of hanging it.
-void WhenModal(QWidget* dialog, std::function<void()> act, int triesLeft = 300) {
-  QTimer::singleShot(10, [dialog, act = std::move(act), triesLeft]() mutable {
-    if (QApplication::activeModalWidget() == dialog) {
-      act();
-    } else if (triesLeft > 0) {
-      WhenModal(dialog, std::move(act), triesLeft - 1);
-    } else {
-      ADD_FAILURE() << "the window never became modal";
-      if (auto* d = qobject_cast<QDialog*>(dialog)) d->reject();
-    }
-  });
-}
 
 class VerifierViewTest : public ContextTest {
  protected:

@@ -21,18 +21,10 @@
 #include "export/ExportStore.h"
 #include "export/SheetListPort.h"
 #include "selection/WhenunitView.h"
+#include "gui/GuiTest.h"
 
 namespace korva::test {
 namespace {
-
-void EnsureApplication() {
-  if (QApplication::instance()) return;
-  if (!std::getenv("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "korva_tests_gui";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
 
 class FixedPicker : public TDatePickerPort {
  public:
