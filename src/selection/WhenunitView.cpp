@@ -83,17 +83,19 @@ void TTimeScannerForm::Apply() {
   stop_->setVisible(scanner_->StopVisible);
 }
 
+// The buttons stand in a row above the list: the main window's control panel floats over the
+// bottom of a maximised child, where it would cover them.
 void TTimeScannerForm::Relayout() {
   const int listHeight = TTimeScanner::ShowListHeight(height(), kButtonHeight);
+  int x = kButtonGap;
+  for (QPushButton* b : {save_, flag_, go_, stop_, close_}) {
+    b->setGeometry(x, 1, kButtonWidth, kButtonHeight);
+    x += kButtonWidth + kButtonGap;
+  }
   // Integral height: the list shows whole lines only.
   const int frame = 2 * list_->frameWidth();
   const int lines = std::max(0, listHeight - frame) / TTimeScanner::kLineHeight;
-  list_->setGeometry(0, 0, width(), frame + lines * TTimeScanner::kLineHeight);
-  int x = kButtonGap;
-  for (QPushButton* b : {save_, flag_, go_, stop_, close_}) {
-    b->setGeometry(x, listHeight + 1, kButtonWidth, kButtonHeight);
-    x += kButtonWidth + kButtonGap;
-  }
+  list_->setGeometry(0, kButtonHeight + 2, width(), frame + lines * TTimeScanner::kLineHeight);
 }
 
 void TTimeScannerForm::resizeEvent(QResizeEvent* event) {

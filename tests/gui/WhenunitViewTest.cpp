@@ -110,15 +110,15 @@ TEST_F(WhenunitViewTest, ListsTheLinesAsTheyComeThenSavesAndCopiesToMain) {
   EXPECT_EQ(list->currentIndex().row(), 1);
   EXPECT_EQ(list->visualRect(list->model()->index(0, 0)).height(), 14);
   EXPECT_EQ(list->model()->index(0, 0).data(Qt::FontRole).value<QFont>().family(), "Courier New");
-  // The buttons after the scan, below the list; "Copy to Main" says what it does.
+  // The buttons after the scan, above the list; "Copy to Main" says what it does.
   EXPECT_TRUE(f->SaveBtn()->isEnabled());
   EXPECT_TRUE(f->CloseBtn()->isEnabled());
   EXPECT_TRUE(f->FlagBtn()->isEnabled());
   EXPECT_TRUE(f->QuitBtn()->isVisible());
   EXPECT_EQ(f->FlagBtn()->toolTip(), "Flag all recently changed volumes on Prime list");
-  EXPECT_LE(list->geometry().bottom(), f->SaveBtn()->y());
-  EXPECT_EQ(f->SaveBtn()->geometry().bottom() + 1, f->height() - 1);
-  if (const char* dir = std::getenv("KORVA_SCREENSHOTS")) mdi_->grab().save(QString("%1/scanner.png").arg(dir));
+  EXPECT_LT(f->SaveBtn()->geometry().bottom(), list->y());
+  EXPECT_LE(list->geometry().bottom(), f->height() - 1);
+  Screenshot(mdi_.get(), "scanner");
 
   ctx.prompter.ExpectFile(std::string("C:\\SCAN.TXT"));
   QTest::mouseClick(f->SaveBtn(), Qt::LeftButton);
