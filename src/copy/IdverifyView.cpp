@@ -8,12 +8,12 @@
 #include <QFocusEvent>
 #include <QFormLayout>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "gui/QtCanvas.h"
+#include "gui/ViewSupport.h"
 #include "platform/CodePage.h"
 
 namespace korva {
@@ -79,16 +79,9 @@ void TVerifyDlgView::ShowDialog(TVerifyDlg& dlg) {
   form->addRow("Company ID to take:", foundId);
   layout->addWidget(nameDialog);
 
-  auto* buttons = new QHBoxLayout;
-  auto* ok = new QPushButton("OK", &dialog);
-  ok->setObjectName("OKBtn");
-  ok->setDefault(true);
-  auto* cancel = new QPushButton("Cancel", &dialog);
-  cancel->setObjectName("CancelBtn");
-  buttons->addStretch();
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  layout->addLayout(buttons);
+  const OkCancelButtons buttons = AddOkCancelRow(dialog, *layout);
+  QPushButton* ok = buttons.ok;
+  QPushButton* cancel = buttons.cancel;
 
   bool answered = false;  // OK or Cancel has been pressed: the boxes are no longer followed
   QObject::connect(choiceBox, &QComboBox::editTextChanged, &dialog, [&](const QString& text) {

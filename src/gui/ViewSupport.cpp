@@ -1,7 +1,10 @@
 #include "gui/ViewSupport.h"
 
+#include <QBoxLayout>
+#include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -26,6 +29,20 @@ void ApplyNowOrLater(QObject* owner, bool busy, bool& pending, const std::functi
     pending = false;
     apply();
   });
+}
+
+OkCancelButtons AddOkCancelRow(QDialog& dialog, QBoxLayout& layout) {
+  auto* row = new QHBoxLayout;
+  auto* ok = new QPushButton("OK", &dialog);
+  ok->setObjectName("OKBtn");
+  ok->setDefault(true);
+  auto* cancel = new QPushButton("Cancel", &dialog);
+  cancel->setObjectName("CancelBtn");
+  row->addStretch();
+  row->addWidget(ok);
+  row->addWidget(cancel);
+  layout.addLayout(row);
+  return {ok, cancel};
 }
 
 }  // namespace korva

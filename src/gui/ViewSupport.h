@@ -4,7 +4,10 @@
 
 #include <functional>
 
+class QBoxLayout;
+class QDialog;
 class QObject;
+class QPushButton;
 class QWidget;
 
 namespace korva {
@@ -19,5 +22,13 @@ void ActivateFrame(QWidget* frame);
 // event loop, however often it was asked for meanwhile. pending records that it is asked for;
 // owner ends the wait when it is destroyed.
 void ApplyNowOrLater(QObject* owner, bool busy, bool& pending, const std::function<void()>& apply);
+
+// The OK and Cancel buttons of a question dialog, right-aligned in a row added to layout; OK is
+// the default button. Named OKBtn and CancelBtn; the caller connects them.
+struct OkCancelButtons {
+  QPushButton* ok;
+  QPushButton* cancel;
+};
+OkCancelButtons AddOkCancelRow(QDialog& dialog, QBoxLayout& layout);
 
 }  // namespace korva

@@ -2,13 +2,13 @@
 
 #include <QDialog>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "gui/QtCanvas.h"
+#include "gui/ViewSupport.h"
 #include "platform/CodePage.h"
 
 namespace korva {
@@ -39,16 +39,9 @@ std::optional<DocketAnswer> TType0DialogView::AskDocket(const std::string& pipel
   form->addRow("Docket:", docket);
   form->addRow("Filing Date", date);
   layout->addLayout(form);
-  auto* buttons = new QHBoxLayout;
-  auto* ok = new QPushButton("OK", &dialog);
-  ok->setObjectName("OKBtn");
-  ok->setDefault(true);
-  auto* cancel = new QPushButton("Cancel", &dialog);
-  cancel->setObjectName("CancelBtn");
-  buttons->addStretch();
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  layout->addLayout(buttons);
+  const OkCancelButtons buttons = AddOkCancelRow(dialog, *layout);
+  QPushButton* ok = buttons.ok;
+  QPushButton* cancel = buttons.cancel;
   QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
   QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
   docket->setFocus();
