@@ -6,6 +6,7 @@
 #include <QMessageBox>
 
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,41 @@
 #include "shell/Main.h"
 #include "shell/MainView.h"
 
+namespace {
+
+// An error that no handler caught must not unwind through the toolkit's event loop, which cannot
+// carry exceptions: it is shown, and the program goes on with the next event. The silent abort
+// ends the action that raised it without a message.
+class KorvaApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (const korva::EAbort&) {
+      return false;
+    } catch (const std::exception& e) {
+      ShowError(QString::fromStdString(korva::Win1252ToUtf8(e.what())));
+    } catch (...) {
+      ShowError("Unknown error");
+    }
+    return false;
+  }
+
+ private:
+  void ShowError(const QString& text) {
+    if (showing_) return;  // one message at a time: an error while it shows is not stacked
+    showing_ = true;
+    QMessageBox::critical(activeWindow(), applicationName(), text);
+    showing_ = false;
+  }
+  bool showing_ = false;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  KorvaApplication app(argc, argv);
   QApplication::setApplicationName(korva::TMainWindow::kApplicationTitle);
 
   korva::DriveMap drives;

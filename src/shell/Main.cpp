@@ -1222,40 +1222,45 @@ std::unique_ptr<TFileCluster> TMainWindow::PrepareAddRun() {
 
 void TMainWindow::RunAddFiling() {
   addStorePath_.clear();
-  ScopeExit finish([this] { FinishAddRun(); });
-  std::unique_ptr<TFileCluster> store = PrepareAddRun();
-  // Without a TO store there is nothing to add the filing to: no filing is asked for.
-  if (store && addSheets_) addSheets_->RunFiling(std::move(store));
+  try {
+    std::unique_ptr<TFileCluster> store = PrepareAddRun();
+    // Without a TO store there is nothing to add the filing to: no filing is asked for.
+    if (store && addSheets_) addSheets_->RunFiling(std::move(store));
+  } catch (...) {
+    // The run's own error is the one that counts: the windows are tidied up quietly.
+    try {
+      FinishAddRun();
+    } catch (...) {
+    }
+    throw;
+  }
+  FinishAddRun();
 }
 
 void TMainWindow::FinishAddRun() {
   ShellState& shell = ctx_.shell;
-  try {
-    if (addSheets_) {
-      host_->AddSheetsReleased();
-      addSheets_.reset();  // also releases a TO store that a failed run still held
-    }
-    shell.GoOnStart = false;
-    if (fromDisplay_ && !addStorePath_.empty()) {
-      // The run listed its store in the volume window and has released it: the volume lines are
-      // read again from the files, so that no line refers to the released store.
-      fromDisplay_->ClearList();
-      auto listing = std::make_unique<TFileCluster>(ctx_, addStoreCompressed_);
-      // Reading is no opening of a TO store: the flags for the next one stay as the run left them.
-      const bool add = shell.AddToExisting, replace = shell.ReplaceExisting;
-      const bool opened = listing->Open(addStorePath_, false);
-      shell.AddToExisting = add;
-      shell.ReplaceExisting = replace;
-      if (opened) {
-        addListing_ = std::move(listing);
-        fromDisplay_->LoadVolumes(addListing_.get());
-      }
-    }
-    Changed();
-  } catch (...) {
-    // The run's own error is the one that counts; the windows stay as they are.
+  ScopeExit forget([this] { addStorePath_.clear(); });
+  if (addSheets_) {
+    host_->AddSheetsReleased();
+    addSheets_.reset();  // also releases a TO store that a failed run still held
   }
-  addStorePath_.clear();
+  shell.GoOnStart = false;
+  if (fromDisplay_ && !addStorePath_.empty()) {
+    // The run listed its store in the volume window and has released it: the volume lines are
+    // read again from the files, so that no line refers to the released store.
+    fromDisplay_->ClearList();
+    auto listing = std::make_unique<TFileCluster>(ctx_, addStoreCompressed_);
+    // Reading is no opening of a TO store: the flags for the next one stay as the run left them.
+    const bool add = shell.AddToExisting, replace = shell.ReplaceExisting;
+    const bool opened = listing->Open(addStorePath_, false);
+    shell.AddToExisting = add;
+    shell.ReplaceExisting = replace;
+    if (opened) {
+      addListing_ = std::move(listing);
+      fromDisplay_->LoadVolumes(addListing_.get());
+    }
+  }
+  Changed();
 }
 
 }  // namespace korva
