@@ -3,13 +3,12 @@
 // sequence with the command parameters (FROM, TO, BROWSE, GO, ...).
 #include <QApplication>
 #include <QFileInfo>
-#include <QMessageBox>
 
 #include <cstdio>
-#include <exception>
 #include <string>
 #include <vector>
 
+#include "gui/KorvaApplication.h"
 #include "gui/QtPrompter.h"
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
@@ -20,41 +19,8 @@
 #include "shell/Main.h"
 #include "shell/MainView.h"
 
-namespace {
-
-// An error that no handler caught must not unwind through the toolkit's event loop, which cannot
-// carry exceptions: it is shown, and the program goes on with the next event. The silent abort
-// ends the action that raised it without a message.
-class KorvaApplication : public QApplication {
- public:
-  using QApplication::QApplication;
-  bool notify(QObject* receiver, QEvent* event) override {
-    try {
-      return QApplication::notify(receiver, event);
-    } catch (const korva::EAbort&) {
-      return false;
-    } catch (const std::exception& e) {
-      ShowError(QString::fromStdString(korva::Win1252ToUtf8(e.what())));
-    } catch (...) {
-      ShowError("Unknown error");
-    }
-    return false;
-  }
-
- private:
-  void ShowError(const QString& text) {
-    if (showing_) return;  // one message at a time: an error while it shows is not stacked
-    showing_ = true;
-    QMessageBox::critical(activeWindow(), applicationName(), text);
-    showing_ = false;
-  }
-  bool showing_ = false;
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  KorvaApplication app(argc, argv);
+  korva::KorvaApplication app(argc, argv);
   QApplication::setApplicationName(korva::TMainWindow::kApplicationTitle);
 
   korva::DriveMap drives;
@@ -68,6 +34,7 @@ int main(int argc, char** argv) {
   const korva::Intl intl = korva::Intl::FromEnvironment();
   korva::SystemClock clock;
   korva::QtPrompter prompter(fs);
+  app.SetPrompter(&prompter);
   korva::AppContext ctx(fs, intl, clock, prompter);
 
   // The program file: its path in the program's own form, and the date of its stamp.

@@ -15,16 +15,19 @@
 #include <functional>
 #include <utility>
 
+#include "gui/KorvaApplication.h"
+
 namespace korva::test {
 
-// Makes the application before the first widget; every test that builds widgets calls it.
+// Makes the application (the program's own, with its net for uncaught errors) before the first
+// widget; every test that builds widgets calls it.
 inline void EnsureApplication() {
   if (QApplication::instance()) return;
   if (!std::getenv("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   static int argc = 1;
   static char name[] = "korva_tests_gui";
   static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
+  new KorvaApplication(argc, argv);
 }
 
 // Saves w as KORVA_SCREENSHOTS/name.png when that variable names a directory. The first grab
