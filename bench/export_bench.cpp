@@ -3,12 +3,14 @@
 // The store is generated here with the engine's writers (sheet records and PRIME entries as
 // records, the sheet texts through the compressed text writer): by default 100,000 sheets of 60
 // lines in 300 volumes of 150 companies; KORVA_BENCH_SHEETS and KORVA_BENCH_VOLUMES choose other
-// sizes. The floor explodes every chunk of the store once and writes as many bytes as the export
-// wrote, which no export of that store can beat. It writes them to one file, so it leaves out
-// what creating and filling the export's many page files costs on top of the same bytes. The
-// counters "explodes" (chunks exploded in one pass) and "files" compare the reading the two do
-// and show how many files the export made. KORVA_BENCH_KEEP keeps the generated store;
-// KORVA_BENCH_DIR names a directory where the store is generated once and reused by later runs.
+// sizes. The floor explodes every chunk of the store once and writes the bytes the export wrote
+// into as many files of the same sizes, which no export of that store can beat: it is the
+// reading and writing the export cannot avoid, without any of its own work. BM_FloorOneFile is
+// the same floor with all the bytes in one file, which also leaves out creating and filling the
+// export's page files; both ratios are printed. The counters "explodes" (chunks exploded in one
+// pass) and "files" compare the reading the two do and show how many files the export made.
+// KORVA_BENCH_KEEP keeps the generated store; KORVA_BENCH_DIR names a directory where the store
+// is generated once and reused by later runs.
 #include <benchmark/benchmark.h>
 
 #include <sys/stat.h>
@@ -210,17 +212,20 @@ int64_t DirectoryBytes(const std::string& dir) {
   return n;
 }
 
-int64_t FileCount(const std::string& dir) {
-  int64_t n = 0;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) n += e.is_regular_file() ? 1 : 0;
-  return n;
+// The sizes of the regular files in dir.
+std::vector<int64_t> FileSizes(const std::string& dir) {
+  std::vector<int64_t> sizes;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.is_regular_file()) sizes.push_back(int64_t(e.file_size()));
+  return sizes;
 }
 
 int64_t g_htmlBytes = 0;     // bytes the last export wrote
-int64_t g_htmlFiles = 0;     // files the last export wrote
+std::vector<int64_t> g_htmlFileSizes;  // the sizes of the files the last export wrote
 int64_t g_htmlExplodes = 0;  // chunks the last export exploded
 double g_htmlSeconds = 0;    // best time of the export
 double g_floorSeconds = 0;   // best time of the floor
+double g_floorOneFileSeconds = 0;  // best time of the one-file floor
 
 void BM_HtmlExportAll(benchmark::State& state) {
   Store& s = Generated();
@@ -249,11 +254,11 @@ void BM_HtmlExportAll(benchmark::State& state) {
     if (g_htmlSeconds == 0 || secs < g_htmlSeconds) g_htmlSeconds = secs;
     state.PauseTiming();
     g_htmlBytes = DirectoryBytes(s.outDir);
-    g_htmlFiles = FileCount(s.outDir);
+    g_htmlFileSizes = FileSizes(s.outDir);
     g_htmlExplodes = int64_t(DecompressionCount() - explodesBefore);
     state.ResumeTiming();
   }
-  state.counters["files"] = double(g_htmlFiles);
+  state.counters["files"] = double(g_htmlFileSizes.size());
   state.counters["explodes"] = double(g_htmlExplodes);
   state.counters["sheets"] = s.sheets;
   state.counters["html_MB"] = double(g_htmlBytes) / 1e6;
@@ -261,37 +266,83 @@ void BM_HtmlExportAll(benchmark::State& state) {
   state.counters["zipdbf_MB"] = double(s.dbfBytes) / 1e6;
 }
 
-// Every chunk exploded once, and the export's byte count written to one file.
+// Explodes every chunk of the store's ZIPDBF once into out; answers the chunks exploded.
+int64_t ExplodeEveryChunk(const Store& s, std::vector<uint8_t>& in, std::vector<uint8_t>& out) {
+  FILE* dbf = std::fopen((s.dir + "/ZIPDBF").c_str(), "rb");
+  if (dbf == nullptr) return 0;
+  int64_t chunks = 0, exploded = 0;
+  uint8_t word[2];
+  while (std::fread(word, 1, 2, dbf) == 2) {
+    const size_t len = ChunkLength(word) - kChunkLengthBytes;
+    if (std::fread(in.data(), 1, len, dbf) != len) break;
+    size_t got = 0;
+    ExplodeChunk(in.data(), len, out.data(), out.size(), &got);
+    exploded += int64_t(got);
+    ++chunks;
+  }
+  std::fclose(dbf);
+  benchmark::DoNotOptimize(exploded);
+  return chunks;
+}
+
+// Writes size bytes from buffer into sink, the buffer repeated as often as needed.
+void WriteBytes(FILE* sink, const std::vector<uint8_t>& buffer, int64_t size) {
+  while (size > 0) {
+    const size_t n = size_t(std::min<int64_t>(size, int64_t(buffer.size())));
+    std::fwrite(buffer.data(), 1, n, sink);
+    size -= int64_t(n);
+  }
+}
+
+// Every chunk exploded once, and the export's bytes written into files of the sizes the export
+// wrote (each created, filled and closed).
 void BM_Floor(benchmark::State& state) {
+  Store& s = Generated();
+  std::vector<uint8_t> in(kMaxChunkLength), out(kChunkBytes);
+  const std::string dir = s.dir + "/floor";
+  int64_t chunks = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    state.ResumeTiming();
+    const auto t0 = std::chrono::steady_clock::now();
+    chunks = ExplodeEveryChunk(s, in, out);
+    std::vector<int64_t> sizes = g_htmlFileSizes;
+    if (sizes.empty()) sizes.push_back(s.textBytes);
+    for (size_t i = 0; i < sizes.size(); ++i) {
+      FILE* sink = std::fopen((dir + "/" + std::to_string(i) + ".HTM").c_str(), "wb");
+      if (sink == nullptr) {
+        state.SkipWithError("cannot create a floor file");
+        return;
+      }
+      WriteBytes(sink, out, sizes[i]);
+      std::fclose(sink);
+    }
+    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (g_floorSeconds == 0 || secs < g_floorSeconds) g_floorSeconds = secs;
+  }
+  state.counters["explodes"] = double(chunks);
+  std::filesystem::remove_all(dir);
+}
+
+// The same bytes in one file.
+void BM_FloorOneFile(benchmark::State& state) {
   Store& s = Generated();
   std::vector<uint8_t> in(kMaxChunkLength), out(kChunkBytes);
   int64_t chunks = 0;
   for (auto _ : state) {
-    chunks = 0;
     const auto t0 = std::chrono::steady_clock::now();
-    FILE* dbf = std::fopen((s.dir + "/ZIPDBF").c_str(), "rb");
+    chunks = ExplodeEveryChunk(s, in, out);
     FILE* sink = std::fopen((s.outDir + "/floor.bin").c_str(), "wb");
-    int64_t exploded = 0;
-    uint8_t word[2];
-    while (std::fread(word, 1, 2, dbf) == 2) {
-      const size_t len = ChunkLength(word) - kChunkLengthBytes;
-      if (std::fread(in.data(), 1, len, dbf) != len) break;
-      size_t got = 0;
-      ExplodeChunk(in.data(), len, out.data(), out.size(), &got);
-      exploded += int64_t(got);
-      ++chunks;
+    if (sink == nullptr) {
+      state.SkipWithError("cannot create the floor file");
+      return;
     }
-    int64_t left = g_htmlBytes > 0 ? g_htmlBytes : s.textBytes;
-    while (left > 0) {
-      const size_t n = size_t(std::min<int64_t>(left, int64_t(out.size())));
-      std::fwrite(out.data(), 1, n, sink);
-      left -= int64_t(n);
-    }
+    WriteBytes(sink, out, g_htmlBytes > 0 ? g_htmlBytes : s.textBytes);
     std::fclose(sink);
-    std::fclose(dbf);
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (g_floorSeconds == 0 || secs < g_floorSeconds) g_floorSeconds = secs;
-    benchmark::DoNotOptimize(exploded);
+    if (g_floorOneFileSeconds == 0 || secs < g_floorOneFileSeconds) g_floorOneFileSeconds = secs;
   }
   state.counters["explodes"] = double(chunks);
   std::filesystem::remove(s.outDir + "/floor.bin");
@@ -299,6 +350,7 @@ void BM_Floor(benchmark::State& state) {
 
 BENCHMARK(BM_HtmlExportAll)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FloorOneFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace korva
@@ -314,6 +366,9 @@ int main(int argc, char** argv) {
                 s.volumes, double(s.textBytes) / 1e6, double(s.dbfBytes) / 1e6);
     std::printf("HTML export %.3f s, floor %.3f s: %.2f times the floor (target 1.5)\n",
                 korva::g_htmlSeconds, korva::g_floorSeconds, korva::g_htmlSeconds / korva::g_floorSeconds);
+    if (korva::g_floorOneFileSeconds > 0)
+      std::printf("one-file floor %.3f s: %.2f times that floor\n", korva::g_floorOneFileSeconds,
+                  korva::g_htmlSeconds / korva::g_floorOneFileSeconds);
   }
   const char* reuse = std::getenv("KORVA_BENCH_DIR");
   if (std::getenv("KORVA_BENCH_KEEP") != nullptr)
