@@ -34,21 +34,6 @@ const std::string& WorkDir() {
   return dir;
 }
 
-// The print-to-file dialog, closed with Go on the output directory.
-class FixedDirectoryDialog : public TFilePrintDialogPort {
- public:
-  explicit FixedDirectoryDialog(std::string dir) : dir_(std::move(dir)) {}
-  TFilePrintDialogResult ShowModal(const TFilePrintDialogSetup&) override {
-    TFilePrintDialogResult r;
-    r.ok = true;
-    r.directory = dir_;
-    return r;
-  }
-
- private:
-  std::string dir_;
-};
-
 void ExportStore(const std::string& storeDir, const std::string& outDir, const fuzz::StoreInput& input) {
   static DosFs fs{DriveMap()};
   static Intl intl;

@@ -80,6 +80,21 @@ class TFilePrintDialogPort {
   virtual TFilePrintDialogResult ShowModal(const TFilePrintDialogSetup& setup) = 0;
 };
 
+// The dialog answered without a window, for runs without a user: closed with Go on directory.
+class FixedDirectoryDialog : public TFilePrintDialogPort {
+ public:
+  explicit FixedDirectoryDialog(std::string directory) : directory_(std::move(directory)) {}
+  TFilePrintDialogResult ShowModal(const TFilePrintDialogSetup&) override {
+    TFilePrintDialogResult r;
+    r.ok = true;
+    r.directory = directory_;
+    return r;
+  }
+
+ private:
+  std::string directory_;  // the directory Go is pressed on
+};
+
 // The output directory the dialog's OK gives: the directory without its trailing backslash (or
 // '/'), as OutputDirectory keeps it.
 std::string OutputDirectoryOf(const std::string& chosen);

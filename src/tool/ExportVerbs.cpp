@@ -103,21 +103,6 @@ int Answering(VerbContext& vc, const char* verb, F body) {
   }
 }
 
-// The print-to-file dialog, answered with the directory of the command line.
-class FixedDirectoryDialog : public TFilePrintDialogPort {
- public:
-  explicit FixedDirectoryDialog(std::string dir) : dir_(std::move(dir)) {}
-  TFilePrintDialogResult ShowModal(const TFilePrintDialogSetup&) override {
-    TFilePrintDialogResult r;
-    r.ok = true;
-    r.directory = dir_;
-    return r;
-  }
-
- private:
-  std::string dir_;
-};
-
 // The date dialog, answered with the date of the command line.
 class FixedDatePicker : public TDatePickerPort {
  public:

@@ -33,6 +33,7 @@
 #include "shell/DesktopStore.h"
 #include "shell/MainView.h"
 #include "support/TestSupport.h"
+#include "gui/DesktopTest.h"
 #include "gui/GuiTest.h"
 
 namespace korva {
@@ -77,37 +78,21 @@ void WhenShown(std::function<QDialog*()> dialog, std::function<void(QDialog&)> a
   timer->start(10);
 }
 
-class AddFilingViewTest : public test::ContextTest {
+class AddFilingViewTest : public test::DesktopTest {
  protected:
   void SetUp() override {
-    EnsureApplication();
+    DesktopTest::SetUp();
     ctx.fs.CreateDirs("C:\\IN");
     test::WriteVerifier(ctx, {{"Northern Plains Gas Transmission Company", "001234"},
                               {"High Desert Gas Storage Co", "000919"}});
-  }
-  void TearDown() override {
-    view.reset();
-    engine.reset();
-    test::ContextTest::TearDown();
   }
   // A sample filing copied to C:\IN.
   void CopySample(const std::string& name) {
     ctx.Write("C:\\IN\\" + name, test::ReadFileBytes(std::string(KORVA_SOURCE_DIR) + "/samples/" + name));
   }
-  TMainWindowView& Start(const std::vector<std::string>& params) {
-    engine = std::make_unique<TMainWindow>(ctx.App(), ProgramFile{"C:\\KORVA\\WINKORVA.EXE", EncodeDate(1998, 3, 12)});
-    view = std::make_unique<TMainWindowView>(*engine);
-    view->resize(1200, 800);
-    view->show();
-    view->Start(params);
-    QApplication::processEvents();
-    return *view;
-  }
   QListView* VolumeList() { return view->FromDisplayView()->List(); }
   QListView* SheetList() { return view->HdrFormView()->List(); }
 
-  std::unique_ptr<TMainWindow> engine;
-  std::unique_ptr<TMainWindowView> view;
 };
 
 TEST_F(AddFilingViewTest, StartUpWithAddFromToGoImportsASampleFiling) {

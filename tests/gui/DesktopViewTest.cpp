@@ -27,6 +27,7 @@
 #include "shell/MainView.h"
 #include "store/Sheets.h"
 #include "support/TestSupport.h"
+#include "gui/DesktopTest.h"
 #include "gui/GuiTest.h"
 
 // Fontconfig keeps a cache for the life of the process that the leak checker reports at exit.
@@ -39,27 +40,12 @@ using test::EnsureApplication;
 using test::Screenshot;
 
 
-class DesktopViewTest : public test::ContextTest {
+class DesktopViewTest : public test::DesktopTest {
  protected:
   void SetUp() override {
-    EnsureApplication();
+    DesktopTest::SetUp();
     ctx.fs.CreateDirs("C:\\DATA");
     test::WriteDesktopStore(ctx.Native("C:\\DATA"));
-  }
-  void TearDown() override {
-    view.reset();
-    engine.reset();
-    test::ContextTest::TearDown();
-  }
-  TMainWindowView& Start(const std::vector<std::string>& params) {
-    view.reset();  // the old view refers to the old engine
-    engine = std::make_unique<TMainWindow>(ctx.App(), ProgramFile{"C:\\KORVA\\WINKORVA.EXE", EncodeDate(1998, 3, 12)});
-    view = std::make_unique<TMainWindowView>(*engine);
-    view->resize(1200, 800);
-    view->show();
-    view->Start(params);
-    QApplication::processEvents();
-    return *view;
   }
   QListView* SheetList() { return view->HdrFormView()->List(); }
   void DoubleClickSheet(int row) {
@@ -71,8 +57,6 @@ class DesktopViewTest : public test::ContextTest {
     QApplication::processEvents();
   }
 
-  std::unique_ptr<TMainWindow> engine;
-  std::unique_ptr<TMainWindowView> view;
 };
 
 TEST_F(DesktopViewTest, FromBrowseAllGoListsTheSheetsOnceTheSplashIsLeft) {

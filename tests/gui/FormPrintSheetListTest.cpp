@@ -20,6 +20,7 @@
 #include "shell/DesktopStore.h"
 #include "shell/MainView.h"
 #include "support/TestSupport.h"
+#include "gui/DesktopTest.h"
 #include "gui/GuiTest.h"
 
 namespace korva {
@@ -29,30 +30,18 @@ using test::EnsureApplication;
 using test::Screenshot;
 
 
-class SheetListFormTest : public test::ContextTest {
+class SheetListFormTest : public test::DesktopTest {
  protected:
   void SetUp() override {
-    EnsureApplication();
+    DesktopTest::SetUp();
     ctx.fs.CreateDirs("C:\\DATA");
     test::WriteDesktopStore(ctx.Native("C:\\DATA"));
-    engine = std::make_unique<TMainWindow>(ctx.App(), ProgramFile{"C:\\KORVA\\WINKORVA.EXE", EncodeDate(1998, 3, 12)});
-    view = std::make_unique<TMainWindowView>(*engine);
-    view->resize(1200, 800);
-    view->show();
-    view->Start({"FROM", "C:\\DATA", "UNZIP", "BROWSE", "ALL", "GO"});
-    QApplication::processEvents();
+    Start({"FROM", "C:\\DATA", "UNZIP", "BROWSE", "ALL", "GO"});
     QTest::mouseClick(view->Splash(), Qt::LeftButton);
     QApplication::processEvents();
   }
-  void TearDown() override {
-    view.reset();
-    engine.reset();
-    test::ContextTest::TearDown();
-  }
   THdrFormView& Sheets() { return *view->HdrFormView(); }
 
-  std::unique_ptr<TMainWindow> engine;
-  std::unique_ptr<TMainWindowView> view;
 };
 
 TEST_F(SheetListFormTest, PrintFormImagePrintsTheWindowsPictureOnlyInGuruMode) {
