@@ -348,8 +348,8 @@ void BM_FloorOneFile(benchmark::State& state) {
   std::filesystem::remove(s.outDir + "/floor.bin");
 }
 
-BENCHMARK(BM_HtmlExportAll)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HtmlExportAll)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FloorOneFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

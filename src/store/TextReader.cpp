@@ -168,35 +168,46 @@ bool TDataBuffer::EnsureInputBuffers(size_t size) {
   return true;
 }
 
-// Reads the chunk at offset into the input buffer: *length receives the bytes after its length
-// word. False when there is no chunk there (the offset lies at or past the end of the file) or
-// no memory for it. A length word that cannot be read shows "Bad DBF read, probably hardware
-// error"; a read error, or a length that is shorter than the word itself or runs past the end of
-// the file, shows "zipRead failed"; both abandon the operation (EAbort).
+// Reads the chunk at offset into the input buffer, its length word first: *length receives the
+// bytes after the word. The word and the start of the data come in one read (most chunks are
+// smaller than that read), the rest, if any, in a second. False when there is no chunk there (the
+// offset lies at or past the end of the file) or no memory for it. A length word that cannot be
+// read shows "Bad DBF read, probably hardware error"; a read error, or a length that is shorter
+// than the word itself or runs past the end of the file, shows "zipRead failed"; both abandon
+// the operation (EAbort).
 bool TDataBuffer::ReadChunk(int64_t offset, size_t* length) {
+  constexpr size_t kFirstRead = 8192;  // bytes read with the length word
   firstBlock_ = int32_t(offset);
   lastIndex_ = -1;
   try {
     const int64_t size = FileSize();
     if (offset < 0 || offset >= size) return false;
-    uint8_t word[kChunkLengthBytes];
-    if (file_->ReadAt(offset, word, kChunkLengthBytes) < kChunkLengthBytes) {
+    const size_t first = size_t(std::min<int64_t>(size - offset, int64_t(kFirstRead)));
+    if (!EnsureInputBuffers(first)) return false;
+    const size_t got = file_->ReadAt(offset, input_.data(), first);
+    if (got < kChunkLengthBytes) {
       prompter_.Message("Bad DBF read, probably hardware error");
       throw EAbort();
     }
-    const size_t chunkLength = ChunkLength(word);
+    const size_t chunkLength = ChunkLength(input_.data());
     if (chunkLength < kChunkLengthBytes || offset + int64_t(chunkLength) > size) {
       prompter_.Message("zipRead failed");
       throw EAbort();
     }
-    const size_t dataLength = chunkLength - kChunkLengthBytes;
-    if (!EnsureInputBuffers(dataLength)) return false;
-    if (file_->ReadAt(offset + int64_t(kChunkLengthBytes), input_.data(), dataLength) <
-        dataLength) {
-      prompter_.Message("zipRead failed");
-      throw EAbort();
+    if (got < chunkLength) {
+      if (input_.size() < chunkLength) {
+        // The buffer grows keeping the bytes read so far.
+        const std::vector<uint8_t> head(input_.begin(), input_.begin() + std::ptrdiff_t(got));
+        if (!EnsureInputBuffers(chunkLength)) return false;
+        std::memcpy(input_.data(), head.data(), got);
+      }
+      const size_t rest = chunkLength - got;
+      if (file_->ReadAt(offset + int64_t(got), input_.data() + got, rest) < rest) {
+        prompter_.Message("zipRead failed");
+        throw EAbort();
+      }
     }
-    *length = dataLength;
+    *length = chunkLength - kChunkLengthBytes;
     return true;
   } catch (const EInOutError&) {
     prompter_.Message("zipRead failed");
@@ -212,7 +223,8 @@ bool TDataBuffer::DecompressChunk(int64_t offset) {
   size_t length = 0;
   if (!ReadChunk(offset, &length)) return false;
   size_t written = 0;
-  const int rc = ExplodeChunk(input_.data(), length, buffer_.data(), size_t(kChunkBytes), &written);
+  const int rc = ExplodeChunk(input_.data() + kChunkLengthBytes, length, buffer_.data(), size_t(kChunkBytes),
+                              &written);
   ++decompressions_;
   const int blocks = int(written / kBlockSize);
   if (rc == kDclOk || rc == kDclOutputStopped) {
