@@ -239,7 +239,7 @@ TEST_F(HtmlTest, ExistingPagesAreReplacedUnderTheirSpellingOnDisk) {
 TEST_F(HtmlTest, SiteMatchesItsReferencePages) {
   store_ = ExportStore(true);
   auto& a = store_.Volume("Alpha & Sons <Gas> Transmission Company of the Long Names", "1A&B<C");
-  a.title = "FERC <Gas> Tariff & Original Volume No. 1 of Alpha";
+  a.title = "ZELD <Gas> Tariff & Original Volume No. 1 of Alpha";
   a.dockets = {Docket("RP95-<1>-000", Packed(1995, 3, 1)), Docket("RP96-2&3", Packed(1996, 7, 4)),
                Docket("")};
   for (int i = 1; i <= 130; ++i) {
