@@ -198,12 +198,7 @@ void TFromDisplayView::SyncMarksToEngine() {
 
 void TFromDisplayView::ShowWindow(WindowShow show) {
   QWidget* frame = FrameOf(this);
-  if (show == WindowShow::Minimized)
-    frame->showMinimized();
-  else if (show == WindowShow::Maximized)
-    frame->showMaximized();
-  else
-    frame->showNormal();
+  ShowFrame(frame, show);
   ActivateFrame(frame);
 }
 

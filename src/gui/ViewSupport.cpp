@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "shell/Main.h"
+
 namespace korva {
 
 QWidget* FrameOf(QWidget* view) { return view->parentWidget() ? view->parentWidget() : view; }
@@ -16,6 +18,15 @@ void ActivateFrame(QWidget* frame) {
   frame->raise();
   if (auto* sub = qobject_cast<QMdiSubWindow*>(frame); sub && sub->mdiArea())
     sub->mdiArea()->setActiveSubWindow(sub);
+}
+
+void ShowFrame(QWidget* frame, WindowShow show) {
+  if (show == WindowShow::Minimized)
+    frame->showMinimized();
+  else if (show == WindowShow::Maximized)
+    frame->showMaximized();
+  else
+    frame->showNormal();
 }
 
 void ApplyNowOrLater(QObject* owner, bool busy, bool& pending, const std::function<void()>& apply) {

@@ -12,11 +12,16 @@ class QWidget;
 
 namespace korva {
 
+enum class WindowShow;  // shell/Main.h
+
 // The MDI subwindow that holds view, or the view itself when it stands alone.
 QWidget* FrameOf(QWidget* view);
 
 // Raises frame and, inside an MDI area, makes it the active subwindow.
 void ActivateFrame(QWidget* frame);
+
+// Shows frame minimised, maximised or normal, as the engine asks.
+void ShowFrame(QWidget* frame, WindowShow show);
 
 // Runs apply now, unless busy (a paint or an apply is under way): then it runs once, from the
 // event loop, however often it was asked for meanwhile. pending records that it is asked for;

@@ -2,6 +2,7 @@
 
 #include "platform/Convert.h"
 #include "platform/Prompter.h"
+#include "platform/ScopeExit.h"
 #include "selection/SheetItems.h"
 #include "shell/AppContext.h"
 #include "store/Cluster.h"
@@ -112,60 +113,50 @@ void TNewHdrObject::CleanUp() {
 
 void TNewHdrObject::AbandonFiling() {
   sheetList_.Clear();
-  try {
-    Store.ReopenHdrForWrite();
-    WriteChainEnd();
-  } catch (...) {
-    try {
-      CleanUp();
-    } catch (...) {
-    }
-    throw;
-  }
-  CleanUp();
+  RunWithCleanUp(
+      [this] {
+        Store.ReopenHdrForWrite();
+        WriteChainEnd();
+      },
+      [this] { CleanUp(); });
 }
 
 void TNewHdrObject::CommitFiling() {
-  try {
-    Offered = sheetList_.Count();
-    if (Offered > 0) {
-      Store.ReadVolumeList();
-      VolumeEntry = Store.CurrentVolume();
-      if (!VolumeEntry) {
-        ctx_.prompter.Message("Cannot find Prime buffer");
-      } else {
-        // The range of sheet numbers widens to the lowest and highest of the new sheets, whatever
-        // order the filing gave them in.
-        std::string low, high;
-        int count = 0;
-        for (const auto& item : sheetList_.Items()) {
-          if (!item.sheet) continue;
-          const std::string no = item.sheet->Body.SheetNo();
-          if (count == 0 || CompareSheetNo(no, low) < 0) low = no;
-          if (count == 0 || CompareSheetNo(no, high) > 0) high = no;
-          ++count;
+  // Clean-up runs however the commit ends.
+  RunWithCleanUp(
+      [this] {
+        Offered = sheetList_.Count();
+        if (Offered > 0) {
+          Store.ReadVolumeList();
+          VolumeEntry = Store.CurrentVolume();
+          if (!VolumeEntry) {
+            ctx_.prompter.Message("Cannot find Prime buffer");
+          } else {
+            // The range of sheet numbers widens to the lowest and highest of the new sheets,
+            // whatever order the filing gave them in.
+            std::string low, high;
+            int count = 0;
+            for (const auto& item : sheetList_.Items()) {
+              if (!item.sheet) continue;
+              const std::string no = item.sheet->Body.SheetNo();
+              if (count == 0 || CompareSheetNo(no, low) < 0) low = no;
+              if (count == 0 || CompareSheetNo(no, high) > 0) high = no;
+              ++count;
+            }
+            VolumeEntry->AddStatistics(count, low, high);
+            // The entry's statistics go back into the volume list, which RewritePrime writes out.
+            Store.RewritePrime();
+            Store.ReopenHdrForWrite();
+            Store.SeekRecord(Store.RecordCount());
+            WriteIssuerEntries();
+            WriteDocketEntries();
+            WriteSheets();
+          }
         }
-        VolumeEntry->AddStatistics(count, low, high);
-        // The entry's statistics go back into the volume list, which RewritePrime writes out.
-        Store.RewritePrime();
         Store.ReopenHdrForWrite();
-        Store.SeekRecord(Store.RecordCount());
-        WriteIssuerEntries();
-        WriteDocketEntries();
-        WriteSheets();
-      }
-    }
-    Store.ReopenHdrForWrite();
-    WriteChainEnd();
-  } catch (...) {
-    // Clean-up runs however the commit ends.
-    try {
-      CleanUp();
-    } catch (...) {
-    }
-    throw;
-  }
-  CleanUp();
+        WriteChainEnd();
+      },
+      [this] { CleanUp(); });
 }
 
 }  // namespace korva

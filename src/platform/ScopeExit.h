@@ -18,4 +18,21 @@ class ScopeExit {
   F f_;  // the clean-up
 };
 
+// Runs body, then cleanUp, which runs also when body throws: then an error of cleanUp itself is
+// dropped and body's error goes on (the error that stopped the work is the one to report).
+// Otherwise an error of cleanUp goes to the caller.
+template <class Body, class CleanUp>
+void RunWithCleanUp(Body&& body, CleanUp&& cleanUp) {
+  try {
+    body();
+  } catch (...) {
+    try {
+      cleanUp();
+    } catch (...) {
+    }
+    throw;
+  }
+  cleanUp();
+}
+
 }  // namespace korva

@@ -143,12 +143,7 @@ void TSheetDisplayView::Apply() {
 
 void TSheetDisplayView::ShowWindow(WindowShow show) {
   QWidget* frame = FrameOf(this);
-  if (show == WindowShow::Minimized)
-    frame->showMinimized();
-  else if (show == WindowShow::Maximized)
-    frame->showMaximized();
-  else
-    frame->showNormal();
+  ShowFrame(frame, show);
   if (show != WindowShow::Minimized) ActivateFrame(frame);
 }
 

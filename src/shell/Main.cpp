@@ -1222,19 +1222,13 @@ std::unique_ptr<TFileCluster> TMainWindow::PrepareAddRun() {
 
 void TMainWindow::RunAddFiling() {
   addStorePath_.clear();
-  try {
-    std::unique_ptr<TFileCluster> store = PrepareAddRun();
-    // Without a TO store there is nothing to add the filing to: no filing is asked for.
-    if (store && addSheets_) addSheets_->RunFiling(std::move(store));
-  } catch (...) {
-    // The run's own error is the one that counts: the windows are tidied up quietly.
-    try {
-      FinishAddRun();
-    } catch (...) {
-    }
-    throw;
-  }
-  FinishAddRun();
+  RunWithCleanUp(
+      [this] {
+        std::unique_ptr<TFileCluster> store = PrepareAddRun();
+        // Without a TO store there is nothing to add the filing to: no filing is asked for.
+        if (store && addSheets_) addSheets_->RunFiling(std::move(store));
+      },
+      [this] { FinishAddRun(); });
 }
 
 void TMainWindow::FinishAddRun() {

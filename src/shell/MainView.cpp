@@ -44,6 +44,7 @@
 #include "platform/CodePage.h"
 #include "gui/QtCanvas.h"
 #include "gui/QtPrompter.h"
+#include "gui/ViewSupport.h"
 #include "presentation/Browser.h"
 #include "presentation/BrowserView.h"
 #include "selection/Gethdrs.h"
@@ -541,13 +542,7 @@ void TMainWindowView::SheetDisplayCreated(TSheetDisplay& display) {
 
 void TMainWindowView::ShowChild(ChildWindow which, WindowShow show) {
   QMdiSubWindow* sub = Frame(which);
-  if (!sub) return;
-  if (show == WindowShow::Minimized)
-    sub->showMinimized();
-  else if (show == WindowShow::Maximized)
-    sub->showMaximized();
-  else
-    sub->showNormal();
+  if (sub) ShowFrame(sub, show);
 }
 
 void TMainWindowView::AddSheetsCreated(TAddSheets& window) {
