@@ -18,13 +18,13 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 Bytes Fixture(const std::string& name) {
-  std::string s = test::ReadFileBytes(test::SharedFixture("dcl/" + name));
+  std::string s = test::ReadFileBytes(test::TestFixture("dcl/" + name));
   return Bytes(s.begin(), s.end());
 }
 
 Bytes FromText(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
-// Every vector of the shared fixtures: NAME.pk decodes to NAME.txt.
+// Every reference vector in tests/fixtures/dcl: NAME.pk decodes to NAME.txt.
 const char* const kVectors[] = {
     "allbytes-ascii-4096", "crlf-text-ascii-4096",   "empty-ascii-4096",   "long-stream-ascii-4096",
     "one-byte-ascii-4096", "random-binary-4096",     "sheets-ascii-1024",  "sheets-ascii-2048",

@@ -80,7 +80,7 @@ struct Work {
 };
 
 Bytes Fixture(const std::string& name) {
-  std::string s = test::ReadFileBytes(test::SharedFixture("dcl/" + name));
+  std::string s = test::ReadFileBytes(test::TestFixture("dcl/" + name));
   return Bytes(s.begin(), s.end());
 }
 

@@ -95,7 +95,6 @@ std::vector<std::string> NativeList(const std::string& nativeDir) {
   return names;
 }
 
-std::string SharedFixture(const std::string& relative) { return std::string(KORVA_SHARED_FIXTURES) + "/" + relative; }
 std::string TestFixture(const std::string& relative) { return std::string(KORVA_TEST_FIXTURES) + "/" + relative; }
 
 namespace {

@@ -48,8 +48,7 @@ bool NativeExists(const std::string& nativePath);
 // Names in the native directory, sorted bytewise ("." and ".." left out).
 std::vector<std::string> NativeList(const std::string& nativeDir);
 
-// Path of a file among the shared fixtures and among this project's test fixtures.
-std::string SharedFixture(const std::string& relative);
+// Path of a file among this project's test fixtures (tests/fixtures).
 std::string TestFixture(const std::string& relative);
 
 // A fresh set of platform services over a temporary tree:

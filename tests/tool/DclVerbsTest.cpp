@@ -18,7 +18,7 @@ class DclVerbsTest : public ::testing::Test {
 };
 
 TEST_F(DclVerbsTest, ImplodeThenExplodeGivesTheFileBack) {
-  const std::string plain = ReadFileBytes(SharedFixture("dcl/long-stream-ascii-4096.txt"));
+  const std::string plain = ReadFileBytes(TestFixture("dcl/long-stream-ascii-4096.txt"));
   WriteFileBytes(temp / "in.txt", plain);
   for (const std::string options : {"", "--binary --dict 1024", "--dict=2048"}) {
     SCOPED_TRACE(options);
@@ -30,15 +30,15 @@ TEST_F(DclVerbsTest, ImplodeThenExplodeGivesTheFileBack) {
     EXPECT_TRUE(ReadFileBytes(temp / "out.txt") == plain);
   }
   // Streams written elsewhere, in the other mode and dictionary sizes.
-  ASSERT_EQ(Tool("explode " + Quote(SharedFixture("dcl/sheets-binary-1024.pk")) + " " +
+  ASSERT_EQ(Tool("explode " + Quote(TestFixture("dcl/sheets-binary-1024.pk")) + " " +
                  Path("s.txt")).exitCode,
             0);
   EXPECT_TRUE(ReadFileBytes(temp / "s.txt") ==
-              ReadFileBytes(SharedFixture("dcl/sheets-binary-1024.txt")));
+              ReadFileBytes(TestFixture("dcl/sheets-binary-1024.txt")));
 }
 
 TEST_F(DclVerbsTest, DamagedStreamFailsAndLeavesOutAsItWas) {
-  std::string packed = ReadFileBytes(SharedFixture("dcl/sheets-ascii-4096.pk"));
+  std::string packed = ReadFileBytes(TestFixture("dcl/sheets-ascii-4096.pk"));
   WriteFileBytes(temp / "cut.pk", packed.substr(0, packed.size() / 2));
   WriteFileBytes(temp / "plain.pk", "just some text\r\n");
   WriteFileBytes(temp / "out.txt", "keep me");
