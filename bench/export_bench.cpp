@@ -29,7 +29,7 @@
 #include "platform/Clock.h"
 #include "platform/DosFs.h"
 #include "platform/Intl.h"
-#include "shell/AppContext.h"
+#include "desk/AppContext.h"
 #include "store/Cluster.h"
 #include "store/Compression.h"
 #include "store/Records.h"
@@ -44,8 +44,8 @@ int EnvInt(const char* name, int fallback) {
 }
 
 // The services of the benchmark: a quiet prompter that answers nothing.
-struct Services {
-  Services() : fs(DriveMap()), prompter(std::cerr), ctx(fs, intl, clock, prompter) {
+struct BenchPlatform {
+  BenchPlatform() : fs(DriveMap()), prompter(std::cerr), ctx(fs, intl, clock, prompter) {
     prompter.SetQuiet(true);
     ctx.shell.ReplaceExisting = true;
   }
@@ -119,7 +119,7 @@ Store& Generated() {
       }
     }
 
-    Services svc;
+    BenchPlatform svc;
     ByteFile dbf(svc.fs);
     dbf.Create(s.dir + "/ZIPDBF");
     dbf.Close();
@@ -233,7 +233,7 @@ void BM_HtmlExportAll(benchmark::State& state) {
     state.PauseTiming();
     std::filesystem::remove_all(s.outDir);
     std::filesystem::create_directories(s.outDir);
-    Services svc;
+    BenchPlatform svc;
     TFileCluster store(svc.ctx, true);
     if (!store.Open(s.dir + "/ZPRIME", false)) {
       state.SkipWithError("cannot open the store");

@@ -40,7 +40,7 @@
 #include "platform/Clock.h"
 #include "platform/DosFs.h"
 #include "platform/Intl.h"
-#include "shell/AppContext.h"
+#include "desk/AppContext.h"
 #include "store/Cluster.h"
 #include "store/Codes.h"
 #include "store/Compression.h"
@@ -480,8 +480,8 @@ double FloorSeconds() {
 }
 
 // The platform services a store needs, for one benchmark.
-struct Services {
-  Services() : fs(DriveMap()), prompter(std::cerr), ctx(fs, intl, clock, prompter) {
+struct BenchPlatform {
+  BenchPlatform() : fs(DriveMap()), prompter(std::cerr), ctx(fs, intl, clock, prompter) {
     prompter.SetQuiet(true);
   }
   DosFs fs;
@@ -514,7 +514,7 @@ BENCHMARK(BM_ReadFilesAndExplodeFloor)->Unit(benchmark::kMillisecond)->MinTime(3
 
 void BM_OpenAndListVolumes(benchmark::State& state) {
   const std::string& dir = StoreDir();
-  Services s;
+  BenchPlatform s;
   size_t volumes = 0;
   for (auto _ : state) {
     TFileCluster store(s.ctx, true);
@@ -532,7 +532,7 @@ BENCHMARK(BM_OpenAndListVolumes)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_LoadAllHeaderLists(benchmark::State& state) {
   const std::string& dir = StoreDir();
   const double floor = FloorSeconds();
-  Services s;
+  BenchPlatform s;
   TFileCluster store(s.ctx, true);
   if (!store.Open(dir + "/" + kZPrimeFileName, false)) {
     state.SkipWithError("the store does not open");
@@ -549,7 +549,7 @@ void BM_LoadAllHeaderLists(benchmark::State& state) {
     sheets = 0;
     for (size_t v = 0; v < volumes; ++v) {
       store.SetCurrentIndex(static_cast<int>(v));
-      THdrList list(store.CurrentVolume());
+      THdrList list(store.CurrentVolume(), s.ctx.criteria);
       if (list.Load() < 0) {
         fault = "volume " + std::to_string(v) + ": " + list.LoadFault();
         return false;

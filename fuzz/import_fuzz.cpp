@@ -20,8 +20,8 @@
 #include "platform/Clock.h"
 #include "platform/DosFs.h"
 #include "platform/Intl.h"
-#include "selection/SheetItems.h"
-#include "shell/AppContext.h"
+#include "desk/SheetItems.h"
+#include "desk/AppContext.h"
 #include "store/Cluster.h"
 #include "store/StoreCheck.h"
 

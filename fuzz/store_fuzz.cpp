@@ -24,7 +24,7 @@
 #include "platform/Errors.h"
 #include "platform/Intl.h"
 #include "platform/Prompter.h"
-#include "shell/AppContext.h"
+#include "desk/AppContext.h"
 #include "store/Cluster.h"
 #include "store/Headers.h"
 #include "store/Records.h"

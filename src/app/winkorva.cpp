@@ -15,7 +15,7 @@
 #include "platform/DosFs.h"
 #include "platform/Errors.h"
 #include "platform/Intl.h"
-#include "shell/AppContext.h"
+#include "desk/AppContext.h"
 #include "shell/Main.h"
 #include "shell/MainView.h"
 

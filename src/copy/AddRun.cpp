@@ -1,6 +1,5 @@
 #include "copy/AddRun.h"
 
-#include "shell/Main.h"
 
 namespace korva {
 

@@ -43,7 +43,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "import/HdrWriters.h"
+#include "copy/OutHdr.h"
 #include "store/CopyWriter.h"
 
 namespace korva {

@@ -10,7 +10,7 @@
 #include "platform/DosFs.h"
 #include "platform/Prompter.h"
 #include "platform/TextLines.h"
-#include "shell/AppContext.h"
+#include "desk/AppContext.h"
 #include "store/Cluster.h"
 #include "store/Headers.h"
 
@@ -90,7 +90,7 @@ bool CopyRun::CopyVolume(const std::string& line, const std::shared_ptr<PrimeObj
   for (size_t i = 0; i < items.size(); ++i)
     if (items[i].object == volume) from->SetCurrentIndex(static_cast<int>(i));
 
-  THdrList list(volume);
+  THdrList list(volume, ctx.criteria);
   std::string logLine;
   SheetItems& sheetItems = ports_.sheetItems ? *ports_.sheetItems : ownItems_;
   if (ports_.progress) ports_.progress->ArrangeForCopy();
@@ -105,7 +105,10 @@ bool CopyRun::CopyVolume(const std::string& line, const std::shared_ptr<PrimeObj
   }
   if (!list.IsEmpty()) {
     from->OpenDataBuffer();
-    if (ctx.shell.SplitByCompany && !to->OpenSplitStore(volume->Entry.CompanyCode())) {
+    ExistingStore existing = ExistingStoreChoice(ctx.shell);
+    const bool opened = !ctx.shell.SplitByCompany || to->OpenSplitStore(volume->Entry.CompanyCode(), existing);
+    if (ctx.shell.SplitByCompany) SetExistingStoreChoice(ctx.shell, existing);
+    if (!opened) {
       Failures.push_back({line, "the store of company " + volume->Entry.CompanyCode() +
                                     " cannot be opened"});
       return false;

@@ -27,7 +27,7 @@
 
 #include "copy/Runs.h"
 #include "platform/Dates.h"
-#include "selection/SheetItems.h"
+#include "desk/SheetItems.h"
 
 namespace korva {
 

@@ -3,7 +3,7 @@
 #include "platform/CodePage.h"
 #include "platform/DosFs.h"
 #include "platform/Prompter.h"
-#include "shell/AppContext.h"
+#include "desk/AppContext.h"
 #include "store/Cluster.h"
 #include "store/Sheets.h"
 #include "store/TextReader.h"
@@ -14,10 +14,10 @@ TDupVerifier::TDupVerifier(TFileCluster& store, std::shared_ptr<PrimeObject> ent
     : store_(store), entry_(std::move(entry)) {}
 
 int32_t TDupVerifier::GetHeaders() {
-  AppContext& ctx = store_.Context();
+  Services& ctx = store_.Context();
   // Normal cursor and read/write mode again however the reading ends.
   struct Restore {
-    AppContext& ctx;
+    Services& ctx;
     ~Restore() {
       ctx.prompter.busy(false);
       ctx.fs.SetFileMode(FileMode::ReadWrite);

@@ -5,7 +5,7 @@
 #include "platform/DosFs.h"
 #include "platform/Prompter.h"
 #include "platform/TextLines.h"
-#include "shell/AppContext.h"
+#include "desk/AppContext.h"
 
 namespace korva {
 

@@ -16,7 +16,7 @@
 #include "platform/TextLines.h"
 #include "presentation/Browser.h"
 #include "selection/Gethdrs.h"
-#include "shell/AppContext.h"
+#include "desk/AppContext.h"
 #include "store/Cluster.h"
 #include "store/Fields.h"
 #include "store/Headers.h"
@@ -53,7 +53,7 @@ class BrowseRun : public TModeRun {
   VolumeOutcome PerVolume(TFromDisplay& window, int i) override {
     THdrForm& form = *window.Shell().HdrForm();
     AppContext& ctx = window.Context();
-    THdrList list(window.ActiveVolume());
+    THdrList list(window.ActiveVolume(), ctx.criteria);
     try {
       const int32_t end = list.Load();
       // A volume whose chain cannot be read at all is skipped and stays marked; sheets read
@@ -126,7 +126,7 @@ class TestRun : public TModeRun {
 // the shell's plain text window.
 class TextVerifyWindow : public TverifyW {
  public:
-  TextVerifyWindow(AppContext& ctx, TMainWindow& shell) : TverifyW(ctx), shell_(shell) {}
+  TextVerifyWindow(AppContext& ctx, Desk& shell) : TverifyW(ctx), shell_(shell) {}
 
  protected:
   void ShowModal() override {
@@ -134,11 +134,11 @@ class TextVerifyWindow : public TverifyW {
     std::vector<std::string> lines = FlawList;
     lines.push_back(Counter);
     // The window reports the whole run, not the volume checked last.
-    shell_.Host().ShowTextWindow(kCaption, lines);
+    shell_.ShowTextWindow(kCaption, lines);
   }
 
  private:
-  TMainWindow& shell_;
+  Desk& shell_;
 };
 
 // The date dialog where there is no window to show one: the proposed date is kept.
@@ -170,7 +170,7 @@ class CopyProgressOnForm : public TCopyProgress {
 // shown in the window the shell's host makes for it, or else in the shell's plain text window.
 class CopyModeRun : public TModeRun, private TCopyErrorsHost {
  public:
-  CopyModeRun(TMainWindow& shell, const RunWindows& windows, THdrForm& form)
+  CopyModeRun(Desk& shell, const RunWindows& windows, THdrForm& form)
       : shell_(shell), progress_(form) {
     CopyRunPorts ports;
     ports.progress = &progress_;
@@ -195,20 +195,20 @@ class CopyModeRun : public TModeRun, private TCopyErrorsHost {
     if (!report) return;
     // The window is the report's host while it lives and gives it back its plain host when it
     // goes.
-    if (std::unique_ptr<TCopyErrorsHost> window = shell_.Host().MakeCopyErrorsWindow(*report))
+    if (std::unique_ptr<TCopyErrorsHost> window = shell_.MakeCopyErrorsWindow(*report))
       window->ShowModal();
     else
-      shell_.Host().ShowTextWindow(TCopyErrors::kCaption, report->Lines());
+      shell_.ShowTextWindow(TCopyErrors::kCaption, report->Lines());
   }
 
-  TMainWindow& shell_;
+  Desk& shell_;
   CopyProgressOnForm progress_;
   std::unique_ptr<CopyRun> run_;
 };
 
 }  // namespace
 
-TFromDisplay::TFromDisplay(TMainWindow& shell) : shell_(shell), host_(&defaultHost_) {}
+TFromDisplay::TFromDisplay(Desk& shell) : shell_(shell), host_(&defaultHost_) {}
 
 TFromDisplay::~TFromDisplay() = default;
 
@@ -491,28 +491,28 @@ TModeRun* TFromDisplay::RunOfMode(int mode) {
       builtIn_ = std::make_unique<AddFilingRun>();
       break;
     case kModeVerify: {
-      TMainWindow& shell = shell_;
+      Desk& shell = shell_;
       auto make = [&shell](AppContext& ctx) -> std::unique_ptr<TverifyW> {
-        if (std::unique_ptr<TverifyW> window = shell.Host().MakeVerifyWindow(ctx)) return window;
+        if (std::unique_ptr<TverifyW> window = shell.MakeVerifyWindow(ctx)) return window;
         return std::make_unique<TextVerifyWindow>(ctx, shell);
       };
       builtIn_ = std::make_unique<PortedRun>(std::make_unique<VerifyRun>(windows, verifier_, make));
       break;
     }
     case kModeScanUpdates: {
-      TDatePickerPort* picker = shell_.Host().DatePicker();
-      TMainWindow& shell = shell_;
+      TDatePickerPort* picker = shell_.DatePicker();
+      Desk& shell = shell_;
       // The scanner's window, or a scanner without one whose lines go to the plain text window
       // once the scan has finished. Its "Go" is this window's Go.
       auto make = [this, &shell](AppContext& ctx, TDatePickerPort& p) -> std::unique_ptr<TTimeScanner> {
-        std::unique_ptr<TTimeScanner> made = shell.Host().MakeTimeScanner(ctx, p);
+        std::unique_ptr<TTimeScanner> made = shell.MakeTimeScanner(ctx, p);
         scannerInTextWindow_ = !made;
         if (!made) made = std::make_unique<TTimeScanner>(ctx, p);
         made->OnGo = [this] { GoDoIt(); };
         return made;
       };
       auto show = [this, &shell] {
-        if (scanner_ && scannerInTextWindow_) shell.Host().ShowTextWindow(TTimeScanner::kCaption, scanner_->ShowList);
+        if (scanner_ && scannerInTextWindow_) shell.ShowTextWindow(TTimeScanner::kCaption, scanner_->ShowList);
       };
       builtIn_ = std::make_unique<PortedRun>(
           std::make_unique<ScanRun>(windows, scanner_, picker ? *picker : FallbackPicker(), make), true, show);
@@ -525,7 +525,7 @@ TModeRun* TFromDisplay::RunOfMode(int mode) {
       builtIn_ = std::make_unique<PortedRun>(std::make_unique<DatabaseRun>(windows));
       break;
     case kModeHtml:
-      if (TFilePrintDialogPort* dialog = shell_.Host().FilePrintDialog())
+      if (TFilePrintDialogPort* dialog = shell_.FilePrintDialog())
         builtIn_ = std::make_unique<PortedRun>(std::make_unique<HtmlRun>(windows, *dialog), true);
       else
         builtIn_.reset();
@@ -571,7 +571,7 @@ void TFromDisplay::GoDoIt() {
   } catch (const EAbort&) {
     // The silent abort ends the run without a message.
   } catch (const std::exception&) {
-    if (faultReported_) shell_.Host().PostQuit();  // a second fault: out at once
+    if (faultReported_) shell_.PostQuit();  // a second fault: out at once
     faultReported_ = true;
     ctx.prompter.Message(kFault);
     shell_.QuitApplication();
@@ -581,13 +581,13 @@ void TFromDisplay::GoDoIt() {
 void TFromDisplay::RunCurrentMode() {
   AppContext& ctx = Context();
   ShellState& shell = ctx.shell;
-  if (TSheetDisplay* viewer = shell_.SheetDisplay()) viewer->ClearViewer();
+  if (SheetViewer* viewer = shell_.SheetDisplay()) viewer->ClearViewer();
   if (shell.SelectAllVolumes) MarkAll();
   if (shell.SplitByCompany) shell.ReplaceExisting = !shell.AddToExisting;
   if (!shell_.HdrForm()) return;
   TModeRun* run = RunOfMode(shell.RunMode);
   if (!run) {
-    ctx.prompter.Message(TMainWindow::kNoModeChosen);
+    ctx.prompter.Message(Desk::kNoModeChosen);
     return;
   }
 

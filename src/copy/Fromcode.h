@@ -22,7 +22,7 @@
 
 #include "copy/Runs.h"
 #include "platform/Canvas.h"
-#include "shell/Main.h"
+#include "desk/Desk.h"
 
 namespace korva {
 
@@ -80,7 +80,7 @@ struct FromLayout {
   int clientWidth = 0;    // the client width the window should take (0: keep its width)
 };
 
-class TFromDisplay : public TVolumeWindowPort {
+class TFromDisplay : public TVolumeWindowPort, public VolumeWindow {
  public:
   static constexpr const char* kCaption = "Tariff Volumes";
   static constexpr const char* kListHint = "Select one or more lines and double-click or press Go";
@@ -105,7 +105,7 @@ class TFromDisplay : public TVolumeWindowPort {
   // FormCreate: notes that the window exists in the shell, reads the command line (the shell's
   // ParseCommandLine) and, since the sheet list window exists, the shell's ArrangeForMode.
   // REQUIRES: shell outlives the window.
-  explicit TFromDisplay(TMainWindow& shell);
+  explicit TFromDisplay(Desk& shell);
   ~TFromDisplay() override;
   TFromDisplay(const TFromDisplay&) = delete;
   TFromDisplay& operator=(const TFromDisplay&) = delete;
@@ -114,7 +114,7 @@ class TFromDisplay : public TVolumeWindowPort {
 
   void SetHost(TFromDisplayHost* host);
   TFromDisplayHost& Host() { return *host_; }
-  TMainWindow& Shell() { return shell_; }
+  Desk& Shell() { return shell_; }
   AppContext& Context() const;
 
   // ---- the list ----
@@ -227,8 +227,8 @@ class TFromDisplay : public TVolumeWindowPort {
   // is not built. The run stays valid until the next call.
   TModeRun* RunOfMode(int mode);
   bool Running() const { return running_; }
-  bool StopRun() const { return stopRun_; }
-  void SetStopRun(bool on) { stopRun_ = on; }
+  bool StopRun() const override { return stopRun_; }
+  void SetStopRun(bool on) override { stopRun_ = on; }
   // The volume the run is working on.
   const std::shared_ptr<PrimeObject>& ActiveVolume() const { return activeVolume_; }
   // Removes line i (Delete volumes).
@@ -245,7 +245,7 @@ class TFromDisplay : public TVolumeWindowPort {
   void Changed();
   void SetSpeedBox();
 
-  TMainWindow& shell_;
+  Desk& shell_;
   TFromDisplayHost defaultHost_;
   TFromDisplayHost* host_;
   TFileCluster* listedStore_ = nullptr;  // the store whose volumes are listed; not owned

@@ -23,7 +23,7 @@
 #include "gui/QtCanvas.h"
 #include "gui/ViewSupport.h"
 #include "platform/CodePage.h"
-#include "shell/AppContext.h"
+#include "desk/AppContext.h"
 
 namespace korva {
 

@@ -8,7 +8,7 @@
 #include "platform/DosFs.h"
 #include "platform/Errors.h"
 #include "platform/Prompter.h"
-#include "shell/AppContext.h"
+#include "desk/AppContext.h"
 #include "store/Fields.h"
 
 namespace korva {

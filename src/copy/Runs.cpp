@@ -3,14 +3,14 @@
 #include "copy/Verifier.h"
 #include "editing/Delvol.h"
 #include "export/Fileprnt.h"
-#include "export/SheetListPort.h"
+#include "desk/SheetListPort.h"
 #include "platform/DosFs.h"
 #include "platform/Errors.h"
 #include "platform/Prompter.h"
 #include "platform/TextLines.h"
 #include "selection/DeleteSheets.h"
 #include "selection/Whenunit.h"
-#include "shell/AppContext.h"
+#include "desk/AppContext.h"
 #include "store/Cluster.h"
 #include "store/Codes.h"
 #include "store/Fields.h"
@@ -308,7 +308,7 @@ VolumeStep DeleteSheetsRun::DoVolume(int, const std::string&,
                                      const std::shared_ptr<PrimeObject>& volume) {
   w_.sheets.ClearSheetList();
   w_.sheets.BringToFront();
-  THdrList list(volume);
+  THdrList list(volume, w_.ctx.criteria);
   try {
     list.Load();
     w_.sheets.SetStore(volume->Store);

@@ -4,7 +4,7 @@
 #include "platform/Errors.h"
 #include "platform/Prompter.h"
 #include "platform/TextLines.h"
-#include "shell/AppContext.h"
+#include "desk/AppContext.h"
 #include "store/Cluster.h"
 #include "store/Headers.h"
 
@@ -17,7 +17,7 @@ TverifyW::~TverifyW() = default;
 bool TverifyW::VerifyVolume(const std::string& line, const std::shared_ptr<PrimeObject>& volume) {
   bool answer = true;
   {
-    THdrList list(volume);
+    THdrList list(volume, ctx_.criteria);
     const size_t before = FlawList.size();
     try {
       if (FlawList.size() >= kMaxSheetListItems) throw EListNotAdded();

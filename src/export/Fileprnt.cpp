@@ -10,13 +10,13 @@
 #include <emmintrin.h>
 #endif
 
-#include "export/SheetListPort.h"
+#include "desk/SheetListPort.h"
 #include "platform/CodePage.h"
 #include "platform/DosFs.h"
 #include "platform/Errors.h"
 #include "platform/Intl.h"
 #include "platform/TextLines.h"
-#include "shell/AppContext.h"
+#include "desk/AppContext.h"
 #include "store/Cluster.h"
 #include "store/Codes.h"
 #include "store/Fields.h"
@@ -493,7 +493,7 @@ void LoadAndExport(TSheetListPort& window, THdrList& list, const std::string& vo
 
 void ExportVolume(AppContext& ctx, TSheetListPort& window, const std::string& volumeLine,
                   TextFileWriter& file, const std::shared_ptr<PrimeObject>& volume) {
-  THdrList list(volume);
+  THdrList list(volume, ctx.criteria);
   try {
     list.Load();
     if (list.SheetCount() == 0) return;
@@ -885,7 +885,7 @@ void HTMLPrintThing::ReadRowText(Row& row, TDataBuffer* reader, bool open, std::
 }
 
 void HTMLPrintThing::WriteVolume(const std::shared_ptr<PrimeObject>& volume) {
-  THdrList list(volume);
+  THdrList list(volume, ctx_.criteria);
   try {
     list.Load();
   } catch (const EConvertError& e) {

@@ -12,7 +12,7 @@ class QWidget;
 
 namespace korva {
 
-enum class WindowShow;  // shell/Main.h
+enum class WindowShow;  // desk/Desk.h
 
 // The MDI subwindow that holds view, or the view itself when it stands alone.
 QWidget* FrameOf(QWidget* view);

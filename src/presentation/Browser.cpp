@@ -6,7 +6,7 @@
 #include "platform/Prompter.h"
 #include "platform/TextLines.h"
 #include "selection/Gethdrs.h"
-#include "shell/AppContext.h"
+#include "desk/AppContext.h"
 #include "store/Cluster.h"
 #include "store/Codes.h"
 #include "store/TextReader.h"
@@ -18,7 +18,7 @@ constexpr char kDosNTilde = '\xA4';      // n-tilde in the DOS code page
 constexpr char kAnsiNTilde = '\xF1';     // n-tilde in Windows-1252
 }  // namespace
 
-TSheetDisplay::TSheetDisplay(TMainWindow& shell) : shell_(shell), host_(&defaultHost_) {}
+TSheetDisplay::TSheetDisplay(Desk& shell) : shell_(shell), host_(&defaultHost_) {}
 
 TSheetDisplay::~TSheetDisplay() = default;
 

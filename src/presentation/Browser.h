@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/Main.h"
+#include "desk/Desk.h"
 #include "store/Sheets.h"
 
 namespace korva {
@@ -28,14 +28,14 @@ class TSheetDisplayHost {
   virtual void ShowWindow(WindowShow show) {}
 };
 
-class TSheetDisplay {
+class TSheetDisplay : public SheetViewer {
  public:
   static constexpr const char* kCaption = "Tariff Sheet Text";
   static constexpr const char* kSuperseding = "Superseding: ";
   static constexpr int kLineHeight = 17;  // pixels per text line of the text box
 
   // The viewer starts minimised with no sheet. REQUIRES: shell outlives the viewer.
-  explicit TSheetDisplay(TMainWindow& shell);
+  explicit TSheetDisplay(Desk& shell);
   ~TSheetDisplay();
   TSheetDisplay(const TSheetDisplay&) = delete;
   TSheetDisplay& operator=(const TSheetDisplay&) = delete;
@@ -47,9 +47,9 @@ class TSheetDisplay {
 
   // Shows sheet unless it is the current sheet already (no reload): ConvertNTilde from its
   // DisplayName, then ShowCurrentSheet.
-  void ShowSheet(const SheetPtr& sheet);
+  void ShowSheet(const SheetPtr& sheet) override;
   // Empties the text box; no current sheet; empty caption.
-  void ClearViewer();
+  void ClearViewer() override;
   const SheetPtr& CurrentSheet() const { return currentSheet_; }
 
   // ---- loading and showing ----
@@ -88,7 +88,7 @@ class TSheetDisplay {
   void SetWindowShow(WindowShow show);
   WindowShow Show() const { return show_; }
   // Shows the viewer at normal size and brings it to the front.
-  void ShowNormal();
+  void ShowNormal() override;
 
   // ---- the copy menu: what the clipboard receives ----
 
@@ -105,7 +105,7 @@ class TSheetDisplay {
 
   void BeginSearchView();
   void EndSearchView();
-  void StopBtnClick();
+  void StopBtnClick() override;
 
   // ---- state the view shows ----
 
@@ -132,7 +132,7 @@ class TSheetDisplay {
   void Changed();
   void FitTextWidth();
 
-  TMainWindow& shell_;
+  Desk& shell_;
   TSheetDisplayHost defaultHost_;
   TSheetDisplayHost* host_;
   SheetPtr currentSheet_;            // the sheet shown; shared with the sheet list

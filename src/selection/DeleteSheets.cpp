@@ -6,7 +6,7 @@
 
 #include "platform/DosFs.h"
 #include "platform/Prompter.h"
-#include "shell/AppContext.h"
+#include "desk/AppContext.h"
 #include "store/Cluster.h"
 #include "store/Codes.h"
 

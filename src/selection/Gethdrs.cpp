@@ -2,13 +2,11 @@
 
 #include <algorithm>
 
-#include "copy/Fromcode.h"
 #include "export/Fileprnt.h"
 #include "platform/Errors.h"
 #include "platform/Prompter.h"
 #include "platform/TextLines.h"
-#include "presentation/Browser.h"
-#include "shell/AppContext.h"
+#include "desk/AppContext.h"
 #include "store/Codes.h"
 #include "store/Cluster.h"
 #include "store/Headers.h"
@@ -48,7 +46,7 @@ bool SheetTypeColor(int type, Color& color) {
   return true;
 }
 
-THdrForm::THdrForm(TMainWindow& shell) : shell_(shell), host_(&defaultHost_) {
+THdrForm::THdrForm(Desk& shell) : shell_(shell), host_(&defaultHost_) {
   // FormCreate.
   SelectionCriteria& criteria = Context().criteria;
   criteria.OrientationSet.reset();
@@ -220,8 +218,7 @@ bool THdrForm::ListRecords(const std::string& line, const std::shared_ptr<PrimeO
   SetVisible(HdrControl::BadStuff, false);
   // The sheet test applies only while the selectors can be seen, so what is listed is what the
   // user sees chosen.
-  const bool selectorsShown = shell_.Control(MainControl::Selectors).visible &&
-                              shell_.Control(MainControl::Panel).visible;
+  const bool selectorsShown = shell_.SelectorsShown();
   TRecordListing listing(volume, selectorsShown ? &ctx.criteria : nullptr);
   bool sound = false;
   try {
@@ -425,7 +422,7 @@ void THdrForm::ShowSheetFacts(const SheetPtr& sheet) {
   if (!sheet) return;
   SetCaption(sheet->DisplayName());
   textIdType_ = SheetTypeName(sheet->Body.SheetType());
-  if (TSheetDisplay* viewer = shell_.SheetDisplay()) viewer->ShowSheet(sheet);
+  if (SheetViewer* viewer = shell_.SheetDisplay()) viewer->ShowSheet(sheet);
   Changed();
 }
 
@@ -437,7 +434,7 @@ void THdrForm::SheetListClick() {
 
 void THdrForm::SheetListKeyPress(char key) {
   if (key != '\r') return;
-  if (TSheetDisplay* viewer = shell_.SheetDisplay()) {
+  if (SheetViewer* viewer = shell_.SheetDisplay()) {
     viewer->ShowNormal();
     ShowThisSheet();
   }
@@ -456,7 +453,7 @@ void THdrForm::ShowThisSheet() {
   try {
     const int mode = ctx.shell.RunMode;
     if (mode == kModeBrowse) {
-      TSheetDisplay& viewer = shell_.EnsureSheetDisplay();
+      SheetViewer& viewer = shell_.EnsureSheetDisplay();
       const int i = items_.ItemIndex();
       if (i >= Count()) {
         ctx.prompter.ask(MessageKind::Error, "Item " + std::to_string(i) + " is not in sheet list",
@@ -499,7 +496,7 @@ void THdrForm::CountBoxClick() {
 }
 
 void THdrForm::EnoughClick() {
-  if (TFromDisplay* volumes = shell_.FromDisplay()) volumes->SetStopRun(true);
+  if (VolumeWindow* volumes = shell_.FromDisplay()) volumes->SetStopRun(true);
   stopRequested_ = true;
   host_->SetSizingCursor(true);
 }

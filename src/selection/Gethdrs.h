@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "export/SheetListPort.h"
+#include "desk/SheetListPort.h"
 #include "platform/Canvas.h"
-#include "selection/SheetItems.h"
-#include "shell/Main.h"
+#include "desk/SheetItems.h"
+#include "desk/Desk.h"
 #include "store/Sheets.h"
 
 namespace korva {
@@ -85,14 +85,14 @@ class THdrForm : public TSheetListPort {
 
   // FormCreate: the selection criteria's orientation and refund start values, PrintFontName,
   // the arrangement for the mode. REQUIRES: shell outlives the window.
-  explicit THdrForm(TMainWindow& shell);
+  explicit THdrForm(Desk& shell);
   ~THdrForm() override;
   THdrForm(const THdrForm&) = delete;
   THdrForm& operator=(const THdrForm&) = delete;
 
   void SetHost(THdrFormHost* host);
   THdrFormHost& Host() { return *host_; }
-  TMainWindow& Shell() { return shell_; }
+  Desk& Shell() { return shell_; }
   AppContext& Context() const;
 
   // ---- the items ----
@@ -272,7 +272,7 @@ class THdrForm : public TSheetListPort {
   void SystemErrorStop();
   void SetVisible(HdrControl c, bool on) { visible_[static_cast<size_t>(c)] = on; }
 
-  TMainWindow& shell_;
+  Desk& shell_;
   THdrFormHost defaultHost_;
   THdrFormHost* host_;
   SheetItems items_;                 // the listed sheets

@@ -20,7 +20,7 @@
 #include "gui/ViewSupport.h"
 #include "platform/Errors.h"
 #include "presentation/Browser.h"
-#include "shell/AppContext.h"
+#include "desk/AppContext.h"
 
 namespace korva {
 
@@ -74,10 +74,10 @@ THdrFormView::THdrFormView(THdrForm& form, QWidget* parent) : QWidget(parent), f
   for (const char* item : {"Docket", "Order", "Status"}) edit->addAction(item)->setEnabled(false);
   editMenu_ = edit->menuAction();
   QMenu* windows = menu_->addMenu("Windows");
-  connect(windows->addAction("Cascade"), &QAction::triggered, this, [this] { form_.Shell().Host().CascadeChildren(); });
-  connect(windows->addAction("Tile"), &QAction::triggered, this, [this] { form_.Shell().Host().TileChildren(); });
+  connect(windows->addAction("Cascade"), &QAction::triggered, this, [this] { form_.Shell().CascadeChildren(); });
+  connect(windows->addAction("Tile"), &QAction::triggered, this, [this] { form_.Shell().TileChildren(); });
   connect(windows->addAction("Tariff Volumes"), &QAction::triggered, this, [this] {
-    if (TFromDisplay* v = form_.Shell().FromDisplay()) v->BringToFront();
+    if (VolumeWindow* v = form_.Shell().FromDisplay()) v->BringToFront();
   });
   windows->addAction("Header Info");
   connect(windows->addAction("Sheet Text"), &QAction::triggered, this, [this] { form_.ShowThisSheet(); });
@@ -113,7 +113,7 @@ THdrFormView::THdrFormView(THdrForm& form, QWidget* parent) : QWidget(parent), f
   connect(multiBtn_, &QPushButton::clicked, this, [this] { form_.multiBtnClick(); });
   connect(plainBtn_, &QPushButton::clicked, this, [this] { form_.PlainClick(); });
   connect(haltSrch_, &QPushButton::clicked, this, [this] {
-    if (TSheetDisplay* viewer = form_.Shell().SheetDisplay()) viewer->StopBtnClick();
+    if (SheetViewer* viewer = form_.Shell().SheetDisplay()) viewer->StopBtnClick();
   });
 
   tstDates_ = new QLabel("   Order   Issued     Eff. Compliance", this);

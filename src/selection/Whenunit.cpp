@@ -6,7 +6,7 @@
 #include "platform/Intl.h"
 #include "platform/Prompter.h"
 #include "platform/TextLines.h"
-#include "shell/AppContext.h"
+#include "desk/AppContext.h"
 #include "store/Cluster.h"
 #include "store/Fields.h"
 

@@ -21,7 +21,7 @@
 #include "presentation/Weird.h"
 #include "selection/Gethdrs.h"
 #include "selection/Whenunit.h"
-#include "shell/AppContext.h"
+#include "desk/AppContext.h"
 #include "shell/Dotarget.h"
 #include "store/Cluster.h"
 
@@ -384,6 +384,7 @@ bool TMainWindow::OpenFromStore(std::string name) {
   shell.FromOpened = false;
 
   auto store = std::make_unique<TFileCluster>(ctx_, shell.FromZipped);
+  store->SetGuruLines(shell.GuruMode);
   const bool ok = store->Open(name, false);
   if (ok) {
     shell.FromStore = std::move(store);
@@ -422,7 +423,7 @@ bool TMainWindow::OpenToStore() {
   const char drive = DosFs::DriveLetter(shell.ToPath);
   bool ok;
   if (drive != 0 && drive < 'L')
-    ok = shell.ToStore->Open(shell.ToPath, true);
+    ok = shell.ToStore->Open(shell.ToPath, true, TakeExistingStore(shell));
   else
     ok = CheckToPathSafe(shell.ToPath);
   if (ok) {
@@ -443,7 +444,7 @@ bool TMainWindow::CheckToPathSafe(const std::string& name) {
     return false;
   }
   if (!shell.ToStore) return false;
-  return shell.ToStore->Open(name, true);
+  return shell.ToStore->Open(name, true, TakeExistingStore(shell));
 }
 
 void TMainWindow::ShowFromVolumes(const std::string& title) {
@@ -675,8 +676,15 @@ void TMainWindow::ModeMenuClick(ModeMenuItem item) {
   }
 }
 
+// The volume lines of the stores the shell lists follow guru mode from their next reading.
+void TMainWindow::SetGuruMode(bool on) {
+  ctx_.shell.GuruMode = on;
+  if (ctx_.shell.FromStore) ctx_.shell.FromStore->SetGuruLines(on);
+  if (addListing_) addListing_->SetGuruLines(on);
+}
+
 void TMainWindow::GuruOn() {
-  ctx_.shell.GuruMode = true;
+  SetGuruMode(true);
   color_ = kPurple;
   ShowControl(MainControl::BirdButton, true);
   host_->SetMainShow(WindowShow::Minimized);
@@ -690,7 +698,7 @@ void TMainWindow::GuruOn() {
 
 void TMainWindow::GuruOff() {
   ctx_.shell.UnlockArmed = false;
-  ctx_.shell.GuruMode = false;
+  SetGuruMode(false);
   color_ = DosFs::DriveLetter(program_.path) == 'E' ? colors::kAqua : colors::kNavy;
   if (modeItems_.size() > 7) modeItems_.resize(7);
   host_->SetMainShow(WindowShow::Minimized);
@@ -1076,6 +1084,20 @@ void TMainWindow::OtherBoxClick(MainControl box, bool checked) {
   Changed();
 }
 
+std::unique_ptr<TverifyW> TMainWindow::MakeVerifyWindow(AppContext& ctx) { return host_->MakeVerifyWindow(ctx); }
+
+std::unique_ptr<TTimeScanner> TMainWindow::MakeTimeScanner(AppContext& ctx, TDatePickerPort& picker) {
+  return host_->MakeTimeScanner(ctx, picker);
+}
+
+std::unique_ptr<TCopyErrorsHost> TMainWindow::MakeCopyErrorsWindow(TCopyErrors& report) {
+  return host_->MakeCopyErrorsWindow(report);
+}
+
+bool TMainWindow::SelectorsShown() const {
+  return Control(MainControl::Selectors).visible && Control(MainControl::Panel).visible;
+}
+
 void TMainWindow::ClearDocketSelection() {
   ctx_.criteria.ClearDocketSelection();
   EnableControl(MainControl::ByDocket, true);
@@ -1244,11 +1266,8 @@ void TMainWindow::FinishAddRun() {
     // read again from the files, so that no line refers to the released store.
     fromDisplay_->ClearList();
     auto listing = std::make_unique<TFileCluster>(ctx_, addStoreCompressed_);
-    // Reading is no opening of a TO store: the flags for the next one stay as the run left them.
-    const bool add = shell.AddToExisting, replace = shell.ReplaceExisting;
+    listing->SetGuruLines(shell.GuruMode);
     const bool opened = listing->Open(addStorePath_, false);
-    shell.AddToExisting = add;
-    shell.ReplaceExisting = replace;
     if (opened) {
       addListing_ = std::move(listing);
       fromDisplay_->LoadVolumes(addListing_.get());

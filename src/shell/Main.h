@@ -16,8 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "copy/Fromcode.h"
+#include "desk/Desk.h"
 #include "platform/Canvas.h"
 #include "platform/Dates.h"
+#include "presentation/Browser.h"
 
 namespace korva {
 
@@ -37,9 +40,6 @@ class TCopyErrorsHost;
 class TAddSheets;
 class VerifyDialogView;
 class DocketQuestion;
-
-// How a window is shown.
-enum class WindowShow { Normal, Minimized, Maximized };
 
 // The child windows the main window arranges.
 enum class ChildWindow { FromDisplay, HdrForm, SheetDisplay, AddSheets };
@@ -199,7 +199,7 @@ class TMainWindowHost {
   virtual DocketQuestion* DocketDialog() { return nullptr; }
 };
 
-class TMainWindow {
+class TMainWindow : public Desk {
  public:
   static constexpr const char* kApplicationTitle = "Windows KORVA";
   static constexpr const char* kCaption = "Windows KORVA - main window";
@@ -210,19 +210,18 @@ class TMainWindow {
   static constexpr const char* kStoreFilter = "All|Zprim*;Prim*|zipped|ZPrim*|unzipped|Prim*";
   static constexpr const char* kStoreFileName = "zPrime";
   static constexpr const char* kNotSafe = "Sorry, this doesn't look safe";
-  static constexpr const char* kNoModeChosen = "Not supported yet, pick another mode";
 
   // The main window's creation: the program file's name, date label, icons and colour; splash
   // ticks 0; GoOnStart false; ResetControlPanel. The windows are made by Start.
   TMainWindow(AppContext& ctx, ProgramFile program);
-  ~TMainWindow();
+  ~TMainWindow() override;
   TMainWindow(const TMainWindow&) = delete;
   TMainWindow& operator=(const TMainWindow&) = delete;
 
   // The view that applies this half; may be none. Not owned.
   void SetHost(TMainWindowHost* host);
   TMainWindowHost& Host() { return *host_; }
-  AppContext& Context() { return ctx_; }
+  AppContext& Context() override { return ctx_; }
 
   // ---- start-up and the single windows ----
 
@@ -231,18 +230,18 @@ class TMainWindow {
   // ParseCommandLine and calls ArrangeForMode. The caller then starts the splash timer.
   void Start(const std::vector<std::string>& params);
   // The single windows; none until created. The viewer is created on first use.
-  THdrForm* HdrForm() { return hdrForm_.get(); }
-  TFromDisplay* FromDisplay() { return fromDisplay_.get(); }
-  TSheetDisplay* SheetDisplay() { return sheetDisplay_.get(); }
+  THdrForm* HdrForm() override { return hdrForm_.get(); }
+  TFromDisplay* FromDisplay() override { return fromDisplay_.get(); }
+  TSheetDisplay* SheetDisplay() override { return sheetDisplay_.get(); }
   // The viewer, created (and its window made through the host) when it does not exist yet.
-  TSheetDisplay& EnsureSheetDisplay();
+  TSheetDisplay& EnsureSheetDisplay() override;
 
   // ---- command keywords and stores ----
 
   // Reads the command parameters (keywords and their values) in order, acting on each at once,
   // then the steps after the loop (ADD beats REPLACE, the panel flip, ALL for a GO scan, the
   // "Use subdirectories" box, the panel to the bottom).
-  void ParseCommandLine(const std::vector<std::string>& params);
+  void ParseCommandLine(const std::vector<std::string>& params) override;
   // Opens the FROM store whose PRIME or ZPRIME file is name (newer ZIP1/ZIP2 generation on the
   // production drives) and lists its volumes. False when it cannot be opened (the store showed
   // why); FromStore is then none.
@@ -268,7 +267,7 @@ class TMainWindow {
   // ---- modes ----
 
   // Enters a run mode (RunModeValue); every mode resets the control panel first.
-  void EnterMode(int mode);
+  void EnterMode(int mode) override;
   // The part of EnterMode common to every mode.
   void ResetControlPanel();
   // A click on the mode radio group: enters the mode of index (9 does nothing; any other index
@@ -291,10 +290,10 @@ class TMainWindow {
   // Hides the splash panel and starts work (TO store, layouts, ArrangeForMode).
   void LeaveSplash();
   // Maximises, lists the FROM volumes, prepares the mode's windows and starts a GO run.
-  void ArrangeForMode();
+  void ArrangeForMode() override;
   // Quit: the windows finish their work and the application's event loop ends.
-  void QuitApplication();
-  bool Quitting() const { return quitting_; }
+  void QuitApplication() override;
+  bool Quitting() const override { return quitting_; }
 
   // ---- buttons of MainControls ----
 
@@ -368,7 +367,9 @@ class TMainWindow {
   // The four boxes of the Other panel.
   void OtherBoxClick(MainControl box, bool checked);
   // The volume list was clicked: picked dockets emptied, by Docket enabled and unticked.
-  void ClearDocketSelection();
+  void ClearDocketSelection() override;
+  // The "Select Sheets" group and the control panel are both shown.
+  bool SelectorsShown() const override;
 
   // ---- menus ----
 
@@ -399,13 +400,27 @@ class TMainWindow {
   std::unique_ptr<TFileCluster> PrepareAddRun();
   // The whole Add New Filing run of Go: PrepareAddRun, the filing window's RunFiling with the TO
   // store, then FinishAddRun, also when the run ends by an exception (which passes).
-  void RunAddFiling();
+  void RunAddFiling() override;
   // After an add run: the filing window is released, GoOnStart := false, and the volume window
   // lists the TO store's volumes as they now are on disk (read again: the run has released the
   // store object it listed them from). Nothing of it throws.
   void FinishAddRun();
   // The filing window while an add run is prepared or runs; none otherwise.
   TAddSheets* AddSheets() { return addSheets_.get(); }
+
+  // ---- what the windows ask of the desktop, passed on to the host ----
+
+  void PostQuit() override { host_->PostQuit(); }
+  void TileChildren() override { host_->TileChildren(); }
+  void CascadeChildren() override { host_->CascadeChildren(); }
+  void ShowTextWindow(const std::string& caption, const std::vector<std::string>& lines) override {
+    host_->ShowTextWindow(caption, lines);
+  }
+  TFilePrintDialogPort* FilePrintDialog() override { return host_->FilePrintDialog(); }
+  TDatePickerPort* DatePicker() override { return host_->DatePicker(); }
+  std::unique_ptr<TverifyW> MakeVerifyWindow(AppContext& ctx) override;
+  std::unique_ptr<TTimeScanner> MakeTimeScanner(AppContext& ctx, TDatePickerPort& picker) override;
+  std::unique_ptr<TCopyErrorsHost> MakeCopyErrorsWindow(TCopyErrors& report) override;
 
   // ---- state the view shows ----
 
@@ -431,6 +446,7 @@ class TMainWindow {
   void ToKeyword(const std::string& value, const std::string& next);
   bool IdKeyword(const std::string& value);
   void SetSplashVisible(bool on);
+  void SetGuruMode(bool on);
   void UpdateModeMenu();
   void ShowControl(MainControl c, bool visible) { MutableControl(c).visible = visible; }
   void EnableControl(MainControl c, bool enabled) { MutableControl(c).enabled = enabled; }

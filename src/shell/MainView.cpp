@@ -49,7 +49,7 @@
 #include "presentation/BrowserView.h"
 #include "selection/Gethdrs.h"
 #include "selection/GethdrsView.h"
-#include "shell/AppContext.h"
+#include "desk/AppContext.h"
 #include "shell/DotargetView.h"
 #include "store/Cluster.h"
 

@@ -8,7 +8,7 @@
 #include "platform/DosFs.h"
 #include "platform/Prompter.h"
 #include "platform/ScopeExit.h"
-#include "shell/AppContext.h"
+#include "platform/Services.h"
 #include "store/CopyWriter.h"
 #include "store/Fields.h"
 #include "store/TextReader.h"
@@ -203,7 +203,7 @@ class FileModeScope {
 
 // ---- TFileCluster ---------------------------------------------------------------------------------
 
-TFileCluster::TFileCluster(AppContext& ctx, bool compressed) : ctx_(ctx), compressed_(compressed) {}
+TFileCluster::TFileCluster(Services& services, bool compressed) : ctx_(services), compressed_(compressed) {}
 
 TFileCluster::~TFileCluster() {
   try {
@@ -241,9 +241,8 @@ void TFileCluster::CreateStoreFiles() {
   dbf.Create(DbfName());
 }
 
-bool TFileCluster::Open(const std::string& primePath, bool forOutput) {
+bool TFileCluster::Open(const std::string& primePath, bool forOutput, ExistingStore existing) {
   Prompter& prompter = ctx_.prompter;
-  ShellState& shell = ctx_.shell;
   CloseDataBuffer();
   CloseHdr();
   primePath_ = primePath;
@@ -256,9 +255,9 @@ bool TFileCluster::Open(const std::string& primePath, bool forOutput) {
       ctx_.fs.CreateDirs(directory_.substr(0, directory_.size() - 1));
 
     if (forOutput && ctx_.fs.FileExists(PrimeName())) {
-      if (shell.ReplaceExisting) {
+      if (existing == ExistingStore::Replace) {
         DeleteStoreFiles();
-      } else if (!shell.AddToExisting) {
+      } else if (existing == ExistingStore::Ask) {
         Answer a = prompter.ask(MessageKind::Confirmation, "Add to existing file", Buttons::YesNoCancel);
         if (a == Answer::Cancel || a == Answer::None) return false;
         if (a == Answer::No) {
@@ -273,8 +272,6 @@ bool TFileCluster::Open(const std::string& primePath, bool forOutput) {
     prompter.ask(MessageKind::Error, "Can't open " + primePath, Buttons::OK);
     return false;
   }
-  shell.ReplaceExisting = false;
-  shell.AddToExisting = false;
   BusyCursor busy(prompter);
 
   newlyCreated_ = false;
@@ -295,16 +292,11 @@ bool TFileCluster::Open(const std::string& primePath, bool forOutput) {
   }
 }
 
-bool TFileCluster::OpenSplitStore(const std::string& name) {
+bool TFileCluster::OpenSplitStore(const std::string& name, ExistingStore& existing) {
   std::string name8 = name.substr(0, 8);
   CloseDataBuffer();
   CloseHdr();
-  ShellState& shell = ctx_.shell;
-  const bool replace = shell.ReplaceExisting;
-  if (name8 == splitName_) {
-    shell.ReplaceExisting = false;
-    shell.AddToExisting = true;
-  }
+  const ExistingStore forThisOpen = name8 == splitName_ ? ExistingStore::Add : existing;
   splitName_ = name8;
   const std::string component = TrimBoth(name8);
   const std::string path = baseDirectory_ + component + "\\PRIME";
@@ -315,10 +307,9 @@ bool TFileCluster::OpenSplitStore(const std::string& name) {
     ctx_.prompter.ask(MessageKind::Error, "Can't open " + path, Buttons::OK);
     result = false;
   } else {
-    result = Open(path, true);
+    result = Open(path, true, forThisOpen);
   }
-  shell.ReplaceExisting = replace;
-  shell.AddToExisting = !replace;
+  existing = existing == ExistingStore::Replace ? ExistingStore::Replace : ExistingStore::Add;
   return result;
 }
 
@@ -362,7 +353,7 @@ bool TFileCluster::ReadVolumeList() {
       }
       if (forOutput_)
         line = VolumeKey(line);
-      else if (!ctx_.shell.GuruMode)
+      else if (!guruLines_)
         line.resize(line.size() - 8);
       volumeList_.Add(line, std::move(object));
     }

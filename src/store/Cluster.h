@@ -31,7 +31,7 @@
 
 namespace korva {
 
-struct AppContext;
+struct Services;
 class TypedFile;
 class TDataBuffer;
 class OutDataBuffer;
@@ -156,11 +156,18 @@ class TChainWalker {
   std::string damage_;
 };
 
+// What opening a store for output does when the store exists already.
+enum class ExistingStore {
+  Ask,      // "Add to existing file" and, after No, "Delete and rewrite these files?"
+  Replace,  // the three files are deleted and created anew, without a question
+  Add,      // the store is extended, without a question
+};
+
 class TFileCluster {
  public:
   // A store of the compressed kind (ZPRIME, ZIPHDR, ZIPDBF) or the plain kind, with no file open.
-  // The context gives the files, the prompter, the shell flags and guru mode.
-  TFileCluster(AppContext& ctx, bool compressed);
+  // The services give the files, the date formats, the clock and the prompter.
+  TFileCluster(Services& services, bool compressed);
   ~TFileCluster();
   TFileCluster(const TFileCluster&) = delete;
   TFileCluster& operator=(const TFileCluster&) = delete;
@@ -168,19 +175,20 @@ class TFileCluster {
   // ---- creation and opening ----
 
   // Opens or creates the store whose PRIME file is primePath. For output: the directory is
-  // created when missing; an existing store is replaced (shell ReplaceExisting), kept
-  // (AddToExisting) or the user is asked "Add to existing file" (Yes keeps, Cancel fails, No asks
-  // "Delete and rewrite these files?": Yes deletes the three files, No/Cancel fail); both shell
-  // flags are cleared afterwards; a missing PRIME file creates the three files empty. For input a
+  // created when missing; an existing store is handled as existing says (Ask: "Add to existing
+  // file": Yes keeps, Cancel fails, No asks "Delete and rewrite these files?": Yes deletes the
+  // three files, No/Cancel fail); a missing PRIME file creates the three files empty. For input a
   // missing PRIME file shows "Can't find " + path. An I/O error shows "Can't open " + path.
   // True when the store is open and its volume list is read (or the files were created).
-  bool Open(const std::string& primePath, bool forOutput);
+  bool Open(const std::string& primePath, bool forOutput, ExistingStore existing = ExistingStore::Ask);
   // Closes the data buffer and the HDR file and opens for output the split store BaseDirectory +
-  // name (blanks trimmed, at most 8 characters) + "\PRIME". The same name again extends the store
-  // without a question; every later split store of a run is replaced when the run replaces stores
-  // and extended otherwise. A name that is not one safe path component (separators, "..", control
-  // characters, empty) shows "Can't open " + the path and answers false.
-  bool OpenSplitStore(const std::string& name);
+  // name (blanks trimmed, at most 8 characters) + "\PRIME". existing is the run's choice for
+  // existing stores: the same name again extends the store without a question; afterwards
+  // existing becomes Replace when it was Replace and Add otherwise, so every later split store of
+  // the run is replaced or extended without a question. A name that is not one safe path
+  // component (separators, "..", control characters, empty) shows "Can't open " + the path and
+  // answers false.
+  bool OpenSplitStore(const std::string& name, ExistingStore& existing);
   // Parent directory of split output stores.
   void SetBaseDirectory(const std::string& text);
   const std::string& BaseDirectory() const { return baseDirectory_; }
@@ -193,7 +201,11 @@ class TFileCluster {
   bool Compressed() const { return compressed_; }
   bool ForOutput() const { return forOutput_; }
   bool NewlyCreated() const { return newlyCreated_; }
-  AppContext& Context() { return ctx_; }
+  Services& Context() { return ctx_; }
+  // Guru lines: the volume lines of a store opened for input keep their last 8 characters (the
+  // company code); otherwise they lose them. Takes effect at the next ReadVolumeList.
+  void SetGuruLines(bool on) { guruLines_ = on; }
+  bool GuruLines() const { return guruLines_; }
 
   // ---- the volume list ----
 
@@ -322,7 +334,8 @@ class TFileCluster {
   void CreateStoreFiles();
   void WritePrimeRecord(const PrimeEntry& entry, int32_t recNo);
 
-  AppContext& ctx_;
+  Services& ctx_;
+  bool guruLines_ = false;  // volume lines in the guru form
   bool compressed_;
   std::string primePath_;
   std::string directory_;

@@ -5,9 +5,9 @@
 #include "platform/CodePage.h"
 #include "platform/DosFs.h"
 #include "platform/Prompter.h"
-#include "selection/SelectionCriteria.h"
-#include "shell/AppContext.h"
+#include "platform/Services.h"
 #include "store/Cluster.h"
+#include "store/Codes.h"
 #include "store/Fields.h"
 #include "store/TextReader.h"
 
@@ -48,18 +48,17 @@ bool ReaderOpen(const TDataBuffer* reader) { return reader != nullptr && reader-
 
 // ---- THdrList -----------------------------------------------------------------------------------
 
-THdrList::THdrList(std::shared_ptr<PrimeObject> volume)
-    : volume_(std::move(volume)), store_(volume_ ? volume_->Store : nullptr) {}
+THdrList::THdrList(std::shared_ptr<PrimeObject> volume, const SheetSelection& selection)
+    : volume_(std::move(volume)), store_(volume_ ? volume_->Store : nullptr), selection_(selection) {}
 
 THdrList::~THdrList() = default;
 
 bool THdrList::SheetTest(const SheetBody& body) {
-  return store_->Context().criteria.SheetTest(body);
+  return selection_.SheetTest(body);
 }
 
 bool THdrList::DocketTest(const DocketBody& body) {
-  const AppContext& ctx = store_->Context();
-  return ctx.criteria.DocketRecordTest(body, ctx.intl);
+  return selection_.DocketRecordTest(body, store_->Context().intl);
 }
 
 int32_t THdrList::Load() {
@@ -67,7 +66,7 @@ int32_t THdrList::Load() {
   loadFault_.clear();
   if (store_ == nullptr) return -1;
   TFileCluster& store = *store_;
-  AppContext& ctx = store.Context();
+  Services& ctx = store.Context();
   BusyCursor busy(ctx.prompter);
   ctx.prompter.pump();
   ctx.fs.SetFileMode(FileMode::ReadOnlyShared);
@@ -421,7 +420,7 @@ class TRecordListing::Consumer : public TVolumeConsumer {
 };
 
 TRecordListing::TRecordListing(std::shared_ptr<PrimeObject> volume,
-                               const SelectionCriteria* criteria)
+                               const SheetSelection* criteria)
     : volume_(std::move(volume)), criteria_(criteria) {}
 
 bool TRecordListing::Run() {
@@ -442,6 +441,23 @@ void TRecordListing::Eliminate() {
     if (l.size() > 2 && (l[0] == '5' || l[0] == '6') && l[2] == ' ')
       Lines.erase(Lines.begin() + static_cast<std::ptrdiff_t>(i));
   }
+}
+
+}  // namespace korva
+
+namespace korva {
+
+namespace {
+class EverySheetSelection : public SheetSelection {
+ public:
+  bool SheetTest(const SheetBody&) const override { return true; }
+  bool DocketRecordTest(const DocketBody&, const Intl&) const override { return true; }
+};
+}  // namespace
+
+const SheetSelection& EverySheet() {
+  static const EverySheetSelection every;
+  return every;
 }
 
 }  // namespace korva

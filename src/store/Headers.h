@@ -1,9 +1,9 @@
 // Header lists: all sheets of one volume in memory, grouped by sheet number and ordered, with the
 // issuer and docket entries they share.
 //
-// THdrList loads a volume through the active sheet selectors (the sheet test on every sheet
-// record, the docket-record test on every docket record), so only the sheets the user asked for
-// are kept. THdrMatch keeps only the Suspended, Effective and Pending sheets whose sheet number
+// THdrList loads a volume through the sheet selection its caller gives (the run's active sheet
+// selectors: the sheet test on every sheet record, the docket-record test on every docket
+// record), so only the sheets the user asked for are kept. THdrMatch keeps only the Suspended, Effective and Pending sheets whose sheet number
 // keys are in a given list, whatever their docket record.
 //
 // Groups are keyed by SheetNoText (the sheet number right-aligned in 8 columns and its suffix) and
@@ -28,6 +28,7 @@
 
 #include "platform/Errors.h"
 #include "store/Records.h"
+#include "store/SheetSelection.h"
 #include "store/Sheets.h"
 
 namespace korva {
@@ -35,7 +36,6 @@ namespace korva {
 class TFileCluster;
 class PrimeObject;
 class TDataBuffer;
-struct SelectionCriteria;
 
 // A list of display items refused another line.
 class EListNotAdded : public EKorvaError {
@@ -56,9 +56,9 @@ class THdrList {
  public:
   using Group = std::vector<SheetPtr>;  // the sheets of one sheet number key, in order
 
-  // An empty list for the volume; Store := the volume's store. REQUIRES: volume and its store
-  // outlive the list's loading and filling.
-  explicit THdrList(std::shared_ptr<PrimeObject> volume);
+  // An empty list for the volume, loaded through selection; Store := the volume's store.
+  // REQUIRES: volume, its store and selection outlive the list's loading and filling.
+  THdrList(std::shared_ptr<PrimeObject> volume, const SheetSelection& selection);
   virtual ~THdrList();
   THdrList(const THdrList&) = delete;
   THdrList& operator=(const THdrList&) = delete;
@@ -87,7 +87,8 @@ class THdrList {
   // A decompression failure adds "Unzip failed". True when every title agrees.
   bool CheckTitles(std::vector<std::string>& log);
 
-  // Applied to every sheet record while loading; true keeps the sheet.
+  // Applied to every sheet record while loading (the selection's sheet test); true keeps the
+  // sheet.
   virtual bool SheetTest(const SheetBody& body);
   // Applied to every docket record (and to the docket record of every sheet) while loading; a
   // sheet whose docket record fails is not loaded.
@@ -135,6 +136,7 @@ class THdrList {
  private:
   std::shared_ptr<PrimeObject> volume_;  // the volume (shared with the store's list)
   TFileCluster* store_;                  // the volume's store (not owned)
+  const SheetSelection& selection_;      // the tests applied while loading (not owned)
   HdrRecord volumeRecord_;               // the volume record read at load
   TAuxList<T5Entry> issuers_;            // every issuer entry made during load
   TAuxList<T6Entry> dockets_;            // every docket entry kept during load
@@ -149,7 +151,7 @@ class THdrList {
 // SheetNoKey is among the match names; docket records all pass.
 class THdrMatch : public THdrList {
  public:
-  explicit THdrMatch(std::shared_ptr<PrimeObject> volume) : THdrList(std::move(volume)) {}
+  explicit THdrMatch(std::shared_ptr<PrimeObject> volume) : THdrList(std::move(volume), EverySheet()) {}
 
   // The sheet number keys (SheetNoKey, compared without regard to case) of the sheets to load.
   void SetMatchNames(std::vector<std::string> names) { matchNames_ = std::move(names); }
@@ -185,7 +187,7 @@ class TRecordListing {
  public:
   // criteria: the sheet test that sheet records must pass to be listed; none lists them all
   // (the selectors are hidden). REQUIRES: volume's store outlives the listing's Run.
-  TRecordListing(std::shared_ptr<PrimeObject> volume, const SelectionCriteria* criteria);
+  TRecordListing(std::shared_ptr<PrimeObject> volume, const SheetSelection* criteria);
 
   // Walks the volume's chain and builds Lines. False when the chain is damaged (Damage says
   // why) or the HDR file could not be opened.
@@ -204,7 +206,7 @@ class TRecordListing {
  private:
   class Consumer;
   std::shared_ptr<PrimeObject> volume_;  // the volume listed
-  const SelectionCriteria* criteria_;    // sheet test, or none
+  const SheetSelection* criteria_;       // sheet test, or none
 };
 
 }  // namespace korva

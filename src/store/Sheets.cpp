@@ -7,7 +7,7 @@
 #include "platform/DosFs.h"
 #include "platform/Errors.h"
 #include "platform/Prompter.h"
-#include "shell/AppContext.h"
+#include "platform/Services.h"
 #include "store/Cluster.h"
 #include "store/Fields.h"
 #include "store/TextReader.h"
@@ -353,7 +353,7 @@ bool TSheet::ApplyHeaderChange(const HeaderChange& change, TFileCluster& store) 
 }
 
 bool TSheet::Rewrite(TFileCluster& store, int32_t position) {
-  AppContext& ctx = store.Context();
+  Services& ctx = store.Context();
   ctx.fs.SetFileMode(FileMode::ReadWrite);
   const bool openedHere = !store.HdrOpen();
   if (openedHere && !store.OpenHdr()) return false;

@@ -7,7 +7,7 @@
 #include "dcl/Dcl.h"
 #include "platform/DosFs.h"
 #include "platform/Prompter.h"
-#include "shell/AppContext.h"
+#include "platform/Services.h"
 #include "store/Cluster.h"
 #include "store/Fields.h"
 #include "store/Records.h"

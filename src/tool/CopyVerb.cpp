@@ -10,13 +10,13 @@
 #include "copy/CopyRun.h"
 #include "copy/Edoppels.h"
 #include "copy/Runs.h"
-#include "export/SheetListPort.h"
+#include "desk/SheetListPort.h"
 #include "platform/BatchPrompter.h"
 #include "platform/CodePage.h"
 #include "platform/Convert.h"
 #include "platform/DosFs.h"
 #include "platform/Errors.h"
-#include "shell/AppContext.h"
+#include "desk/AppContext.h"
 #include "store/Cluster.h"
 #include "store/Fields.h"
 #include "tool/Selectors.h"
@@ -119,7 +119,7 @@ int RunCopy(const Args& args, VerbContext& vc) {
     if (ctx.shell.SplitByCompany) to->SetBaseDirectory(ctx.shell.ToDirectory);
     ctx.shell.ReplaceExisting = replace;
     ctx.shell.AddToExisting = add;
-    if (!to->Open(target.primePath, true)) {
+    if (!to->Open(target.primePath, true, TakeExistingStore(ctx.shell))) {
       vc.err << "korvatool copy: cannot open the store " << OutputText(target.primePath, false) << "\n";
       return kExitCannotOpen;
     }

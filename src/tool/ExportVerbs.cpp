@@ -13,14 +13,14 @@
 #include "copy/Verifier.h"
 #include "editing/Delvol.h"
 #include "export/Fileprnt.h"
-#include "export/SheetListPort.h"
+#include "desk/SheetListPort.h"
 #include "platform/BatchPrompter.h"
 #include "platform/Convert.h"
 #include "platform/DosFs.h"
 #include "platform/Errors.h"
 #include "platform/Intl.h"
 #include "selection/Whenunit.h"
-#include "shell/AppContext.h"
+#include "desk/AppContext.h"
 #include "store/Cluster.h"
 #include "store/Headers.h"
 #include "tool/Selectors.h"
@@ -169,7 +169,7 @@ int RunPrintToFile(const Args& args, VerbContext& vc) {
     for (int i = 0; i < s.volumes.LineCount(); ++i) {
       if (!s.volumes.Marked(i)) continue;
       s.store->SetCurrentIndex(i);
-      THdrList list(s.volumes.Object(i));
+      THdrList list(s.volumes.Object(i), ctx.criteria);
       try {
         list.Load();
         s.sheets.LoadSheetList(list);

@@ -9,8 +9,8 @@
 #include "platform/BatchPrompter.h"
 #include "platform/CodePage.h"
 #include "platform/DosFs.h"
-#include "selection/SheetItems.h"
-#include "shell/AppContext.h"
+#include "desk/SheetItems.h"
+#include "desk/AppContext.h"
 #include "store/Cluster.h"
 #include "tool/StoreArg.h"
 #include "tool/Verb.h"
@@ -69,8 +69,7 @@ int RunImport(const Args& args, VerbContext& vc) {
   // The TO store: an existing one is extended without asking.
   const StoreLocation target = ImportTarget(env.Fs(), args.positional[1]);
   auto store = std::make_unique<TFileCluster>(ctx, target.compressed);
-  ctx.shell.AddToExisting = true;
-  if (!store->Open(target.primePath, true)) {
+  if (!store->Open(target.primePath, true, ExistingStore::Add)) {
     vc.err << "korvatool import: cannot open the store " << OutputText(target.primePath, false) << "\n";
     return kExitCannotOpen;
   }

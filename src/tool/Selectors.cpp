@@ -7,7 +7,7 @@
 #include "platform/CodePage.h"
 #include "platform/Convert.h"
 #include "platform/Intl.h"
-#include "selection/SelectionCriteria.h"
+#include "desk/SelectionCriteria.h"
 
 namespace korva::tool {
 

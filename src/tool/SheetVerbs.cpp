@@ -8,7 +8,7 @@
 #include "platform/Convert.h"
 #include "platform/DosFs.h"
 #include "platform/Errors.h"
-#include "shell/AppContext.h"
+#include "desk/AppContext.h"
 #include "store/Cluster.h"
 #include "store/Codes.h"
 #include "store/Fields.h"
@@ -88,7 +88,7 @@ int RunSheets(const Args& args, VerbContext& vc) {
   for (size_t i = first; i < last; ++i) {
     store->SetCurrentIndex(static_cast<int>(i));
     const std::string volumeLine = store->VolumeList().Line(i);
-    THdrList list(store->CurrentVolume());
+    THdrList list(store->CurrentVolume(), ctx.criteria);
     std::vector<TSheetLine> items;
     try {
       if (list.Load() < 0) {

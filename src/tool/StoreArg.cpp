@@ -8,7 +8,7 @@
 #include "platform/CodePage.h"
 #include "platform/DosFs.h"
 #include "platform/Intl.h"
-#include "shell/AppContext.h"
+#include "desk/AppContext.h"
 #include "store/Cluster.h"
 
 namespace korva::tool {
@@ -80,6 +80,7 @@ std::unique_ptr<TFileCluster> OpenStoreArg(VerbEnvironment& env, const std::stri
     return nullptr;
   }
   auto store = std::make_unique<TFileCluster>(env.Context(), location->compressed);
+  store->SetGuruLines(env.Context().shell.GuruMode);
   if (!store->Open(location->primePath, false)) return nullptr;  // the store has said why
   return store;
 }

@@ -1,7 +1,7 @@
 // korvatool verbs on a whole store: volumes (the volume list) and check (the integrity check).
 #include <string>
 
-#include "shell/AppContext.h"
+#include "desk/AppContext.h"
 #include "store/Cluster.h"
 #include "store/StoreCheck.h"
 #include "tool/StoreArg.h"

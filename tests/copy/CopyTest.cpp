@@ -20,9 +20,9 @@
 #include "copy/CopyRun.h"
 #include "copy/Edoppels.h"
 #include "copy/Runs.h"
-#include "export/SheetListPort.h"
+#include "desk/SheetListPort.h"
 #include "platform/TextLines.h"
-#include "shell/AppContext.h"
+#include "desk/AppContext.h"
 #include "store/Cluster.h"
 #include "store/Fields.h"
 #include "store/StoreBuilder.h"
@@ -263,7 +263,7 @@ class CopyTest : public ContextTest {
     app.shell.ToPath = ToPrime();
     if (app.shell.SplitByCompany) to->SetBaseDirectory(app.shell.ToDirectory);
     if (!flagsSet) app.shell.AddToExisting = true;
-    EXPECT_TRUE(to->Open(ToPrime(), true));
+    EXPECT_TRUE(to->Open(ToPrime(), true, TakeExistingStore(app.shell)));
     if (!flagsSet) app.shell.AddToExisting = true;
     if (hook) to->BeforePrimeRename = hook;
     app.shell.ToStore = std::move(to);

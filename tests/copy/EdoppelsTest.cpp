@@ -5,7 +5,7 @@
 
 #include "copy/Edoppels.h"
 #include "platform/Prompter.h"
-#include "shell/AppContext.h"
+#include "desk/AppContext.h"
 #include "support/TestSupport.h"
 
 namespace korva::test {

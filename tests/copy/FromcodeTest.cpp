@@ -1,6 +1,7 @@
 // The volume window's engine half: the list with its marks and total, the SpeedBox, what a line
 // draws, and Go's loop over the marked volumes with Enough!, faults and the Delete volumes run.
 #include "copy/Fromcode.h"
+#include "shell/Main.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@
 #include "platform/RecordingCanvas.h"
 #include "selection/Whenunit.h"
 #include "selection/Gethdrs.h"
-#include "shell/AppContext.h"
+#include "desk/AppContext.h"
 #include "shell/DesktopStore.h"
 #include "store/Cluster.h"
 #include "support/TestSupport.h"

@@ -8,7 +8,7 @@
 #include "editing/Delvol.h"
 #include "export/ExportStore.h"
 #include "export/Fileprnt.h"
-#include "export/SheetListPort.h"
+#include "desk/SheetListPort.h"
 #include "platform/Errors.h"
 #include "platform/TextLines.h"
 #include "selection/Whenunit.h"
@@ -48,7 +48,7 @@ class RunsTest : public ContextTest {
     EXPECT_TRUE(store.Open(store_.PrimePath(), false));
     for (size_t i = 0; i < store.VolumeList().Count(); ++i)
       if (store.VolumeList().Line(i).compare(0, company.size(), company) == 0) store.SetCurrentIndex(int(i));
-    THdrList list(store.CurrentVolume());
+    THdrList list(store.CurrentVolume(), ctx.App().criteria);
     ctx.App().criteria.StatusSet = 0x7F;
     ctx.App().criteria.StatusSelectionActive = true;
     list.Load();

@@ -7,7 +7,7 @@
 #include "copy/Runs.h"
 #include "copy/Verifier.h"
 #include "export/ExportStore.h"
-#include "export/SheetListPort.h"
+#include "desk/SheetListPort.h"
 #include "store/Headers.h"
 
 namespace korva::test {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/AppContext.h"
+#include "desk/AppContext.h"
 #include "store/Cluster.h"
 #include "store/StoreBuilder.h"
 #include "support/TestSupport.h"

@@ -7,7 +7,7 @@
 
 #include "export/ExportStore.h"
 #include "export/Fileprnt.h"
-#include "export/SheetListPort.h"
+#include "desk/SheetListPort.h"
 #include "platform/Errors.h"
 #include "platform/TextLines.h"
 #include "store/Fields.h"
@@ -34,7 +34,7 @@ class FileprntTest : public ContextTest {
   std::vector<SheetPtr> SheetsOf(int i) {
     TFileCluster& store = store_.Store();
     store.SetCurrentIndex(i);
-    THdrList list(store.CurrentVolume());
+    THdrList list(store.CurrentVolume(), ctx.App().criteria);
     list.Load();
     TSheetListBuffer buffer;
     buffer.LoadSheetList(list);

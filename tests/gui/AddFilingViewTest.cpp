@@ -29,7 +29,7 @@
 #include "import/Type0dlgView.h"
 #include "selection/GethdrsView.h"
 #include "shell/AddFiling.h"
-#include "shell/AppContext.h"
+#include "desk/AppContext.h"
 #include "shell/DesktopStore.h"
 #include "shell/MainView.h"
 #include "support/TestSupport.h"

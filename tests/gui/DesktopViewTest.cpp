@@ -21,7 +21,7 @@
 #include "copy/FromcodeView.h"
 #include "presentation/BrowserView.h"
 #include "selection/GethdrsView.h"
-#include "shell/AppContext.h"
+#include "desk/AppContext.h"
 #include "shell/DesktopStore.h"
 #include "shell/DotargetView.h"
 #include "shell/MainView.h"

@@ -16,7 +16,7 @@
 
 #include "gui/FormPrint.h"
 #include "selection/GethdrsView.h"
-#include "shell/AppContext.h"
+#include "desk/AppContext.h"
 #include "shell/DesktopStore.h"
 #include "shell/MainView.h"
 #include "support/TestSupport.h"

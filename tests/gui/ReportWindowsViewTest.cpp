@@ -20,7 +20,7 @@
 #include "copy/Verifier.h"
 #include "selection/Whenunit.h"
 #include "selection/WhenunitView.h"
-#include "shell/AppContext.h"
+#include "desk/AppContext.h"
 #include "shell/DesktopStore.h"
 #include "shell/Main.h"
 #include "shell/MainView.h"

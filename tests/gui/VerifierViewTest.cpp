@@ -19,7 +19,7 @@
 #include "copy/Runs.h"
 #include "copy/VerifierView.h"
 #include "export/ExportStore.h"
-#include "export/SheetListPort.h"
+#include "desk/SheetListPort.h"
 #include "gui/GuiTest.h"
 
 namespace korva::test {

@@ -55,7 +55,7 @@ void ImportTest::ImportBytes(const std::string& bytes, bool compressed) {
   AppContext& app = ctx.App();
   auto store = std::make_unique<TFileCluster>(app, compressed);
   app.shell.AddToExisting = true;
-  ASSERT_TRUE(store->Open(storeDir + (compressed ? "ZPRIME" : "PRIME"), true));
+  ASSERT_TRUE(store->Open(storeDir + (compressed ? "ZPRIME" : "PRIME"), true, TakeExistingStore(app.shell)));
   SheetItems sheetList;
   AnsweringVerifyView view(unknown);
   FixedDocketAnswer docket(docketAnswer);

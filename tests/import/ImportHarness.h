@@ -11,7 +11,7 @@
 
 #include "import/Addsheet.h"
 #include "copy/Idverify.h"
-#include "selection/SheetItems.h"
+#include "desk/SheetItems.h"
 #include "store/Cluster.h"
 #include "store/Records.h"
 #include "store/StoreBuilder.h"

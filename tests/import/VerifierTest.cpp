@@ -195,7 +195,7 @@ class DupFinderTest : public ImportTest {
     b.WriteTo(ctx.Native("L:\\DUP"));
     auto store = std::make_unique<TFileCluster>(ctx.App(), false);
     ctx.App().shell.AddToExisting = true;
-    EXPECT_TRUE(store->Open("L:\\DUP\\PRIME", true));
+    EXPECT_TRUE(store->Open("L:\\DUP\\PRIME", true, TakeExistingStore(ctx.App().shell)));
     store->SetCurrentIndex(0);
     return store;
   }

@@ -17,7 +17,7 @@ TEST_F(ImportTest, ACommitWithoutItsVolumeEntryStillEndsTheChain) {
   AppContext& app = ctx.App();
   app.shell.AddToExisting = true;
   TFileCluster store(app, false);
-  ASSERT_TRUE(store.Open("L:\\W\\PRIME", true));
+  ASSERT_TRUE(store.Open("L:\\W\\PRIME", true, TakeExistingStore(app.shell)));
   SheetItems list;
   VolumeRecord volume;
   volume.SetVolIDText("   1");
@@ -52,7 +52,7 @@ TEST_F(ImportTest, TheWindowChoosesTheFilingAndOffersToSaveItsLog) {
   {
     auto store = std::make_unique<TFileCluster>(app, false);
     app.shell.AddToExisting = true;
-    ASSERT_TRUE(store->Open("L:\\W\\PRIME", true));
+    ASSERT_TRUE(store->Open("L:\\W\\PRIME", true, TakeExistingStore(app.shell)));
     TAddSheets window(app, list, view, docket, TVerifyDlg::kDefaultVerifierDir);
     ctx.prompter.ExpectFile(std::string(kFilingPath)).ExpectFile(std::string("C:\\FILINGS\\SAVED.LOG"));
     window.RunFiling(std::move(store));
@@ -71,7 +71,7 @@ TEST_F(ImportTest, TheWindowChoosesTheFilingAndOffersToSaveItsLog) {
   // A file that is not there: the message, nothing read, no log to save.
   auto store = std::make_unique<TFileCluster>(app, false);
   app.shell.AddToExisting = true;
-  ASSERT_TRUE(store->Open("L:\\W\\PRIME", true));
+  ASSERT_TRUE(store->Open("L:\\W\\PRIME", true, TakeExistingStore(app.shell)));
   TAddSheets window(app, list, view, docket, TVerifyDlg::kDefaultVerifierDir);
   ctx.prompter.ExpectFile(std::string("C:\\NOPE.ASC"));
   window.RunFiling(std::move(store));

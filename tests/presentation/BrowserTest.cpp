@@ -6,8 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "copy/Fromcode.h"
+#include "shell/Main.h"
 #include "selection/Gethdrs.h"
-#include "shell/AppContext.h"
+#include "desk/AppContext.h"
 #include "shell/DesktopStore.h"
 #include "support/TestSupport.h"
 

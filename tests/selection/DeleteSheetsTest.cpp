@@ -6,7 +6,7 @@
 #include "export/ExportStore.h"
 #include "platform/Errors.h"
 #include "selection/DeleteSheets.h"
-#include "selection/SelectionCriteria.h"
+#include "desk/SelectionCriteria.h"
 #include "store/Headers.h"
 #include "store/StoreCheck.h"
 
@@ -27,7 +27,7 @@ class DeleteSheetsTest : public ContextTest {
   }
   std::vector<SheetPtr> Load(TFileCluster& store) {
     store.SetCurrentIndex(0);
-    THdrList list(store.CurrentVolume());
+    THdrList list(store.CurrentVolume(), ctx.App().criteria);
     list.Load();
     return list.Sheets();
   }

@@ -6,9 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "copy/Fromcode.h"
+#include "shell/Main.h"
 #include "export/Fileprnt.h"
 #include "platform/RecordingCanvas.h"
-#include "shell/AppContext.h"
+#include "desk/AppContext.h"
 #include "shell/DesktopStore.h"
 #include "store/Codes.h"
 #include "support/TestSupport.h"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/AppContext.h"
+#include "desk/AppContext.h"
 #include "store/Cluster.h"
 #include "store/StoreBuilder.h"
 #include "store/StoreCheck.h"
@@ -77,6 +77,7 @@ inline void WriteVerifier(TestContext& ctx, const std::vector<std::pair<std::str
 inline std::vector<std::string> StoredVolumeLines(AppContext& app, const std::string& primePath,
                                                   int* sheets = nullptr) {
   TFileCluster store(app, false);
+  store.SetGuruLines(app.shell.GuruMode);
   EXPECT_TRUE(store.Open(primePath, false));
   std::vector<std::string> lines;
   for (const auto& item : store.VolumeList().Items()) lines.push_back(item.line);

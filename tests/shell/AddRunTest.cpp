@@ -11,7 +11,7 @@
 #include "import/Addsheet.h"
 #include "selection/Gethdrs.h"
 #include "shell/AddFiling.h"
-#include "shell/AppContext.h"
+#include "desk/AppContext.h"
 #include "shell/DesktopStore.h"
 #include "shell/Main.h"
 #include "store/Cluster.h"

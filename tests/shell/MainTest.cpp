@@ -8,7 +8,7 @@
 #include "copy/Fromcode.h"
 #include "presentation/Weird.h"
 #include "selection/Gethdrs.h"
-#include "shell/AppContext.h"
+#include "desk/AppContext.h"
 #include "shell/DesktopStore.h"
 #include "shell/Dotarget.h"
 #include "store/Cluster.h"

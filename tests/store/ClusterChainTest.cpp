@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/Dates.h"
-#include "shell/AppContext.h"
+#include "desk/AppContext.h"
 #include "store/Cluster.h"
 #include "store/Fields.h"
 #include "store/StoreBuilder.h"
@@ -22,7 +22,7 @@ class ClusterChainTest : public ContextTest {
     b.WriteTo(ctx.Native("C:\\S"));
     ctx.App().shell.AddToExisting = true;
     store_ = std::make_unique<TFileCluster>(ctx.App(), false);
-    EXPECT_TRUE(store_->Open("C:\\S\\PRIME", forOutput));
+    EXPECT_TRUE(store_->Open("C:\\S\\PRIME", forOutput, TakeExistingStore(ctx.App().shell)));
     return *store_;
   }
   HdrRecord Stored(int32_t n) {

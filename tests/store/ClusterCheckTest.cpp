@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/AppContext.h"
+#include "desk/AppContext.h"
 #include "store/Cluster.h"
 #include "store/StoreBuilder.h"
 #include "store/StoreCheck.h"
@@ -48,8 +48,8 @@ class ClusterCheckTest : public ContextTest {
     const std::string dir = "C:\\S" + std::to_string(n_++);
     std::filesystem::create_directories(ctx.Native(dir));
     b.WriteTo(ctx.Native(dir));
-    ctx.App().shell.GuruMode = true;
     TFileCluster store(ctx.App(), b.Compressed());
+    store.SetGuruLines(true);
     EXPECT_TRUE(store.Open(dir + "\\" + StoreBuilder::PrimeName(b.Compressed()), false));
     return CheckStore(store);
   }

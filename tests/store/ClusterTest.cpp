@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/AppContext.h"
+#include "desk/AppContext.h"
 #include "store/Cluster.h"
 #include "store/CopyWriter.h"
 #include "store/Fields.h"
@@ -75,13 +75,14 @@ TEST_F(ClusterTest, OpenExistingOutputStoreFollowsFlagsAndAnswers) {
     const std::string prime = Put(b, "OUT" + std::to_string(n++));
     ctx.App().shell.ReplaceExisting = c.replaceFlag;
     ctx.App().shell.AddToExisting = c.addFlag;
+    const ExistingStore existing = TakeExistingStore(ctx.App().shell);
     if (!c.answers.empty())
       ctx.prompter.Expect(MessageKind::Confirmation, "Add to existing file", Buttons::YesNoCancel, c.answers[0]);
     if (c.answers.size() > 1)
       ctx.prompter.Expect(MessageKind::Warning, "Delete and rewrite these files?", Buttons::YesNoCancel,
                           c.answers[1]);
     auto store = Store();
-    EXPECT_EQ(store->Open(prime, true), c.opened);
+    EXPECT_EQ(store->Open(prime, true, existing), c.opened);
     if (c.opened) {
       EXPECT_FALSE(ctx.App().shell.ReplaceExisting);
       EXPECT_FALSE(ctx.App().shell.AddToExisting);
@@ -112,11 +113,12 @@ TEST_F(ClusterTest, OpenInputStoreWithoutPrimeSaysCantFind) {
 TEST_F(ClusterTest, SplitStoreSameNameAgainExtendsWithoutQuestion) {
   auto store = Store();
   store->SetBaseDirectory("C:\\SPLIT\\");
-  ASSERT_TRUE(store->OpenSplitStore("000123"));
+  ExistingStore existing = ExistingStore::Ask;
+  ASSERT_TRUE(store->OpenSplitStore("000123", existing));
   EXPECT_TRUE(NativeExists(ctx.Native("C:\\SPLIT\\000123\\PRIME")));
-  EXPECT_TRUE(ctx.App().shell.AddToExisting);  // later split stores of the run are extended
-  ctx.App().shell.AddToExisting = false;
-  EXPECT_TRUE(store->OpenSplitStore("000123"));  // no question scripted: none may be asked
+  EXPECT_EQ(existing, ExistingStore::Add);  // later split stores of the run are extended
+  existing = ExistingStore::Ask;
+  EXPECT_TRUE(store->OpenSplitStore("000123", existing));  // no question scripted: none may be asked
   EXPECT_FALSE(store->NewlyCreated());
 }
 
@@ -125,7 +127,8 @@ TEST_F(ClusterTest, SplitStoreNameMustBeOnePathComponent) {
     SCOPED_TRACE(name);
     auto store = Store();
     store->SetBaseDirectory("C:\\SPLIT\\");
-    EXPECT_FALSE(store->OpenSplitStore(name));
+    ExistingStore existing = ExistingStore::Ask;
+    EXPECT_FALSE(store->OpenSplitStore(name, existing));
   }
   EXPECT_FALSE(NativeExists(ctx.Native("C:\\SPLIT")));
   EXPECT_FALSE(NativeExists(ctx.Native("C:\\x")));
@@ -191,13 +194,12 @@ TEST_F(ClusterTest, ListLinesByStoreKindAndMode) {
   EXPECT_EQ(Lines(*input), (std::vector<std::string>{acme + "Original Vol 1" + tail, acmeLower + "ProForma Vol 1" + tail,
                                                      zeta + "Original Vol 1" + tail}));
 
-  ctx.App().shell.GuruMode = true;
+  input->SetGuruLines(true);
   ASSERT_TRUE(input->ReadVolumeList());
   EXPECT_EQ(input->VolumeList().Line(2), zeta + "Original Vol 1" + tail + "; 000002");
 
-  ctx.App().shell.AddToExisting = true;
   auto output = Store();
-  ASSERT_TRUE(output->Open(prime, true));
+  ASSERT_TRUE(output->Open(prime, true, ExistingStore::Add));
   EXPECT_EQ(Lines(*output), (std::vector<std::string>{acme + "Original Vol 1", acmeLower + "ProForma Vol 1",
                                                       zeta + "Original Vol 1"}));
   EXPECT_EQ(output->FindVolumeLine(acme + "ProForma Vol 1:   12 Sheets"), 1);
@@ -239,7 +241,7 @@ TEST_F(ClusterTest, DuplicateLineIsListedOnceButKeptInFile) {
   const std::string prime = Put(b, "D");
   ctx.App().shell.AddToExisting = true;
   auto store = Store();
-  ASSERT_TRUE(store->Open(prime, true));
+  ASSERT_TRUE(store->Open(prime, true, TakeExistingStore(ctx.App().shell)));
   ASSERT_EQ(store->VolumeList().Count(), 2u);
   EXPECT_EQ(store->VolumeList().Object(0)->Entry.CompanyName(), "Acme Gas");  // the first one stays
 
@@ -261,7 +263,7 @@ TEST_F(ClusterTest, EntriesAreWrittenToTheRecordTheyWereReadFrom) {
   const std::string before = ctx.Read(prime);
   ctx.App().shell.AddToExisting = true;
   auto store = Store();
-  ASSERT_TRUE(store->Open(prime, true));
+  ASSERT_TRUE(store->Open(prime, true, TakeExistingStore(ctx.App().shell)));
   ASSERT_EQ(store->VolumeList().Object(0)->Entry.CompanyName(), "Acme Gas");
 
   store->SetCurrentIndex(0);
@@ -293,7 +295,7 @@ TEST_F(ClusterTest, FailedRewriteLeavesOldPrimeFile) {
   const std::string before = ctx.Read(prime);
   ctx.App().shell.AddToExisting = true;
   auto store = Store();
-  ASSERT_TRUE(store->Open(prime, true));
+  ASSERT_TRUE(store->Open(prime, true, TakeExistingStore(ctx.App().shell)));
   store->VolumeList().Object(0)->Entry.SetSheetCount(99);
   store->BeforePrimeRename = [](const std::string&) {
     throw EInOutError(EInOutError::kDiskFull, "Disk full");
@@ -309,7 +311,7 @@ TEST_F(ClusterTest, PrimeReadErrorKeepsPartialListAndBlocksRewrite) {
   const std::string prime = Put(b, "E");
   ctx.App().shell.AddToExisting = true;
   auto store = Store();
-  ASSERT_TRUE(store->Open(prime, true));
+  ASSERT_TRUE(store->Open(prime, true, TakeExistingStore(ctx.App().shell)));
   std::filesystem::remove(ctx.Native("C:\\E\\TARHDR"));
   EXPECT_FALSE(store->ReadVolumeList());
   EXPECT_EQ(ctx.prompter.Texts().back(), "Error in reading Prime file");

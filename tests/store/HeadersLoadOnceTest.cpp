@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/AppContext.h"
+#include "desk/AppContext.h"
 #include "store/Cluster.h"
 #include "store/Codes.h"
 #include "store/Compression.h"
@@ -137,7 +137,7 @@ TEST_F(HeadersLoadOnceTest, LoadingEveryVolumeWithTitlesExplodesEachChunkOnce) {
 
   for (int v = 0; v < kVolumes; ++v) {
     store.SetCurrentIndex(v);
-    THdrList list(store.CurrentVolume());
+    THdrList list(store.CurrentVolume(), ctx.App().criteria);
     ASSERT_GE(list.Load(), 0) << "volume " << v << ": " << list.LoadFault();
     std::vector<TSheetLine> items;
     TAuxList<T5Entry> issuers;

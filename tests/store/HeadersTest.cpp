@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/AppContext.h"
+#include "desk/AppContext.h"
 #include "store/Cluster.h"
 #include "store/Compression.h"
 #include "store/Fields.h"
@@ -86,7 +86,7 @@ TEST_F(HeadersTest, LoadFollowsTheChainAndSharesEntries) {
   b.AddPrime(p);
   Open(b);
 
-  THdrList list(Volume());
+  THdrList list(Volume(), ctx.App().criteria);
   EXPECT_EQ(list.Load(), end);
   EXPECT_EQ(list.LoadFault(), "");
   EXPECT_EQ(list.VolumeTitle(), "ZELD Gas Tariff");
@@ -122,7 +122,7 @@ TEST_F(HeadersTest, LoadFollowsTheChainAndSharesEntries) {
   // The sheets outlive the list that made them.
   SheetPtr kept = items[2].sheet;
   items.clear();
-  { THdrList gone(Volume()); }
+  { THdrList gone(Volume(), ctx.App().criteria); }
   EXPECT_EQ(kept->CurrentIssuer()->Issuer, "John Q. Smith, President");
 }
 
@@ -157,7 +157,7 @@ TEST_F(HeadersTest, GroupOrderNewestRevisionFirst) {
   b.AddPrime(p);
   Open(b);
 
-  THdrList list(Volume());
+  THdrList list(Volume(), ctx.App().criteria);
   list.Load();
   ASSERT_EQ(list.GroupCount(), 1u);
   EXPECT_EQ(Positions(list), (std::vector<int32_t>{r2, r2seq1lateFiled, r2seq1late, r2seq1early,
@@ -178,7 +178,7 @@ TEST_F(HeadersTest, RepeatedSheetStandsRightAfterItsTwin) {
   b.AddPrime(p);
   Open(b);
 
-  THdrList list(Volume());
+  THdrList list(Volume(), ctx.App().criteria);
   list.Load();
   EXPECT_EQ(Positions(list), (std::vector<int32_t>{ra, rRepeat, rOther}));
 }
@@ -214,7 +214,7 @@ TEST_F(HeadersTest, DocketTestLeavesOutEverySheetOfAFailingDocket) {
 
   ctx.App().criteria.DocketSelectionActive = true;
   ctx.App().criteria.SelectedDockets = {DocketLine(wanted.Body(), ctx.intl)};
-  THdrList list(Volume());
+  THdrList list(Volume(), ctx.App().criteria);
   list.Load();
   EXPECT_EQ(Positions(list), (std::vector<int32_t>{keep}));
   EXPECT_EQ(list.DocketEntries().Count(), 1u);
@@ -238,12 +238,12 @@ TEST_F(HeadersTest, SheetTestAndMatchListChooseSheets) {
   b.AddPrime(p);
   Open(b);
 
-  THdrList all(Volume());
+  THdrList all(Volume(), ctx.App().criteria);
   all.Load();
   EXPECT_EQ(all.SheetCount(), 3u) << "every sheet but the deleted one";
 
   ctx.App().criteria.SelectStatuses(kStatusBitEffective);
-  THdrList effective(Volume());
+  THdrList effective(Volume(), ctx.App().criteria);
   effective.Load();
   EXPECT_EQ(Positions(effective), (std::vector<int32_t>{effective8}));
 
@@ -269,7 +269,7 @@ TEST_F(HeadersTest, DamagedChainsFailTheLoadButKeepWhatWasRead) {
     b.AddPrime(p);
     Open(b);
 
-    THdrList list(Volume());
+    THdrList list(Volume(), ctx.App().criteria);
     EXPECT_EQ(list.Load(), -1) << c.name;
     EXPECT_NE(list.LoadFault(), "") << c.name;
     EXPECT_EQ(Positions(list), (std::vector<int32_t>{sheet})) << c.name;
@@ -288,7 +288,7 @@ TEST_F(HeadersTest, EntryThatIsNoVolumeRecordFailsTheLoad) {
   b.AddPrime(p);
   Open(b);
 
-  THdrList list(Volume());
+  THdrList list(Volume(), ctx.App().criteria);
   EXPECT_EQ(list.Load(), -1);
   EXPECT_TRUE(list.IsEmpty());
   EXPECT_EQ(ctx.prompter.Texts().back(), "Bad PRIME file entry. Can't find Volume record");
@@ -315,7 +315,7 @@ TEST_F(HeadersTest, TitlesAreReadInTextOrderOneExplodePerChunk) {
   b.AddPrime(p);
   Open(b);
 
-  THdrList list(Volume());
+  THdrList list(Volume(), ctx.App().criteria);
   ASSERT_GE(list.Load(), 0);
   std::vector<TSheetLine> items;
   TAuxList<T5Entry> issuers;
@@ -337,7 +337,7 @@ TEST_F(HeadersTest, FullListRefusesMoreLinesAndKeepsThoseAdded) {
   b.AddPrime(p);
   Open(b);
 
-  THdrList list(Volume());
+  THdrList list(Volume(), ctx.App().criteria);
   list.Load();
   std::vector<TSheetLine> items;
   TAuxList<T5Entry> issuers;
@@ -362,7 +362,7 @@ TEST_F(HeadersTest, CheckTitlesLogsEachDisagreement) {
   b.AddPrime(p);
   Open(b);
 
-  THdrList list(Volume());
+  THdrList list(Volume(), ctx.App().criteria);
   std::vector<std::string> log;
   EXPECT_FALSE(list.CheckTitles(log));
   EXPECT_EQ(log, (std::vector<std::string>{"       5:2; First Revised Sheet No. 5"}));

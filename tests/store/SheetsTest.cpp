@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/AppContext.h"
+#include "desk/AppContext.h"
 #include "store/Cluster.h"
 #include "store/Fields.h"
 #include "store/Sheets.h"
@@ -25,7 +25,7 @@ class SheetsTest : public ContextTest {
     b.WriteTo(ctx.Native("C:\\" + name));
     ctx.App().shell.AddToExisting = forOutput;
     store_ = std::make_unique<TFileCluster>(ctx.App(), b.Compressed());
-    EXPECT_TRUE(store_->Open("C:\\" + name + "\\" + StoreBuilder::PrimeName(b.Compressed()), forOutput));
+    EXPECT_TRUE(store_->Open("C:\\" + name + "\\" + StoreBuilder::PrimeName(b.Compressed()), forOutput, TakeExistingStore(ctx.App().shell)));
     return *store_;
   }
   HdrRecord Record(int32_t n) {

@@ -13,8 +13,8 @@
 #include "platform/Intl.h"
 #include "platform/ScriptedPrompter.h"
 
-#if __has_include("selection/SelectionCriteria.h")
-#include "shell/AppContext.h"
+#if __has_include("desk/SelectionCriteria.h")
+#include "desk/AppContext.h"
 #define KORVA_TEST_HAS_APPCONTEXT 1
 #endif
 

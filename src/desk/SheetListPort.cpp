@@ -1,4 +1,4 @@
-#include "export/SheetListPort.h"
+#include "desk/SheetListPort.h"
 
 #include "store/Headers.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "selection/SheetItems.h"
+#include "desk/SheetItems.h"
 #include "store/Sheets.h"
 
 namespace korva {

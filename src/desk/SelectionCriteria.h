@@ -12,6 +12,7 @@
 #include "platform/Dates.h"
 #include "store/Codes.h"
 #include "store/Records.h"
+#include "store/SheetSelection.h"
 
 namespace korva {
 
@@ -43,7 +44,7 @@ constexpr TDate kFarFutureDate = 1095000;
 inline constexpr const char* kOpenFromSheet = "[...";
 inline constexpr const char* kOpenToSheet = "...]";
 
-struct SelectionCriteria {
+struct SelectionCriteria : SheetSelection {
   bool StatusSelectionActive = false;  // status selection is on
   uint8_t StatusSet = 0;               // bit n selects status n (StatusBit)
 
@@ -82,13 +83,13 @@ struct SelectionCriteria {
   // orientation, refund, sheet number range, status (a Deleted sheet needs its bit even while
   // the status selection is off), type, and the filing and updated ranges. Throws EConvertError
   // when a packed date tested against an active range is not a valid date.
-  bool SheetTest(const SheetBody& body) const;
+  bool SheetTest(const SheetBody& body) const override;
 
   // Whether sheets of this docket record body may pass: the effective and order
   // ranges, and the docket key (DocketLine) among SelectedDockets, compared without regard to
   // letter case. The key's date text is made with intl's short date format. Throws
   // EConvertError as SheetTest does.
-  bool DocketRecordTest(const DocketBody& body, const Intl& intl) const;
+  bool DocketRecordTest(const DocketBody& body, const Intl& intl) const override;
 
   // The sheet number range alone: the (number, suffix) pair of an 8-character sheet number field
   // against both bounds, number first, then suffix as text.

@@ -7,7 +7,7 @@
 #include "platform/Dates.h"
 #include "platform/Errors.h"
 #include "platform/Intl.h"
-#include "selection/SelectionCriteria.h"
+#include "desk/SelectionCriteria.h"
 #include "store/StoreBuilder.h"
 
 namespace korva::test {

@@ -1,4 +1,4 @@
-#include "selection/SheetItems.h"
+#include "desk/SheetItems.h"
 
 #include <algorithm>
 

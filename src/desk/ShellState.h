@@ -9,6 +9,7 @@
 namespace korva {
 
 class TFileCluster;
+enum class ExistingStore;
 
 // The run modes, in the order of the mode radio group.
 enum RunModeValue : uint8_t {
@@ -51,5 +52,13 @@ struct ShellState {
   bool UnlockArmed = false;       // armed by a double-click on the main window's background
   int16_t SplashTicks = 0;        // splash timer ticks
 };
+
+// What the next open of a TO store does with an existing store, as the keyword flags say
+// (REPLACE beats ADD; neither: ask). TakeExistingStore also clears both flags: they hold for one
+// open.
+ExistingStore ExistingStoreChoice(const ShellState& shell);
+ExistingStore TakeExistingStore(ShellState& shell);
+// Sets the flags to a choice (Ask clears both).
+void SetExistingStoreChoice(ShellState& shell, ExistingStore choice);
 
 }  // namespace korva

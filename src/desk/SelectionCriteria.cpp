@@ -1,4 +1,4 @@
-#include "selection/SelectionCriteria.h"
+#include "desk/SelectionCriteria.h"
 
 #include <cctype>
 
