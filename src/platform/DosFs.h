@@ -204,6 +204,20 @@ class DosFs {
   mutable std::unique_ptr<Listing> listing_;  // the last directory read for a lookup, or none
 };
 
+// Sets the file system's process-wide file mode for the life of the guard and puts back the mode
+// it found, also when an exception passes.
+class FileModeScope {
+ public:
+  FileModeScope(DosFs& fs, FileMode mode) : fs_(fs), old_(fs.GetFileMode()) { fs.SetFileMode(mode); }
+  ~FileModeScope() { fs_.SetFileMode(old_); }
+  FileModeScope(const FileModeScope&) = delete;
+  FileModeScope& operator=(const FileModeScope&) = delete;
+
+ private:
+  DosFs& fs_;      // the file system whose mode is set
+  FileMode old_;   // the mode put back at the end
+};
+
 // What a typed file and a byte file share: the descriptor, the path text it was opened with (for
 // messages), how it was opened and a current position. Movable, not copyable; the destructor
 // closes.

@@ -188,19 +188,6 @@ bool TChainWalker::Next(HdrRecord& record, int32_t& recNo) {
   return true;
 }
 
-// Sets the process's file mode for the life of the guard and puts back the one it found.
-class FileModeScope {
- public:
-  FileModeScope(DosFs& fs, FileMode mode) : fs_(fs), old_(fs.GetFileMode()) { fs.SetFileMode(mode); }
-  ~FileModeScope() { fs_.SetFileMode(old_); }
-  FileModeScope(const FileModeScope&) = delete;
-  FileModeScope& operator=(const FileModeScope&) = delete;
-
- private:
-  DosFs& fs_;
-  FileMode old_;
-};
-
 // ---- TFileCluster ---------------------------------------------------------------------------------
 
 TFileCluster::TFileCluster(AppContext& ctx, bool compressed) : ctx_(ctx), compressed_(compressed) {}
