@@ -691,13 +691,13 @@ void CommitTempSibling(const std::string& temp, const std::string& native, const
 
 }  // namespace
 
-void DosFs::ReplaceFileAtomically(const std::string& text, const std::function<void(ByteFile&)>& write) {
+template <class File>
+void DosFs::ReplaceThrough(const std::string& text, File& file, const std::function<void(File&)>& write) {
   std::string native = NativeOrThrow(text);
   while (native.size() > 1 && native.back() == '/') native.pop_back();
   ForgetListing(ParentOf(native));
   std::string temp = MakeTempSibling(native, text);
   try {
-    ByteFile file(*this);
     file.OpenNative(temp, text, true, true);
     write(file);
     file.Sync();
@@ -709,23 +709,15 @@ void DosFs::ReplaceFileAtomically(const std::string& text, const std::function<v
   CommitTempSibling(temp, native, text);
 }
 
+void DosFs::ReplaceFileAtomically(const std::string& text, const std::function<void(ByteFile&)>& write) {
+  ByteFile file(*this);
+  ReplaceThrough(text, file, write);
+}
+
 void DosFs::ReplaceTypedFile(const std::string& text, size_t recordSize,
                              const std::function<void(TypedFile&)>& write) {
-  std::string native = NativeOrThrow(text);
-  while (native.size() > 1 && native.back() == '/') native.pop_back();
-  ForgetListing(ParentOf(native));
-  std::string temp = MakeTempSibling(native, text);
-  try {
-    TypedFile file(*this, recordSize);
-    file.OpenNative(temp, text, true, true);
-    write(file);
-    file.Sync();
-    file.Close();
-  } catch (...) {
-    ::unlink(temp.c_str());
-    throw;
-  }
-  CommitTempSibling(temp, native, text);
+  TypedFile file(*this, recordSize);
+  ReplaceThrough(text, file, write);
 }
 
 // --- OpenFile -------------------------------------------------------------------------------

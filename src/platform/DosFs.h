@@ -171,7 +171,7 @@ class DosFs {
   // spelling on disk, keeping its permissions). When write throws, or writing fails, the new file
   // is removed, the old one stays as it was and the exception goes on.
   void ReplaceFileAtomically(const std::string& text, const std::function<void(ByteFile&)>& write);
-  // The same for a file of fixed-size records.
+  // The same for a file of fixed-size records; both go through one replacement (ReplaceThrough).
   void ReplaceTypedFile(const std::string& text, size_t recordSize,
                         const std::function<void(TypedFile&)>& write);
 
@@ -192,6 +192,11 @@ class DosFs {
   // otherwise the first entry (in byte order) equal to it in letters A-Z of either case,
   // otherwise name (exists false).
   std::string FindComponent(const std::string& dir, const std::string& name, bool& exists) const;
+  // The replacement of ReplaceFileAtomically and ReplaceTypedFile: file, not open yet, is created
+  // as a new file beside text and filled by write, then flushed and renamed over text; when write
+  // or the flush fails, the new file is removed and the exception goes on.
+  template <class File>
+  void ReplaceThrough(const std::string& text, File& file, const std::function<void(File&)>& write);
   // The program made the file or directory native: a kept listing of its directory learns it.
   void NoteCreated(const std::string& native) const;
   // The program removed or renamed something in the native directory dir: a kept listing of
