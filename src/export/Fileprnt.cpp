@@ -98,15 +98,6 @@ std::string WithoutTrailingSeparator(std::string dir) {
 
 std::string OutputDirectoryOf(const std::string& chosen) { return WithoutTrailingSeparator(chosen); }
 
-std::string SafeFileName(const std::string& code) {
-  std::string name = code;
-  for (char& c : name) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '/' || c == '\\' || c == ':' || c == '.' || u < 0x20 || u == 0x7F) c = '_';
-  }
-  return name;
-}
-
 namespace {
 
 // Whether one of the 8 bytes of w is '&', '<' or '>'. '<' and '>' differ only in bit 1, so with
@@ -384,8 +375,7 @@ void FilePrintThing::OpenOutput(std::unique_ptr<TextFileWriter>& file, const std
 }
 
 bool FilePrintThing::PlainName(const std::string& name) const {
-  return !outputDirectory_.empty() && IsSafePathComponent(name) &&
-         name.find_first_of("\\/") == std::string::npos;
+  return !outputDirectory_.empty() && IsSafePathComponent(name);
 }
 
 bool FilePrintThing::Exists(const std::string& name, const std::string& path) {

@@ -101,9 +101,6 @@ std::string OutputDirectoryOf(const std::string& chosen);
 
 // ---- Names and texts ----------------------------------------------------------------------------
 
-// code as one safe path component (see the file comment); "" stays "".
-std::string SafeFileName(const std::string& code);
-
 // text with &, < and > written as &amp;, &lt; and &gt;.
 std::string HtmlEscape(const std::string& text);
 // The same, appended to out.

@@ -286,9 +286,27 @@ bool DecodeDosStamp(uint32_t stamp, TDate& date, TimeOfDay& time) {
   return true;
 }
 
+namespace {
+
+// Whether byte c may stand in a path component: no separator, no drive colon, no control
+// character, no DEL.
+bool IsComponentByte(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u >= 0x20 && u != 0x7F && c != '/' && c != '\\' && c != ':';
+}
+
+}  // namespace
+
 bool IsSafePathComponent(const std::string& name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  return name.find_first_of(std::string("/\\:\0", 4)) == std::string::npos;
+  if (name.empty() || name == "." || name.find("..") != std::string::npos) return false;
+  return std::all_of(name.begin(), name.end(), IsComponentByte);
+}
+
+std::string SafeFileName(const std::string& text) {
+  std::string name = text;
+  for (char& c : name)
+    if (c == '.' || !IsComponentByte(c)) c = '_';
+  return name;
 }
 
 // --- DriveMap -------------------------------------------------------------------------------

@@ -84,9 +84,15 @@ uint32_t DosStamp(TDate date, const TimeOfDay& time);
 bool DecodeDosStamp(uint32_t stamp, TDate& date, TimeOfDay& time);
 
 // True when name can stand as one component of a path without reaching elsewhere: not empty,
-// not "." or "..", and without '/', '\\', ':' or NUL. Check names made from stored data (company
-// codes as directory names) with it before using them in a path.
+// not ".", and without "..", '/', '\\', ':', control characters (NUL among them) or DEL. Check
+// names made from stored data (company codes as directory names) with it before using them in a
+// path. ".." is refused anywhere in the name, not only alone: old shells read "..." as two
+// levels up.
 bool IsSafePathComponent(const std::string& name);
+// text as the stem of a safe file name: every byte IsSafePathComponent refuses, and every '.',
+// becomes '_', so the stem with an extension appended is one safe component ("../X" gives
+// "___X"). "" stays "".
+std::string SafeFileName(const std::string& text);
 
 class ByteFile;
 class TypedFile;

@@ -26,15 +26,6 @@ void ReplaceFirst(std::string& text, char from, char to) {
   if (pos != std::string::npos) text[pos] = to;
 }
 
-// True when name can be used as one path component: not empty, not "." or "..", and without path
-// separators, drive colons or control characters.
-bool IsSafeComponent(const std::string& name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  for (unsigned char c : name)
-    if (c < 0x20 || c == 0x7F || c == '\\' || c == '/' || c == ':') return false;
-  return name.find("..") == std::string::npos;
-}
-
 }  // namespace
 
 // ---- PrimeObject ----------------------------------------------------------------------------------
@@ -296,7 +287,7 @@ bool TFileCluster::OpenSplitStore(const std::string& name) {
   const std::string component = TrimBoth(name8);
   const std::string path = baseDirectory_ + component + "\\PRIME";
   bool result;
-  if (!IsSafeComponent(component)) {
+  if (!IsSafePathComponent(component)) {
     // The name comes from stored data (a company code): it must not climb out of the base
     // directory or name another place.
     ctx_.prompter.ask(MessageKind::Error, "Can't open " + path, Buttons::OK);

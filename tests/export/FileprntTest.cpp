@@ -8,6 +8,7 @@
 #include "export/ExportStore.h"
 #include "export/Fileprnt.h"
 #include "export/SheetListPort.h"
+#include "platform/DosFs.h"
 #include "platform/Errors.h"
 #include "platform/TextLines.h"
 #include "store/Fields.h"
