@@ -15,6 +15,7 @@
 #include "platform/DosFs.h"
 #include "platform/Errors.h"
 #include "platform/Intl.h"
+#include "platform/PathText.h"
 #include "platform/Prompter.h"
 #include "platform/ScopeExit.h"
 #include "platform/Settings.h"
@@ -50,28 +51,6 @@ void SetLeft(Rect& r, int left) { MoveRect(r, left, r.top); }
 void SetTop(Rect& r, int top) { MoveRect(r, r.left, top); }
 
 }  // namespace
-
-// ---- path text helpers ----------------------------------------------------------------------
-
-bool EndsInSeparator(const std::string& text) {
-  return !text.empty() && (text.back() == '\\' || text.back() == '/');
-}
-
-std::string WithSeparator(const std::string& text) {
-  return EndsInSeparator(text) ? text : text + "\\";
-}
-
-std::string DirectoryPart(const std::string& path) {
-  size_t sep = path.find_last_of("\\/");
-  if (sep == std::string::npos) return DosFs::HasDrive(path) ? path.substr(0, 2) : std::string();
-  return path.substr(0, sep + 1);
-}
-
-std::string FilePart(const std::string& path) {
-  size_t sep = path.find_last_of("\\/");
-  if (sep == std::string::npos) return DosFs::HasDrive(path) ? path.substr(2) : path;
-  return path.substr(sep + 1);
-}
 
 // ---- creation -------------------------------------------------------------------------------
 

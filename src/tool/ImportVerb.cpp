@@ -9,6 +9,7 @@
 #include "platform/BatchPrompter.h"
 #include "platform/CodePage.h"
 #include "platform/DosFs.h"
+#include "platform/PathText.h"
 #include "selection/SheetItems.h"
 #include "shell/AppContext.h"
 #include "store/Cluster.h"
@@ -24,8 +25,7 @@ namespace {
 StoreLocation ImportTarget(DosFs& fs, const std::string& arg) {
   if (auto found = FindStore(fs, arg)) return *found;
   std::string text = fs.Canonical(arg);
-  size_t sep = text.find_last_of("\\/");
-  std::string name = UpperCaseAZ(sep == std::string::npos ? text : text.substr(sep + 1));
+  std::string name = UpperCaseAZ(FilePart(text));
   if (name == "ZPRIME") return StoreLocation{text, true};
   if (name == "PRIME") return StoreLocation{text, false};
   char last = text.empty() ? '\\' : text.back();
