@@ -3,6 +3,7 @@
 #include "copy/Verifier.h"
 #include "editing/Delvol.h"
 #include "export/Fileprnt.h"
+#include "export/HtmlSite.h"
 #include "export/SheetListPort.h"
 #include "platform/DosFs.h"
 #include "platform/Errors.h"

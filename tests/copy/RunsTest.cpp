@@ -8,6 +8,7 @@
 #include "editing/Delvol.h"
 #include "export/ExportStore.h"
 #include "export/Fileprnt.h"
+#include "export/HtmlSite.h"
 #include "export/SheetListPort.h"
 #include "platform/Errors.h"
 #include "platform/TextLines.h"

@@ -7,6 +7,7 @@
 
 #include "export/ExportStore.h"
 #include "export/Fileprnt.h"
+#include "export/HtmlSite.h"
 #include "export/SheetListPort.h"
 #include "platform/DosFs.h"
 #include "platform/Errors.h"
