@@ -21,6 +21,7 @@ namespace {
 
 constexpr char kFormFeed[] = "\f";
 constexpr char kAddQuestion[] = "Add to existing file";
+
 // The volume line's columns used by the delimited line.
 constexpr size_t kVolumeLineNameWidth = 46;
 constexpr size_t kVolumeLineDesignationFrom = 46;
@@ -54,7 +55,7 @@ std::string WithoutTrailingSeparator(std::string dir) {
 
 }  // namespace
 
-// ---- Dialog -----------------------------------------------------------------------------------
+// ---- Dialog -------------------------------------------------------------------------------------
 
 std::string OutputDirectoryOf(const std::string& chosen) { return WithoutTrailingSeparator(chosen); }
 
@@ -87,38 +88,34 @@ std::vector<std::string> PlainTextBlock(const std::vector<std::string>& lines, u
   return out;
 }
 
-// ---- FilePrintThing -----------------------------------------------------------------------------
+// ---- OutputFiles --------------------------------------------------------------------------------
 
-FilePrintThing::FilePrintThing(AppContext& ctx, TFileCluster& store, std::string outputDirectory,
-                               TSheetListPort* window)
-    : Store(store), ctx_(ctx), window_(window), outputDirectory_(std::move(outputDirectory)) {
-  if (window_ != nullptr) window_->ShowTextIDType(false);
-}
+OutputFiles::OutputFiles(AppContext& ctx, std::string outputDirectory, TSheetListPort* window)
+    : ctx_(ctx), window_(window), outputDirectory_(std::move(outputDirectory)) {}
 
-FilePrintThing::~FilePrintThing() = default;
+OutputFiles::~OutputFiles() = default;
 
-std::string FilePrintThing::OutputPath(const std::string& name) const {
+std::string OutputFiles::PathOf(const std::string& name) const {
   if (outputDirectory_.empty()) return name;
   const char last = outputDirectory_.back();
   if (last == '\\' || last == '/') return outputDirectory_ + name;
   return outputDirectory_ + "\\" + name;
 }
 
-void FilePrintThing::WriteTo(std::unique_ptr<TextFileWriter>& file, const std::string& path,
-                             const std::string& line) {
+void WriteTo(std::unique_ptr<TextFileWriter>& file, const std::string& path, const std::string& line) {
   if (!file) throw EInOutError(EInOutError::kFileNotOpen, "File not open: " + path);
   file->WriteLine(line);
 }
 
-void FilePrintThing::CloseFile(std::unique_ptr<TextFileWriter>& file) {
+void CloseFile(std::unique_ptr<TextFileWriter>& file) {
   if (!file) return;
   std::unique_ptr<TextFileWriter> closing = std::move(file);
   closing->Close();
 }
 
-void FilePrintThing::OpenOutput(std::unique_ptr<TextFileWriter>& file, const std::string& name) {
+void OutputFiles::Open(std::unique_ptr<TextFileWriter>& file, const std::string& name) {
   CloseFile(file);
-  const std::string path = OutputPath(name);
+  const std::string path = PathOf(name);
   if (window_ != nullptr) window_->ShowOutputPath(path);
   ctx_.prompter.pump();
 
@@ -134,7 +131,7 @@ void FilePrintThing::OpenOutput(std::unique_ptr<TextFileWriter>& file, const std
       answer = Answer::Yes;
     else
       answer = ctx_.prompter.ask(MessageKind::Confirmation, kAddQuestion, Buttons::YesNoCancel);
-    OpenAnswer = answer;
+    lastAnswer_ = answer;
     if (answer != Answer::Yes && answer != Answer::No) return;  // Cancel: left unopened
     append = answer == Answer::Yes;
   }
@@ -149,11 +146,11 @@ void FilePrintThing::OpenOutput(std::unique_ptr<TextFileWriter>& file, const std
   if (listed_) present_.insert(UpperCaseAZ(name));
 }
 
-bool FilePrintThing::PlainName(const std::string& name) const {
+bool OutputFiles::PlainName(const std::string& name) const {
   return !outputDirectory_.empty() && IsSafePathComponent(name);
 }
 
-bool FilePrintThing::Exists(const std::string& name, const std::string& path) {
+bool OutputFiles::Exists(const std::string& name, const std::string& path) {
   // The output directory is listed once: looking up each new name on disk would read the whole
   // directory every time, and a run writes many pages into it.
   if (outputDirectory_.empty() || name.find_first_of("\\/") != std::string::npos)
@@ -165,31 +162,42 @@ bool FilePrintThing::Exists(const std::string& name, const std::string& path) {
   return present_.count(UpperCaseAZ(name)) > 0;
 }
 
+// ---- FilePrintThing -----------------------------------------------------------------------------
+
+FilePrintThing::FilePrintThing(AppContext& ctx, TFileCluster& store, std::string outputDirectory,
+                               TSheetListPort* window)
+    : ctx_(ctx), store_(store), window_(window), files_(ctx, std::move(outputDirectory), window) {
+  if (window_ != nullptr) window_->ShowTextIDType(false);
+}
+
+FilePrintThing::~FilePrintThing() = default;
+
 void FilePrintThing::NewFile() {
-  CloseFile(OutFile);
-  const std::string name = SafeFileName(CurrentKey) + ".PRN";
-  outPath_ = OutputPath(name);
-  OpenOutput(OutFile, name);
-  WriteTo(OutFile, outPath_, CurrentCaption);
-  if (window_ != nullptr) window_->SetCaption(CurrentCaption);
-  FileOpen = true;
+  CloseFile(outFile_);
+  const std::string name = SafeFileName(currentKey_) + ".PRN";
+  outPath_ = files_.PathOf(name);
+  files_.Open(outFile_, name);
+  WriteTo(outFile_, outPath_, currentCaption_);
+  if (window_ != nullptr) window_->SetCaption(currentCaption_);
+  fileOpen_ = true;
 }
 
 void FilePrintThing::PrintSheet(const SheetPtr& sheet) {
   const std::string key = sheet->CompanyCodeText();
-  if (!FileOpen || key != CurrentKey) {
-    CurrentKey = key;
-    CurrentCaption = sheet->DisplayName();
+  if (!fileOpen_ || key != currentKey_) {
+    currentKey_ = key;
+    currentCaption_ = sheet->DisplayName();
     NewFile();
   }
   std::vector<std::string> lines;
-  if (!ReadSheetLines(*sheet, Store.DataBuffer(), ctx_.prompter, lines)) return;
-  for (const auto& line : PlainTextBlock(lines, sheet->Body.Status())) WriteTo(OutFile, outPath_, line);
+  if (!ReadSheetLines(*sheet, store_.DataBuffer(), ctx_.prompter, lines)) return;
+  for (const auto& line : PlainTextBlock(lines, sheet->Body.Status()))
+    WriteTo(outFile_, outPath_, line);
 }
 
 void FilePrintThing::Finish() {
-  CloseFile(OutFile);
-  FileOpen = false;
+  CloseFile(outFile_);
+  fileOpen_ = false;
   if (window_ != nullptr) window_->ShowTextIDType(true);
 }
 

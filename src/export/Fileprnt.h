@@ -103,6 +103,57 @@ std::string SupersedingLine(const std::vector<std::string>& lines);
 // when it is not blank, else an empty line; the third to the last line as stored; a form feed.
 std::vector<std::string> PlainTextBlock(const std::vector<std::string>& lines, uint8_t status);
 
+// ---- OutputFiles: the files a writer opens in its output directory ------------------------------
+
+// The files one writer opens in its output directory by the "Add to existing file" rule (see the
+// file comment), remembering for the run which files it opened. The .PRN writer and the HTML
+// writer each hold one.
+class OutputFiles {
+ public:
+  // Files in outputDirectory (a path text without trailing backslash; "" names files as they
+  // stand). window, when given, is the sheet list window, which shows the path of each file
+  // being opened. Nothing is opened yet.
+  OutputFiles(AppContext& ctx, std::string outputDirectory, TSheetListPort* window);
+  ~OutputFiles();
+  OutputFiles(const OutputFiles&) = delete;
+  OutputFiles& operator=(const OutputFiles&) = delete;
+
+  // Closes file when open, then opens the file name in the output directory into it by the "Add
+  // to existing file" rule (file is left empty after Cancel). LastAnswer takes the question's
+  // answer when asked. EInOutError when the file cannot be created or opened.
+  void Open(std::unique_ptr<TextFileWriter>& file, const std::string& name);
+
+  // The path text of name in the output directory.
+  std::string PathOf(const std::string& name) const;
+  const std::string& Directory() const { return outputDirectory_; }
+  // The paths of the files opened so far, in order (each once).
+  const std::vector<std::string>& FilesWritten() const { return filesWritten_; }
+  // The last answer to "Add to existing file"; None before the first question.
+  Answer LastAnswer() const { return lastAnswer_; }
+
+ private:
+  // Whether the file name (whose path is path) exists in the output directory.
+  bool Exists(const std::string& name, const std::string& path);
+  // Whether name is one plain component inside a named output directory.
+  bool PlainName(const std::string& name) const;
+
+  AppContext& ctx_;              // files, prompter, shell flags
+  TSheetListPort* window_;       // the sheet list window, or none
+  std::string outputDirectory_;  // where the files go
+  Answer lastAnswer_ = Answer::None;       // the last answer to "Add to existing file"
+  std::vector<std::string> filesWritten_;  // paths opened so far
+  std::set<std::string> opened_;           // upper-cased paths opened so far
+  std::optional<std::string> outputNative_;  // the output directory's native path, once resolved
+  bool listed_ = false;            // present_ holds the output directory's files
+  std::set<std::string> present_;  // upper-cased names of the files in the output directory
+};
+
+// Writes line to a file a writer opened, or raises EInOutError (file not open) naming path when
+// file is empty (left unopened by Cancel, or closed).
+void WriteTo(std::unique_ptr<TextFileWriter>& file, const std::string& path, const std::string& line);
+// Closes file when open (errors raise EInOutError) and empties it.
+void CloseFile(std::unique_ptr<TextFileWriter>& file);
+
 // ---- FilePrintThing: the .PRN writer ------------------------------------------------------------
 
 class FilePrintThing {
@@ -112,7 +163,7 @@ class FilePrintThing {
   // caption, and whose TextIDType label is hidden while the writer lives. Nothing is opened yet.
   FilePrintThing(AppContext& ctx, TFileCluster& store, std::string outputDirectory,
                  TSheetListPort* window = nullptr);
-  virtual ~FilePrintThing();
+  ~FilePrintThing();
   FilePrintThing(const FilePrintThing&) = delete;
   FilePrintThing& operator=(const FilePrintThing&) = delete;
 
@@ -120,54 +171,27 @@ class FilePrintThing {
   // (the first line of the file is the sheet's DisplayName), then its plain text block. A sheet
   // whose text cannot be positioned writes nothing. I/O errors (also writing to a file left
   // unopened by Cancel) raise EInOutError; EUnzipError passes on.
-  virtual void PrintSheet(const SheetPtr& sheet);
+  void PrintSheet(const SheetPtr& sheet);
   // Closes the open file (writing what is buffered: I/O errors raise EInOutError) and shows the
   // TextIDType label again. Call it once at the end; the destructor closes quietly otherwise.
-  virtual void Finish();
-  // Closes the open file, opens CurrentKey + ".PRN", writes CurrentCaption as its first line.
-  virtual void NewFile();
-  // Opens the file name in the output directory by the "Add to existing file" rule into file
-  // (file is left empty after Cancel). OpenAnswer takes the question's answer when asked.
-  // EInOutError when the file cannot be created or opened.
-  virtual void OpenOutput(std::unique_ptr<TextFileWriter>& file, const std::string& name);
+  void Finish();
 
-  // The path text of name in the output directory.
-  std::string OutputPath(const std::string& name) const;
-  const std::string& OutputDirectory() const { return outputDirectory_; }
-  // The paths of the files opened so far, in order (each once).
-  const std::vector<std::string>& FilesWritten() const { return filesWritten_; }
-
-  TFileCluster& Store;         // the store whose sheet text is read; not owned
-  std::string CurrentCaption;  // DisplayName of the first sheet written to the open file
-  bool FileOpen = false;       // the output file is open
-  std::string CurrentKey;      // company code of the open file
-  Answer OpenAnswer = Answer::None;  // the last answer to "Add to existing file"
-  std::unique_ptr<TextFileWriter> OutFile;  // the output file; empty when not open
-
- protected:
-  // Writes line to file, or raises EInOutError (file not open) naming path when file is empty.
-  static void WriteTo(std::unique_ptr<TextFileWriter>& file, const std::string& path,
-                      const std::string& line);
-  // Closes file when open (errors raise EInOutError) and empties it.
-  static void CloseFile(std::unique_ptr<TextFileWriter>& file);
-
-  AppContext& ctx_;              // files, prompter, shell flags, dates
-  TSheetListPort* window_;       // the sheet list window, or none
-  std::string outputDirectory_;  // where the files go
-  std::string outPath_;          // path of OutFile
-  std::vector<std::string> filesWritten_;  // paths opened so far
-  std::set<std::string> opened_;           // upper-cased paths opened so far
+  // The files the writer opens (the output directory, the files written so far).
+  const OutputFiles& Files() const { return files_; }
 
  private:
-  // Whether the file name (whose path is path) exists in the output directory.
-  bool Exists(const std::string& name, const std::string& path);
+  // Closes the open file, opens the open company's CODE.PRN, writes the caption as its first line.
+  void NewFile();
 
-  // Whether name is one plain component inside a named output directory.
-  bool PlainName(const std::string& name) const;
-
-  std::optional<std::string> outputNative_;  // the output directory's native path, once resolved
-  bool listed_ = false;            // present_ holds the output directory's files
-  std::set<std::string> present_;  // upper-cased names of the files in the output directory
+  AppContext& ctx_;           // prompter
+  TFileCluster& store_;       // the store whose sheet text is read; not owned
+  TSheetListPort* window_;    // the sheet list window, or none
+  OutputFiles files_;         // the output directory's files
+  std::string currentKey_;      // company code of the open file
+  std::string currentCaption_;  // DisplayName of the first sheet written to the open file
+  bool fileOpen_ = false;       // the output file is open
+  std::unique_ptr<TextFileWriter> outFile_;  // the output file; empty when not open
+  std::string outPath_;                      // its path
 };
 
 // The whole print-to-file of a list of sheets: opens the store's text file, writes every sheet

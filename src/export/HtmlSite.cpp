@@ -257,6 +257,7 @@ void THTMLDockets::Add(std::string text, std::shared_ptr<T6Entry> entry) {
 
 // ---- HTMLPrintThing -----------------------------------------------------------------------------
 
+
 struct HTMLPrintThing::Row {
   SheetPtr sheet;
   std::string line;                // the list line, at most 40 characters
@@ -268,17 +269,22 @@ struct HTMLPrintThing::Row {
 
 HTMLPrintThing::HTMLPrintThing(AppContext& ctx, TFileCluster& store, std::string outputDirectory,
                                TSheetListPort* window, THTMLDockets* dockets)
-    : FilePrintThing(ctx, store, std::move(outputDirectory), window), dockets_(dockets) {
+    : ctx_(ctx),
+      store_(store),
+      window_(window),
+      files_(ctx, std::move(outputDirectory), window),
+      dockets_(dockets) {
+  if (window_ != nullptr) window_->ShowTextIDType(false);
   if (dockets_ == nullptr) {
     ownDockets_ = std::make_unique<THTMLDockets>();
     dockets_ = ownDockets_.get();
   }
   const std::string master = PageName("master", kMasterPage);
-  masterPath_ = OutputPath(master);
+  masterPath_ = files_.PathOf(master);
   OpenPage(masterFile_, master, "Tariffs list", "");
   WriteTo(masterFile_, masterPath_, "<UL>");
-  SheetSerial = 0;
-  DocketPageClosed = true;
+  sheetSerial_ = 0;
+  docketPageClosed_ = true;
 }
 
 HTMLPrintThing::~HTMLPrintThing() = default;
@@ -307,8 +313,8 @@ std::string HTMLPrintThing::PageName(const std::string& owner, const std::string
 
 void HTMLPrintThing::OpenPage(std::unique_ptr<TextFileWriter>& file, const std::string& name,
                               const std::string& title, const std::string& heading) {
-  OpenOutput(file, name);
-  const std::string path = OutputPath(name);
+  files_.Open(file, name);
+  const std::string path = files_.PathOf(name);
   WriteTo(file, path, "<HTML>");
   if (!title.empty())
     WriteTo(file, path, "<TITLE>" + title + "</Title>");
@@ -332,74 +338,72 @@ void ClosePage(std::unique_ptr<TextFileWriter>& file, const std::string& path) {
 }  // namespace
 
 void HTMLPrintThing::StartCompany(const std::string& name, const std::string& code) {
-  if (!CompanyOpen || code != CurrentKey) {
-    if (CompanyOpen) CloseCompany();
+  if (!companyOpen_ || code != currentKey_) {
+    if (companyOpen_) CloseCompany();
     // A company met again in the same run goes on with new sheet and docket pages.
     const auto page = nextPage_.find(code);
-    PageLetterIndex = page == nextPage_.end() ? 0 : page->second;
+    pageLetterIndex_ = page == nextPage_.end() ? 0 : page->second;
     const auto dockets = docketEnd_.find(code);
-    DocketBase = dockets == docketEnd_.end() ? 0 : (dockets->second + 9) / 10 * 10;
-    CurrentKey = code;
+    docketBase_ = dockets == docketEnd_.end() ? 0 : (dockets->second + 9) / 10 * 10;
+    currentKey_ = code;
 
     const std::string safeCode = SafeFileName(code);
     companyName_ = HtmlEscape(name);
     companyPage_ = PageName("C|" + code, safeCode + ".HTM");
     companyHref_ = HrefName(companyPage_);
-    companyPath_ = OutputPath(companyPage_);
+    companyPath_ = files_.PathOf(companyPage_);
     WriteTo(masterFile_, masterPath_,
             "<LI> <A HREF=\"" + HrefName(companyPage_) + "\">" + companyName_ + "</A> ;     ");
-    DocketStem = SafeFileName("K" + (code.size() > 1 ? code.substr(1, 5) : std::string()));
+    docketStem_ = SafeFileName("K" + (code.size() > 1 ? code.substr(1, 5) : std::string()));
     OpenPage(companyFile_, companyPage_, companyName_ + " Sheet list", "");
   }
-  CurrentCaption = name + ":";
-  if (window_ != nullptr) window_->SetCaption(CurrentCaption);
-  Store.DataBuffer();
-  CompanyOpen = true;
+  caption_ = name + ":";
+  if (window_ != nullptr) window_->SetCaption(caption_);
+  store_.DataBuffer();
+  companyOpen_ = true;
 }
 
 void HTMLPrintThing::CloseCompany() {
   ClosePage(companyFile_, companyPath_);
-  if (!DocketPageClosed && docketFile_) ClosePage(docketFile_, docketPath_);
-  DocketPageClosed = true;
-  CompanyOpen = false;
-  nextPage_[CurrentKey] = PageLetterIndex;
-  docketEnd_[CurrentKey] = DocketBase;
+  if (!docketPageClosed_ && docketFile_) ClosePage(docketFile_, docketPath_);
+  docketPageClosed_ = true;
+  companyOpen_ = false;
+  nextPage_[currentKey_] = pageLetterIndex_;
+  docketEnd_[currentKey_] = docketBase_;
 }
 
 void HTMLPrintThing::StartVolume(const std::string& volumeTitle) {
   if (!volumeTitle.empty()) {
     volumeTitle_ = HtmlEscape(volumeTitle.substr(0, kVolumeTitleWidth));
-    CurrentCaption = CurrentCaption.substr(0, CurrentCaption.find(':') + 1) + volumeTitle;
+    caption_ = caption_.substr(0, caption_.find(':') + 1) + volumeTitle;
   }
   WriteTo(companyFile_, companyPath_, "<H2>" + volumeTitle_ + "</H2>");
   WriteTo(companyFile_, companyPath_, "<table border=\"1\" width=\"100%\">");
   const std::string page =
-      PageName("S|" + CurrentKey, SheetPageStem(SafeFileName(CurrentKey), PageLetterIndex) + ".HTM");
+      PageName("S|" + currentKey_, SheetPageStem(SafeFileName(currentKey_), pageLetterIndex_) + ".HTM");
   sheetPage_ = page.substr(0, page.size() - 4);
   sheetHref_ = HrefName(page);
-  outPath_ = OutputPath(page);
-  OpenPage(OutFile, page, companyName_, volumeTitle_);
-  FileOpen = true;
-  PageSheetCount = 0;
-  ++PageLetterIndex;
+  sheetPath_ = files_.PathOf(page);
+  OpenPage(sheetFile_, page, companyName_, volumeTitle_);
+  pageSheetCount_ = 0;
+  ++pageLetterIndex_;
 }
 
 void HTMLPrintThing::EndVolume() {
   WriteTo(companyFile_, companyPath_, "</table>");
-  if (OutFile) ClosePage(OutFile, outPath_);
-  FileOpen = false;
+  if (sheetFile_) ClosePage(sheetFile_, sheetPath_);
 }
 
 std::string HTMLPrintThing::DocketPageName(int n) {
-  return PageName("D|" + CurrentKey, DocketStem + IntToStr(n) + ".HTM");
+  return PageName("D|" + currentKey_, docketStem_ + IntToStr(n) + ".HTM");
 }
 
 const std::string& HTMLPrintThing::DocketLink(int index) {
   // A page keeps its name for the run, so a link made once for this company is made again as is.
-  if (docketLinksKey_ != CurrentKey || docketLinksStem_ != DocketStem) {
+  if (docketLinksKey_ != currentKey_ || docketLinksStem_ != docketStem_) {
     docketLinks_.clear();
-    docketLinksKey_ = CurrentKey;
-    docketLinksStem_ = DocketStem;
+    docketLinksKey_ = currentKey_;
+    docketLinksStem_ = docketStem_;
   }
   const auto known = docketLinks_.find(index);
   if (known != docketLinks_.end()) return known->second;
@@ -414,31 +418,31 @@ std::string HTMLPrintThing::MakeDocketLink(int index) {
 }
 
 void HTMLPrintThing::WriteSheet(Row& row) {
-  ++SheetSerial;
-  ++PageSheetCount;
-  if (PageSheetCount > kSheetsPerPage) {
+  ++sheetSerial_;
+  ++pageSheetCount_;
+  if (pageSheetCount_ > kSheetsPerPage) {
     // A new table under the same heading and a new sheet page; this sheet goes there.
     EndVolume();
     StartVolume("");
   }
-  WriteTo(OutFile, outPath_, SheetAnchor());
+  WriteTo(sheetFile_, sheetPath_, SheetAnchor());
   WriteIndexLines(row);
   if (row.unzipFailed) throw EUnzipError(row.unzipMessage);
   if (row.textOk) {
-    if (!OutFile) throw EInOutError(EInOutError::kFileNotOpen, "File not open: " + outPath_);
-    OutFile->Write(row.html);
+    if (!sheetFile_) throw EInOutError(EInOutError::kFileNotOpen, "File not open: " + sheetPath_);
+    sheetFile_->Write(row.html);
   }
 }
 
 bool HTMLPrintThing::WriteSheetInPlace(Row& row, TDataBuffer* reader) {
   // A sheet that starts a new page, or one without an open page to go to, takes the other way,
   // which reads it before it opens the page or finds the page missing.
-  if (PageSheetCount + 1 > kSheetsPerPage || !OutFile || !OutFile->IsOpen() || !companyFile_)
+  if (pageSheetCount_ + 1 > kSheetsPerPage || !sheetFile_ || !sheetFile_->IsOpen() || !companyFile_)
     return false;
-  std::string& page = OutFile->Buffer();
+  std::string& page = sheetFile_->Buffer();
   const size_t start = page.size();
-  ++SheetSerial;
-  ++PageSheetCount;
+  ++sheetSerial_;
+  ++pageSheetCount_;
   size_t anchorEnd = start;
   try {
     page += SheetAnchor();
@@ -448,8 +452,8 @@ bool HTMLPrintThing::WriteSheetInPlace(Row& row, TDataBuffer* reader) {
   } catch (...) {
     // Nothing of the sheet is written when its text cannot be read at all.
     page.resize(start);
-    --SheetSerial;
-    --PageSheetCount;
+    --sheetSerial_;
+    --pageSheetCount_;
     throw;
   }
   try {
@@ -460,14 +464,14 @@ bool HTMLPrintThing::WriteSheetInPlace(Row& row, TDataBuffer* reader) {
     throw;
   }
   if (row.unzipFailed) throw EUnzipError(row.unzipMessage);
-  OutFile->Commit();
+  sheetFile_->Commit();
   return true;
 }
 
 const std::string& HTMLPrintThing::SheetAnchor() {
   std::string& text = sheetLine_;
   char digits[16];
-  const std::string_view serial = DecimalIn(digits, SheetSerial);
+  const std::string_view serial = DecimalIn(digits, sheetSerial_);
   text.assign("<A NAME=\"Sht").append(serial).append("\"> </A><A HREF=\"");
   text.append(companyHref_).append("#Index").append(serial).append("\"> Sheet Index </A>");
   return text;
@@ -476,7 +480,7 @@ const std::string& HTMLPrintThing::SheetAnchor() {
 void HTMLPrintThing::WriteIndexLines(Row& row) {
   const TSheet& sheet = *row.sheet;
   char serial[16];
-  const std::string_view serialText = DecimalIn(serial, SheetSerial);
+  const std::string_view serialText = DecimalIn(serial, sheetSerial_);
 
   // The sheet's lines on the company page are put together in one reused string and written
   // at once; the page links are made once per page.
@@ -491,14 +495,14 @@ void HTMLPrintThing::WriteIndexLines(Row& row) {
   T6Entry* docket = sheet.CurrentDocket();
   const bool listed = docket != nullptr && docket->Index > 0;
   if (listed) {
-    text.append("<td>").append(DocketLink(docket->Index + DocketBase - 1));
+    text.append("<td>").append(DocketLink(docket->Index + docketBase_ - 1));
     AppendHtmlEscaped(text, docket->DocketTxt);
     text.append(" </A></td></TR>\r\n");
   }
   if (!companyFile_) throw EInOutError(EInOutError::kFileNotOpen, "File not open: " + companyPath_);
   companyFile_->Write(text);
   // The row is not used again once its lines are written: its list line moves to the link.
-  if (listed) links_[docket].push_back(HTML6Link{std::move(row.line), sheetPage_, SheetSerial});
+  if (listed) links_[docket].push_back(HTML6Link{std::move(row.line), sheetPage_, sheetSerial_});
 }
 
 void HTMLPrintThing::WriteDocketPages() {
@@ -507,9 +511,9 @@ void HTMLPrintThing::WriteDocketPages() {
     const auto found = links_.find(item.entry.get());
     if (found == links_.end() || found->second.empty()) continue;
     const T6Entry& entry = *item.entry;
-    const int a = entry.Index + DocketBase - 1;
+    const int a = entry.Index + docketBase_ - 1;
     const std::string head = HtmlEscape(item.text.substr(0, kDocketHeadWidth));
-    if (a % 10 != 0 && docketFile_ && !DocketPageClosed) {
+    if (a % 10 != 0 && docketFile_ && !docketPageClosed_) {
       WriteTo(docketFile_, docketPath_,
               "<A NAME=\"" + IntToStr(a % 10) + "\"> </A><H3>" + head + "</H3>");
     } else {
@@ -517,7 +521,7 @@ void HTMLPrintThing::WriteDocketPages() {
       // closed, wherever the next docket needs it).
       if (docketFile_) ClosePage(docketFile_, docketPath_);
       const std::string page = DocketPageName(a / 10);
-      docketPath_ = OutputPath(page);
+      docketPath_ = files_.PathOf(page);
       OpenPage(docketFile_, page, "", head);
       if (a % 10 != 0)
         WriteTo(docketFile_, docketPath_,
@@ -556,12 +560,12 @@ void HTMLPrintThing::WriteDocketPages() {
     docketFile_->Write(text);
     if ((a + 1) % 10 == 0) {
       ClosePage(docketFile_, docketPath_);
-      DocketPageClosed = true;
+      docketPageClosed_ = true;
     } else {
-      DocketPageClosed = false;
+      docketPageClosed_ = false;
     }
   }
-  DocketBase += static_cast<int>(dockets_->DocketBox.size());
+  docketBase_ += static_cast<int>(dockets_->DocketBox.size());
 }
 
 namespace {
@@ -662,7 +666,7 @@ void HTMLPrintThing::WriteVolume(const std::shared_ptr<PrimeObject>& volume) {
                TrimRight(volume->Entry.CompanyCode()).substr(0, 8));
   StartVolume(list.VolumeTitle().substr(0, kVolumeTitleWidth));
 
-  TDataBuffer* reader = Store.DataBuffer();
+  TDataBuffer* reader = store_.DataBuffer();
   for (size_t from = 0; from < rows.size(); from += kTextBatch) {
     const size_t to = std::min(rows.size(), from + kTextBatch);
     // Sheets that stand in the list in text order are read and written one at a time; others
@@ -692,9 +696,8 @@ void HTMLPrintThing::WriteVolume(const std::shared_ptr<PrimeObject>& volume) {
 }
 
 void HTMLPrintThing::Finish() {
-  if (OutFile) ClosePage(OutFile, outPath_);
-  FileOpen = false;
-  if (CompanyOpen) CloseCompany();
+  if (sheetFile_) ClosePage(sheetFile_, sheetPath_);
+  if (companyOpen_) CloseCompany();
   if (masterFile_) {
     WriteTo(masterFile_, masterPath_, "</UL>");
     ClosePage(masterFile_, masterPath_);

@@ -4,8 +4,8 @@
 // listing the companies, per company a sheet list page (CODE.HTM) with one index table per volume,
 // sheet pages (CODE + a letter + ".HTM") holding the sheet texts, and docket pages ("K" +
 // characters 2 to 6 of CODE + a number + ".HTM") listing the sheets of each docket with the
-// docket's dates. It opens its pages as the .PRN writer (FilePrintThing, Fileprnt.h) opens its
-// files: the same "Add to existing file" rule and the same safe file names made from company codes.
+// docket's dates. It opens its pages as the .PRN writer opens its files (OutputFiles, Fileprnt.h):
+// the same "Add to existing file" rule and the same safe file names made from company codes.
 //
 // Every page is a text file whose lines end with CR LF, in Windows-1252 as the store holds it.
 // Pages carry sheet text, titles, company names and dockets with <, > and & escaped, and their
@@ -86,17 +86,21 @@ class THTMLDockets {
   bool Visible = false;         // the form has been shown
 };
 
-class HTMLPrintThing : public FilePrintThing {
+class HTMLPrintThing {
  public:
   static constexpr const char* kMasterPage = "tariffs.htm";
   static constexpr int kSheetsPerPage = 100;  // a sheet page is full after this many sheets
 
-  // Opens "tariffs.htm" in outputDirectory as a page titled "Tariffs list" and writes "<UL>".
-  // dockets is the docket form shown during the run (a private one when none is given). Errors
-  // opening the master page raise EInOutError.
+  // Opens "tariffs.htm" in outputDirectory (a path text without trailing backslash) as a page
+  // titled "Tariffs list" and writes "<UL>". window, when given, is the sheet list window, which
+  // shows the page being written and the caption, and whose TextIDType label is hidden while the
+  // writer lives. dockets is the docket form shown during the run (a private one when none is
+  // given). Errors opening the master page raise EInOutError.
   HTMLPrintThing(AppContext& ctx, TFileCluster& store, std::string outputDirectory,
                  TSheetListPort* window = nullptr, THTMLDockets* dockets = nullptr);
-  ~HTMLPrintThing() override;
+  ~HTMLPrintThing();
+  HTMLPrintThing(const HTMLPrintThing&) = delete;
+  HTMLPrintThing& operator=(const HTMLPrintThing&) = delete;
 
   // Everything for one marked volume: loads its header list through the selectors and writes its
   // sheets to the company page, the sheet pages and the docket pages. A volume without a selected
@@ -104,27 +108,22 @@ class HTMLPrintThing : public FilePrintThing {
   // EInOutError; EUnzipError passes on.
   void WriteVolume(const std::shared_ptr<PrimeObject>& volume);
   // Closes the open company, ends and closes "tariffs.htm", shows TextIDType again.
-  void Finish() override;
-  // Opens a page by the "Add to existing file" rule and writes its head: "<HTML>", the title
-  // (T, else H), "<H1>" T, "<H2>" H, "<BODY>" (the parts with an empty text left out). title
-  // and heading are written as given (callers escape them).
-  void OpenPage(std::unique_ptr<TextFileWriter>& file, const std::string& name,
-                const std::string& title, const std::string& heading);
+  void Finish();
+
+  // The files the writer opens (the output directory, the pages written so far).
+  const OutputFiles& Files() const { return files_; }
 
   // The page name (without ".HTM") of sheet page k of the company code: code + the letter k of
   // "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ", and from k = 36 on code + "_" + k.
   static std::string SheetPageStem(const std::string& code, int k);
 
-  bool CompanyOpen = false;       // a company page is open
-  int PageSheetCount = 0;         // sheets written to the current sheet page
-  int DocketBase = 0;             // dockets of earlier volumes of this company
-  int PageLetterIndex = 0;        // index k of the next sheet page
-  int SheetSerial = 0;            // serial number of the sheet written last, from 1
-  bool DocketPageClosed = true;   // no docket page is open
-  std::string DocketStem;         // "K" + characters 2 to 6 of CODE
-
  private:
   struct Row;  // one sheet of the volume being written
+  // Opens a page by the "Add to existing file" rule and writes its head: "<HTML>", the title
+  // (T, else H), "<H1>" T, "<H2>" H, "<BODY>" (the parts with an empty text left out). title
+  // and heading are written as given (callers escape them).
+  void OpenPage(std::unique_ptr<TextFileWriter>& file, const std::string& name,
+                const std::string& title, const std::string& heading);
   void StartCompany(const std::string& name, const std::string& code);
   void CloseCompany();
   void StartVolume(const std::string& volumeTitle);
@@ -134,7 +133,7 @@ class HTMLPrintThing : public FilePrintThing {
   // into the open sheet page. False, with nothing done, when the sheet is to start a new page or
   // its sheet page or company page is not open: WriteSheet then takes it.
   bool WriteSheetInPlace(Row& row, TDataBuffer* reader);
-  // The sheet page's anchor line of sheet SheetSerial (in sheetLine_).
+  // The sheet page's anchor line of sheet sheetSerial_ (in sheetLine_).
   const std::string& SheetAnchor();
   // The sheet's lines on the company page and its link for the docket pages.
   void WriteIndexLines(Row& row);
@@ -150,10 +149,26 @@ class HTMLPrintThing : public FilePrintThing {
   std::string PageName(const std::string& owner, const std::string& wanted);
   void ReadVolumeTexts(std::vector<Row>& rows, size_t from, size_t to, TDataBuffer* reader);
 
+  AppContext& ctx_;          // prompter, dates
+  TFileCluster& store_;      // the store whose sheet text is read; not owned
+  TSheetListPort* window_;   // the sheet list window, or none
+  OutputFiles files_;        // the pages in the output directory
+  std::string currentKey_;   // company code of the open company
+  std::string caption_;      // the caption: company name, ":", the volume title
+
+  bool companyOpen_ = false;      // a company page is open
+  int pageSheetCount_ = 0;        // sheets written to the current sheet page
+  int docketBase_ = 0;            // dockets of earlier volumes of this company
+  int pageLetterIndex_ = 0;       // index k of the next sheet page
+  int sheetSerial_ = 0;           // serial number of the sheet written last, from 1
+  bool docketPageClosed_ = true;  // no docket page is open
+  std::string docketStem_;        // "K" + characters 2 to 6 of CODE
+
   std::unique_ptr<TextFileWriter> masterFile_;   // "tariffs.htm"
   std::unique_ptr<TextFileWriter> docketFile_;   // the current docket page
   std::unique_ptr<TextFileWriter> companyFile_;  // the current company page
-  std::string masterPath_, docketPath_, companyPath_;  // their paths, for messages
+  std::unique_ptr<TextFileWriter> sheetFile_;    // the current sheet page
+  std::string masterPath_, docketPath_, companyPath_, sheetPath_;  // their paths, for messages
   std::unique_ptr<THTMLDockets> ownDockets_;     // the docket form when none was given
   THTMLDockets* dockets_;                        // the docket form in use
   std::string companyName_;                      // the open company's name (escaped)
@@ -165,7 +180,6 @@ class HTMLPrintThing : public FilePrintThing {
   std::map<std::pair<std::string, std::string>, std::string> pageNames_;  // (owner, wanted) -> name
   std::map<std::string, int> nextPage_;          // code -> next sheet page index of the run
   std::map<std::string, int> docketEnd_;         // code -> dockets numbered in the run so far
-  std::string lineBuffer_;                       // a line being read
   std::string firstLine_;                        // the raw first line of the sheet read last
   std::string spareHtml_;                        // text block storage kept from sheet to sheet
   std::string companyHref_;                      // companyPage_ as a link
@@ -173,7 +187,7 @@ class HTMLPrintThing : public FilePrintThing {
   std::string sheetLine_;                        // a sheet's index line being put together
   std::string linkPage_, linkHref_;              // the sheet page a docket link went to last, as a link
   std::map<int, std::string> docketLinks_;       // docket link per index, for the key and stem:
-  std::string docketLinksKey_, docketLinksStem_;  // the CurrentKey and DocketStem they were made for
+  std::string docketLinksKey_, docketLinksStem_;  // the company code and docket stem they were made for
 };
 
 }  // namespace korva
