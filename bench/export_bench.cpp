@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "export/Fileprnt.h"
+#include "export/HtmlSite.h"
 #include "platform/BatchPrompter.h"
 #include "platform/Clock.h"
 #include "platform/DosFs.h"

@@ -4,6 +4,7 @@
 #include "editing/Delvol.h"
 #include "export/Fileprnt.h"
 #include "desk/SheetListPort.h"
+#include "export/HtmlSite.h"
 #include "platform/DosFs.h"
 #include "platform/Errors.h"
 #include "platform/Prompter.h"

@@ -87,8 +87,10 @@ struct QtMeasureCanvas::Impl {
   QtCanvas canvas{painter, Rect{0, 0, 1, 1}};
 };
 
-QtMeasureCanvas::QtMeasureCanvas() : impl_(new Impl), canvas_(&impl_->canvas) {}
+QtMeasureCanvas::QtMeasureCanvas() : impl_(std::make_unique<Impl>()) {}
 
-QtMeasureCanvas::~QtMeasureCanvas() { delete impl_; }
+QtMeasureCanvas::~QtMeasureCanvas() = default;
+
+Canvas& QtMeasureCanvas::canvas() { return impl_->canvas; }
 
 }  // namespace korva

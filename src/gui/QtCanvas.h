@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QString>
 
+#include <memory>
+
 #include "platform/Canvas.h"
 
 namespace korva {
@@ -42,16 +44,19 @@ class QtCanvas : public Canvas {
 };
 
 // A canvas for measuring text only (no painter in sight): a QImage-backed QtCanvas.
+// Not copyable nor movable: it owns its image and painter, and the canvas it hands out points
+// into them.
 class QtMeasureCanvas {
  public:
   QtMeasureCanvas();
   ~QtMeasureCanvas();
-  Canvas& canvas() { return *canvas_; }
+  QtMeasureCanvas(const QtMeasureCanvas&) = delete;
+  QtMeasureCanvas& operator=(const QtMeasureCanvas&) = delete;
+  Canvas& canvas();
 
  private:
   struct Impl;
-  Impl* impl_;
-  Canvas* canvas_;
+  std::unique_ptr<Impl> impl_;  // the image, its painter and the canvas on them
 };
 
 }  // namespace korva

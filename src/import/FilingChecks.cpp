@@ -7,6 +7,7 @@
 #include "platform/Errors.h"
 #include "platform/Dates.h"
 #include "store/Fields.h"
+#include "store/Sheets.h"
 
 namespace korva {
 
@@ -21,29 +22,6 @@ std::string Cut(const std::string& text, size_t n) { return text.size() > n ? te
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
-}
-
-// Ordinal words by revision, as titles spell them in capitals; index 0 is the ending of the tens
-// (Twentieth, Thirtieth) and the word for the hundreds comes apart.
-const char* const kOrdinalWords[] = {
-    "IETH",       "FIRST",      "SECOND",     "THIRD",       "FOURTH",
-    "FIFTH",      "SIXTH",      "SEVENTH",    "EIGHTH",      "NINTH",
-    "TENTH",      "ELEVENTH",   "TWELFTH",    "THIRTEENTH",  "FOURTEENTH",
-    "FIFTEENTH",  "SIXTEENTH",  "SEVENTEENTH", "EIGHTEENTH", "NINETEENTH"};
-const char kHundredWord[] = "HUNDRED";
-
-// The text just before the last occurrence of marker in t, at most 15 characters. Taken the way
-// titles have always been read: each round keeps the 15 characters before the first marker and
-// drops the title up to and including the marker's first character, until no marker is left.
-std::string WordsBeforeLast(std::string t, const std::string& marker) {
-  std::string w;
-  size_t p;
-  while ((p = t.find(marker)) != std::string::npos) {
-    size_t from = p >= 15 ? p - 15 : 0;
-    w = t.substr(from, p - from);
-    t.erase(0, p + 1);
-  }
-  return w;
 }
 
 }  // namespace
@@ -116,7 +94,7 @@ void Logger::CheckTitle(const SheetBody& sheet, const std::string& title) {
 
   const std::string t = Cut(UpperCaseAZ(title), kTitleMax);
   if (!Contains(t, sheetNo) && !SheetNoInTitle(UpperCaseAZ(n), t)) DoesNotMatch(n, "Sheet No. ");
-  if (!RevisionInTitle(r, t)) DoesNotMatch(IntToStr(r), "Sheet Rev. No. ");
+  if (!RevisionInTitle(sheet.RevNo(), t)) DoesNotMatch(IntToStr(r), "Sheet Rev. No. ");
   const bool alt = Contains(t, "ALT");
   if (alt != (a != 0)) DoesNotMatch(IntToStr(a), "Alt sheet ID ");
 }
@@ -135,31 +113,6 @@ bool Logger::SheetNoInTitle(const std::string& n, const std::string& title) {
     if (endsWell && startsWell) return true;
     t.erase(p, n.size());  // the text on both sides closes up
   }
-}
-
-bool Logger::RevisionInTitle(int revision, const std::string& title) {
-  const std::string& t = title;
-  if (revision == 0) {
-    return Contains(t, "ORIG") || Contains(t, "THROUGH") || Contains(t, "-") || t <= "   " ||
-           (!Contains(t, "REV") && !Contains(t, "/"));
-  }
-  std::string w;
-  if (Contains(t, "REV")) {
-    w = WordsBeforeLast(t, "REV");
-  } else if (Contains(t, "/")) {
-    w = WordsBeforeLast(t, "/");
-  }
-  if (Contains(w, IntToStr(revision))) return true;
-  if (revision < 0) return false;
-  const char* word;
-  if (revision <= 19) {
-    word = kOrdinalWords[revision];
-  } else if (revision % 100 == 0) {
-    word = kHundredWord;
-  } else {
-    word = kOrdinalWords[revision % 10];
-  }
-  return Contains(w, word);
 }
 
 // ---- Conversions ----------------------------------------------------------------------------

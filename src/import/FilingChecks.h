@@ -59,20 +59,14 @@ class Logger {
   void DoesNotMatch(const std::string& value, const std::string& label);
 
   // The title check of a new sheet, whose title is given as stored (leading zeros trimmed, title
-  // case). Sets the sheet heading, then logs a mismatch for the sheet number, the revision and
-  // the alternate-sheet mark where the title does not name them.
+  // case). Sets the sheet heading, then logs a mismatch for the sheet number, the revision (the
+  // store's RevisionInTitle rule) and the alternate-sheet mark where the title does not name them.
   void CheckTitle(const SheetBody& sheet, const std::string& title);
 
   // True when the title (capital letters) names the sheet number n (leading zeros trimmed): an
   // occurrence of n that ends the title or stands before a blank or "-", and starts the title or
   // stands after a blank, "#", "-", "/", "0" or "NO.". An empty title names only "0" and "".
   static bool SheetNoInTitle(const std::string& n, const std::string& title);
-
-  // True when the title (capital letters) names the revision r: revision 0 needs no word unless
-  // the title speaks of a revision; any other revision must appear, as digits or as its ordinal
-  // word (21 as "FIRST", 30 as "IETH", 200 as "HUNDRED"), in the 15 characters before the last
-  // "REV" (or the last "/" when there is no "REV").
-  static bool RevisionInTitle(int revision, const std::string& title);
 
   // The lines of the log (the list it writes to).
   const std::vector<std::string>& Lines() const { return *logLines_; }

@@ -7,8 +7,10 @@
 namespace korva {
 
 bool TryStrToInt(const std::string& text, int& value) {
+  // Leading blanks are skipped, as the old platform skipped them: spaces only, nothing after the
+  // digits.
   size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  while (i < text.size() && text[i] == ' ') ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   if (i >= text.size()) return false;

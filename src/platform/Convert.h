@@ -6,9 +6,10 @@
 
 namespace korva {
 
-// The whole number in text: optional blanks, an optional sign, then decimal digits (or "$" and
-// hexadecimal digits), nothing after them; it must fit a 32-bit signed integer. Throws
-// EConvertError "'<text>' is not a valid integer value" otherwise.
+// The whole number in text, as the old platform's StrToInt read it: optional leading spaces, an
+// optional sign, then decimal digits that fit a 32-bit signed integer, or "$" and up to 32 bits
+// of hexadecimal digits read as a signed value ("$FFFFFFFF" is -1); nothing after them, not even
+// a blank. Throws EConvertError "'<text>' is not a valid integer value" otherwise.
 int StrToInt(const std::string& text);
 
 // As StrToInt, but answers false instead of throwing (value untouched).

@@ -286,9 +286,27 @@ bool DecodeDosStamp(uint32_t stamp, TDate& date, TimeOfDay& time) {
   return true;
 }
 
+namespace {
+
+// Whether byte c may stand in a path component: no separator, no drive colon, no control
+// character, no DEL.
+bool IsComponentByte(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u >= 0x20 && u != 0x7F && c != '/' && c != '\\' && c != ':';
+}
+
+}  // namespace
+
 bool IsSafePathComponent(const std::string& name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  return name.find_first_of(std::string("/\\:\0", 4)) == std::string::npos;
+  if (name.empty() || name == "." || name.find("..") != std::string::npos) return false;
+  return std::all_of(name.begin(), name.end(), IsComponentByte);
+}
+
+std::string SafeFileName(const std::string& text) {
+  std::string name = text;
+  for (char& c : name)
+    if (c == '.' || !IsComponentByte(c)) c = '_';
+  return name;
 }
 
 // --- DriveMap -------------------------------------------------------------------------------
@@ -691,13 +709,13 @@ void CommitTempSibling(const std::string& temp, const std::string& native, const
 
 }  // namespace
 
-void DosFs::ReplaceFileAtomically(const std::string& text, const std::function<void(ByteFile&)>& write) {
+template <class File>
+void DosFs::ReplaceThrough(const std::string& text, File& file, const std::function<void(File&)>& write) {
   std::string native = NativeOrThrow(text);
   while (native.size() > 1 && native.back() == '/') native.pop_back();
   ForgetListing(ParentOf(native));
   std::string temp = MakeTempSibling(native, text);
   try {
-    ByteFile file(*this);
     file.OpenNative(temp, text, true, true);
     write(file);
     file.Sync();
@@ -709,23 +727,15 @@ void DosFs::ReplaceFileAtomically(const std::string& text, const std::function<v
   CommitTempSibling(temp, native, text);
 }
 
+void DosFs::ReplaceFileAtomically(const std::string& text, const std::function<void(ByteFile&)>& write) {
+  ByteFile file(*this);
+  ReplaceThrough(text, file, write);
+}
+
 void DosFs::ReplaceTypedFile(const std::string& text, size_t recordSize,
                              const std::function<void(TypedFile&)>& write) {
-  std::string native = NativeOrThrow(text);
-  while (native.size() > 1 && native.back() == '/') native.pop_back();
-  ForgetListing(ParentOf(native));
-  std::string temp = MakeTempSibling(native, text);
-  try {
-    TypedFile file(*this, recordSize);
-    file.OpenNative(temp, text, true, true);
-    write(file);
-    file.Sync();
-    file.Close();
-  } catch (...) {
-    ::unlink(temp.c_str());
-    throw;
-  }
-  CommitTempSibling(temp, native, text);
+  TypedFile file(*this, recordSize);
+  ReplaceThrough(text, file, write);
 }
 
 // --- OpenFile -------------------------------------------------------------------------------

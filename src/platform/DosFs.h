@@ -84,9 +84,15 @@ uint32_t DosStamp(TDate date, const TimeOfDay& time);
 bool DecodeDosStamp(uint32_t stamp, TDate& date, TimeOfDay& time);
 
 // True when name can stand as one component of a path without reaching elsewhere: not empty,
-// not "." or "..", and without '/', '\\', ':' or NUL. Check names made from stored data (company
-// codes as directory names) with it before using them in a path.
+// not ".", and without "..", '/', '\\', ':', control characters (NUL among them) or DEL. Check
+// names made from stored data (company codes as directory names) with it before using them in a
+// path. ".." is refused anywhere in the name, not only alone: old shells read "..." as two
+// levels up.
 bool IsSafePathComponent(const std::string& name);
+// text as the stem of a safe file name: every byte IsSafePathComponent refuses, and every '.',
+// becomes '_', so the stem with an extension appended is one safe component ("../X" gives
+// "___X"). "" stays "".
+std::string SafeFileName(const std::string& text);
 
 class ByteFile;
 class TypedFile;
@@ -171,7 +177,7 @@ class DosFs {
   // spelling on disk, keeping its permissions). When write throws, or writing fails, the new file
   // is removed, the old one stays as it was and the exception goes on.
   void ReplaceFileAtomically(const std::string& text, const std::function<void(ByteFile&)>& write);
-  // The same for a file of fixed-size records.
+  // The same for a file of fixed-size records; both go through one replacement (ReplaceThrough).
   void ReplaceTypedFile(const std::string& text, size_t recordSize,
                         const std::function<void(TypedFile&)>& write);
 
@@ -192,6 +198,11 @@ class DosFs {
   // otherwise the first entry (in byte order) equal to it in letters A-Z of either case,
   // otherwise name (exists false).
   std::string FindComponent(const std::string& dir, const std::string& name, bool& exists) const;
+  // The replacement of ReplaceFileAtomically and ReplaceTypedFile: file, not open yet, is created
+  // as a new file beside text and filled by write, then flushed and renamed over text; when write
+  // or the flush fails, the new file is removed and the exception goes on.
+  template <class File>
+  void ReplaceThrough(const std::string& text, File& file, const std::function<void(File&)>& write);
   // The program made the file or directory native: a kept listing of its directory learns it.
   void NoteCreated(const std::string& native) const;
   // The program removed or renamed something in the native directory dir: a kept listing of
@@ -202,6 +213,20 @@ class DosFs {
   std::string workingDir_;  // absolute native working directory
   FileMode mode_ = FileMode::ReadWrite;  // process-wide open mode
   mutable std::unique_ptr<Listing> listing_;  // the last directory read for a lookup, or none
+};
+
+// Sets the file system's process-wide file mode for the life of the guard and puts back the mode
+// it found, also when an exception passes.
+class FileModeScope {
+ public:
+  FileModeScope(DosFs& fs, FileMode mode) : fs_(fs), old_(fs.GetFileMode()) { fs.SetFileMode(mode); }
+  ~FileModeScope() { fs_.SetFileMode(old_); }
+  FileModeScope(const FileModeScope&) = delete;
+  FileModeScope& operator=(const FileModeScope&) = delete;
+
+ private:
+  DosFs& fs_;      // the file system whose mode is set
+  FileMode old_;   // the mode put back at the end
 };
 
 // What a typed file and a byte file share: the descriptor, the path text it was opened with (for

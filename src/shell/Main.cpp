@@ -11,9 +11,11 @@
 #include "editing/Delvol.h"
 #include "import/Addsheet.h"
 #include "platform/CodePage.h"
+#include "platform/Convert.h"
 #include "platform/DosFs.h"
 #include "platform/Errors.h"
 #include "platform/Intl.h"
+#include "platform/PathText.h"
 #include "platform/Prompter.h"
 #include "platform/ScopeExit.h"
 #include "platform/Settings.h"
@@ -48,60 +50,7 @@ void MoveRect(Rect& r, int left, int top) {
 void SetLeft(Rect& r, int left) { MoveRect(r, left, r.top); }
 void SetTop(Rect& r, int top) { MoveRect(r, r.left, top); }
 
-// A whole number as the old platform's StrToInt read it: blanks around it, an optional sign,
-// decimal digits, or '$' and hexadecimal digits. False for anything else.
-bool ReadInteger(const std::string& text, long& value) {
-  size_t b = text.find_first_not_of(' ');
-  size_t e = text.find_last_not_of(' ');
-  if (b == std::string::npos) return false;
-  std::string t = text.substr(b, e - b + 1);
-  bool negative = false;
-  size_t i = 0;
-  if (t[i] == '+' || t[i] == '-') negative = t[i++] == '-';
-  int base = 10;
-  if (i < t.size() && t[i] == '$') {
-    base = 16;
-    ++i;
-  }
-  if (i >= t.size()) return false;
-  long v = 0;
-  for (; i < t.size(); ++i) {
-    const char c = t[i];
-    int d;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else return false;
-    if (v > (2147483647L - d) / base) return false;  // outside 32 bits
-    v = v * base + d;
-  }
-  value = negative ? -v : v;
-  return true;
-}
-
 }  // namespace
-
-// ---- path text helpers ----------------------------------------------------------------------
-
-bool EndsInSeparator(const std::string& text) {
-  return !text.empty() && (text.back() == '\\' || text.back() == '/');
-}
-
-std::string WithSeparator(const std::string& text) {
-  return EndsInSeparator(text) ? text : text + "\\";
-}
-
-std::string DirectoryPart(const std::string& path) {
-  size_t sep = path.find_last_of("\\/");
-  if (sep == std::string::npos) return DosFs::HasDrive(path) ? path.substr(0, 2) : std::string();
-  return path.substr(0, sep + 1);
-}
-
-std::string FilePart(const std::string& path) {
-  size_t sep = path.find_last_of("\\/");
-  if (sep == std::string::npos) return DosFs::HasDrive(path) ? path.substr(2) : path;
-  return path.substr(sep + 1);
-}
 
 // ---- creation -------------------------------------------------------------------------------
 
@@ -323,8 +272,8 @@ bool TMainWindow::IdKeyword(const std::string& value) {
     size_t comma = text.find(',');
     std::string part = text.substr(0, comma);
     text = comma == std::string::npos ? std::string() : text.substr(comma + 1);
-    long number;
-    if (!ReadInteger(part, number)) {
+    int number;
+    if (!TryStrToInt(part, number)) {
       ctx_.prompter.Message("'" + part + "' is not a valid integer value");
       return false;
     }

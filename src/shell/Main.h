@@ -494,13 +494,4 @@ class TMainWindow : public Desk {
   std::optional<Rect> backgroundFrame_; // the rectangle of the last mouse-down and up
 };
 
-// Helpers on path texts, shared with the dialogs: a backslash or '/' ends a directory text.
-bool EndsInSeparator(const std::string& text);
-// text with a backslash appended unless it ends in a separator.
-std::string WithSeparator(const std::string& text);
-// The directory part of a file path text, up to and including its last separator ("" if none),
-// and the file part after it.
-std::string DirectoryPart(const std::string& path);
-std::string FilePart(const std::string& path);
-
 }  // namespace korva

@@ -26,15 +26,6 @@ void ReplaceFirst(std::string& text, char from, char to) {
   if (pos != std::string::npos) text[pos] = to;
 }
 
-// True when name can be used as one path component: not empty, not "." or "..", and without path
-// separators, drive colons or control characters.
-bool IsSafeComponent(const std::string& name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  for (unsigned char c : name)
-    if (c < 0x20 || c == 0x7F || c == '\\' || c == '/' || c == ':') return false;
-  return name.find("..") == std::string::npos;
-}
-
 }  // namespace
 
 // ---- PrimeObject ----------------------------------------------------------------------------------
@@ -188,19 +179,6 @@ bool TChainWalker::Next(HdrRecord& record, int32_t& recNo) {
   return true;
 }
 
-// Sets the process's file mode for the life of the guard and puts back the one it found.
-class FileModeScope {
- public:
-  FileModeScope(DosFs& fs, FileMode mode) : fs_(fs), old_(fs.GetFileMode()) { fs.SetFileMode(mode); }
-  ~FileModeScope() { fs_.SetFileMode(old_); }
-  FileModeScope(const FileModeScope&) = delete;
-  FileModeScope& operator=(const FileModeScope&) = delete;
-
- private:
-  DosFs& fs_;
-  FileMode old_;
-};
-
 // ---- TFileCluster ---------------------------------------------------------------------------------
 
 TFileCluster::TFileCluster(Services& services, bool compressed) : ctx_(services), compressed_(compressed) {}
@@ -301,7 +279,7 @@ bool TFileCluster::OpenSplitStore(const std::string& name, ExistingStore& existi
   const std::string component = TrimBoth(name8);
   const std::string path = baseDirectory_ + component + "\\PRIME";
   bool result;
-  if (!IsSafeComponent(component)) {
+  if (!IsSafePathComponent(component)) {
     // The name comes from stored data (a company code): it must not climb out of the base
     // directory or name another place.
     ctx_.prompter.ask(MessageKind::Error, "Can't open " + path, Buttons::OK);

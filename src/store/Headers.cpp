@@ -5,6 +5,7 @@
 #include "platform/CodePage.h"
 #include "platform/DosFs.h"
 #include "platform/Prompter.h"
+#include "platform/ScopeExit.h"
 #include "platform/Services.h"
 #include "store/Cluster.h"
 #include "store/Codes.h"
@@ -17,19 +18,6 @@ namespace {
 
 constexpr size_t kCompareTitleWidth = 20;  // title characters that tell repeated sheets apart
 constexpr size_t kMatchKeyWidth = 16;      // characters of a match name (SheetNoKey)
-
-// Runs a function at the end of the scope, also when an exception passes.
-template <class F>
-class AtScopeEnd {
- public:
-  explicit AtScopeEnd(F f) : f_(std::move(f)) {}
-  ~AtScopeEnd() { f_(); }
-  AtScopeEnd(const AtScopeEnd&) = delete;
-  AtScopeEnd& operator=(const AtScopeEnd&) = delete;
-
- private:
-  F f_;
-};
 
 // The store's text reader, opening it when needed; none when it cannot be opened. A first chunk
 // that fails its check leaves the store without a reader: the titles then fall back to the plain
@@ -70,7 +58,7 @@ int32_t THdrList::Load() {
   BusyCursor busy(ctx.prompter);
   ctx.prompter.pump();
   ctx.fs.SetFileMode(FileMode::ReadOnlyShared);
-  AtScopeEnd finish([&store, &ctx] {
+  ScopeExit finish([&store, &ctx] {
     store.CloseHdr();
     try {
       store.CloseDataBuffer();

@@ -47,40 +47,55 @@ bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
+}  // namespace
+
+// ---- The revision in a title ---------------------------------------------------------------------
+
+namespace {
+
 // Upper-case words of the revision ordinals: index 0 "IETH" (twentieth, thirtieth...), 1..19.
 const char* const kOrdinalWords[] = {
     "IETH",       "FIRST",      "SECOND",     "THIRD",       "FOURTH",
     "FIFTH",      "SIXTH",      "SEVENTH",    "EIGHTH",      "NINTH",
     "TENTH",      "ELEVENTH",   "TWELFTH",    "THIRTEENTH",  "FOURTEENTH",
     "FIFTEENTH",  "SIXTEENTH",  "SEVENTEENTH", "EIGHTEENTH", "NINETEENTH"};
+constexpr char kHundredWord[] = "HUNDRED";  // the word of the hundreds (200, 300...)
 
-// Whether upper-case title t names revision r. Revision 0 is an Original sheet; any other
-// revision is looked for, as a number or an ordinal word, in the words just before the last
-// revision marker ("REV", else "/").
-bool RevisionMatches(std::string t, unsigned r) {
+// The text just before the last occurrence of marker in t, at most kRevisionWordsWidth
+// characters. Taken the way titles have always been read: each round keeps the characters
+// before the first marker and drops the title up to and including the marker's first character,
+// until no marker is left.
+std::string WordsBeforeLast(std::string t, const std::string& marker) {
+  std::string w;
+  for (size_t p = t.find(marker); p != std::string::npos; p = t.find(marker)) {
+    const size_t from = p > kRevisionWordsWidth ? p - kRevisionWordsWidth : 0;
+    w = t.substr(from, p - from);
+    t.erase(0, p + 1);
+  }
+  return w;
+}
+
+}  // namespace
+
+bool RevisionInTitle(unsigned r, const std::string& title) {
+  const std::string& t = title;
   if (r == 0) {
-    if (Contains(t, "ORIG") || Contains(t, "THROUGH") || Contains(t, "-")) return true;
-    if (t <= "   ") return true;
-    return !Contains(t, "REV") && !Contains(t, "/");
+    return Contains(t, "ORIG") || Contains(t, "THROUGH") || Contains(t, "-") || t <= "   " ||
+           (!Contains(t, "REV") && !Contains(t, "/"));
   }
   std::string w;
-  const char* marker = Contains(t, "REV") ? "REV" : (Contains(t, "/") ? "/" : nullptr);
-  if (marker != nullptr) {
-    for (size_t p = t.find(marker); p != std::string::npos; p = t.find(marker)) {
-      const size_t from = p > kRevisionWordsWidth ? p - kRevisionWordsWidth : 0;
-      w = t.substr(from, p - from);
-      t.erase(0, p + 1);
-    }
+  if (Contains(t, "REV")) {
+    w = WordsBeforeLast(t, "REV");
+  } else if (Contains(t, "/")) {
+    w = WordsBeforeLast(t, "/");
   }
   if (Contains(w, std::to_string(r))) return true;
   const char* word;
   if (r <= 19) word = kOrdinalWords[r];
   else if (r % 100 != 0) word = kOrdinalWords[r % 10];
-  else word = "HUNDRED";
+  else word = kHundredWord;
   return Contains(w, word);
 }
-
-}  // namespace
 
 // ---- TPosAux ------------------------------------------------------------------------------------
 
@@ -258,7 +273,7 @@ bool TSheet::TitleMatchesHeader(const std::string& title) const {
   const std::string n = TrimLeadingZeros(Body.SheetNo());
   if (n == "0") return true;
   if (!Contains(t, "SHEET")) return false;
-  return Contains(t, UpperCaseAZ(n)) && RevisionMatches(t, Body.RevNo());
+  return Contains(t, UpperCaseAZ(n)) && RevisionInTitle(Body.RevNo(), t);
 }
 
 bool TSheet::SameSheet(const TSheet& other, const std::string& title, TDataBuffer* reader) const {

@@ -276,4 +276,12 @@ class TSheet {
 
 using SheetPtr = std::shared_ptr<TSheet>;
 
+// Whether a title (in capital letters) names revision r, the one rule of the header lists'
+// consistency check and of a filing's title check. Revision 0, an original sheet, is named by
+// every title that says "ORIG", "THROUGH" or "-", is blank, or speaks of no revision ("REV", "/").
+// Any other revision must appear as its digits or its ordinal word (21 as "FIRST", 30 as "IETH",
+// 200 as "HUNDRED") in the 15 characters before the last "REV", or before the last "/" when the
+// title has no "REV".
+bool RevisionInTitle(unsigned r, const std::string& title);
+
 }  // namespace korva

@@ -17,6 +17,7 @@
 #include "platform/DosFs.h"
 #include "platform/Errors.h"
 #include "desk/AppContext.h"
+#include "platform/PathText.h"
 #include "store/Cluster.h"
 #include "store/Fields.h"
 #include "tool/Selectors.h"
@@ -32,20 +33,13 @@ namespace {
 StoreLocation CopyTarget(DosFs& fs, const std::string& arg) {
   if (auto found = FindStore(fs, arg)) return *found;
   const std::string text = fs.Canonical(arg);
-  const size_t sep = text.find_last_of("\\/");
-  const std::string name = UpperCaseAZ(sep == std::string::npos ? text : text.substr(sep + 1));
+  const std::string name = UpperCaseAZ(FilePart(text));
   if (name == "ZPRIME") return StoreLocation{text, true};
   if (name == "PRIME") return StoreLocation{text, false};
   const bool native = !DosFs::HasDrive(text) && text.find('/') != std::string::npos;
   std::string dir = text;
   if (!text.empty() && text.back() != '\\' && text.back() != '/') dir += native ? "/" : "\\";
   return StoreLocation{dir + "ZPRIME", true};
-}
-
-// The directory part of a path text, with its separator ("" for a bare name).
-std::string DirectoryPart(const std::string& path) {
-  const size_t sep = path.find_last_of("\\/");
-  return sep == std::string::npos ? std::string() : path.substr(0, sep + 1);
 }
 
 bool IsDocketQuestion(const std::string& text) {

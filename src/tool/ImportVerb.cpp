@@ -11,6 +11,7 @@
 #include "platform/DosFs.h"
 #include "desk/SheetItems.h"
 #include "desk/AppContext.h"
+#include "platform/PathText.h"
 #include "store/Cluster.h"
 #include "tool/StoreArg.h"
 #include "tool/Verb.h"
@@ -24,8 +25,7 @@ namespace {
 StoreLocation ImportTarget(DosFs& fs, const std::string& arg) {
   if (auto found = FindStore(fs, arg)) return *found;
   std::string text = fs.Canonical(arg);
-  size_t sep = text.find_last_of("\\/");
-  std::string name = UpperCaseAZ(sep == std::string::npos ? text : text.substr(sep + 1));
+  std::string name = UpperCaseAZ(FilePart(text));
   if (name == "ZPRIME") return StoreLocation{text, true};
   if (name == "PRIME") return StoreLocation{text, false};
   char last = text.empty() ? '\\' : text.back();

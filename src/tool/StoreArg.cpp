@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
 #include "platform/DosFs.h"
+#include "platform/PathText.h"
 #include "platform/Intl.h"
 #include "desk/AppContext.h"
 #include "store/Cluster.h"
@@ -65,9 +66,8 @@ std::optional<StoreLocation> FindStore(DosFs& fs, const std::string& arg) {
     return std::nullopt;
   }
   if (!fs.FileExists(text)) return std::nullopt;
-  auto sep = text.find_last_of("\\/");
-  std::string name = sep == std::string::npos ? text : text.substr(sep + 1);
-  std::string dir = sep == std::string::npos ? std::string() : text.substr(0, sep + 1);
+  std::string name = FilePart(text);
+  std::string dir = DirectoryPart(text);
   bool compressed = (!name.empty() && (name[0] == 'Z' || name[0] == 'z')) || PrimeHoldsZipFiles(fs, dir);
   return StoreLocation{text, compressed};
 }

@@ -9,6 +9,7 @@
 #include "export/ExportStore.h"
 #include "export/Fileprnt.h"
 #include "desk/SheetListPort.h"
+#include "export/HtmlSite.h"
 #include "platform/Errors.h"
 #include "platform/TextLines.h"
 #include "selection/Whenunit.h"

@@ -8,6 +8,8 @@
 #include "export/ExportStore.h"
 #include "export/Fileprnt.h"
 #include "desk/SheetListPort.h"
+#include "export/HtmlSite.h"
+#include "platform/DosFs.h"
 #include "platform/Errors.h"
 #include "platform/TextLines.h"
 #include "store/Fields.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "export/ExportStore.h"
-#include "export/Fileprnt.h"
+#include "export/HtmlSite.h"
 #include "store/StoreCheck.h"
 
 namespace korva::test {

@@ -409,10 +409,38 @@ TEST_F(DosFsTest, ListFilesMatchesDosWildcardsInAnyCase) {
 }
 
 TEST(DosFsNamesTest, SafePathComponentsCannotReachElsewhere) {
-  for (const char* good : {"AC0001", "Acme Gas", "x.y", "..."}) EXPECT_TRUE(IsSafePathComponent(good)) << good;
-  const std::vector<std::string> bad = {"", ".", "..", "../etc", "a/b", "a\\b", "C:x", std::string("a\0b", 3)};
-  for (const auto& name : bad)
-    EXPECT_FALSE(IsSafePathComponent(name)) << name;
+  // Whether a name may stand as one path component, and the file name stem made of it.
+  const struct {
+    std::string name;
+    bool safe;
+    std::string stem;
+  } cases[] = {
+      {"AC0001", true, "AC0001"},
+      {"Acme Gas", true, "Acme Gas"},
+      {"x.y", true, "x_y"},
+      {".x", true, "_x"},
+      {"", false, ""},
+      {".", false, "_"},
+      {"..", false, "__"},
+      {"...", false, "___"},
+      {"a..b", false, "a__b"},
+      {"../etc", false, "___etc"},
+      {"a/b", false, "a_b"},
+      {"a\\b", false, "a_b"},
+      {"C:x", false, "C_x"},
+      {std::string("a\0b", 3), false, "a_b"},
+      {"ab\tcd", false, "ab_cd"},
+      {"ab\x01", false, "ab_"},
+      {"ab\x7F", false, "ab_"},
+      {"Caf\xE9", true, "Caf\xE9"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsSafePathComponent(c.name), c.safe) << c.name;
+    EXPECT_EQ(SafeFileName(c.name), c.stem) << c.name;
+    if (!c.stem.empty()) {
+      EXPECT_TRUE(IsSafePathComponent(c.stem + ".PRN")) << c.name;
+    }
+  }
 }
 
 TEST(DriveMapTest, ParsesTheVariable) {

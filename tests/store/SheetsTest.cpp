@@ -157,6 +157,45 @@ TEST_F(SheetsTest, TitleMatchesHeader) {
   }
 }
 
+TEST(RevisionInTitleTest, NamesTheRevisionByDigitsOrOrdinalBeforeTheLastMarker) {
+  const struct {
+    unsigned rev;
+    const char* title;
+    bool named;
+  } cases[] = {
+      // An original sheet: named unless the title speaks of a revision.
+      {0, "ORIGINAL SHEET NO. 5", true},
+      {0, "SHEET NO. 5", true},
+      {0, "", true},
+      {0, "   ", true},
+      {0, "REVISED SHEETS 1 THROUGH 5", true},
+      {0, "SHEET 1-2/3", true},
+      {0, "FIRST REVISED SHEET NO. 5", false},
+      {0, "SHEET 1/2", false},
+      // Ordinal words: 1..19 as they are, the tens' "IETH", the rest by the last digit, the
+      // hundreds by "HUNDRED".
+      {2, "SECOND REVISED SHEET NO. 5", true},
+      {2, "FIRST REVISED SHEET NO. 5", false},
+      {19, "NINETEENTH REVISED SHEET", true},
+      {20, "TWENTIETH REVISED SHEET", true},
+      {30, "THIRTIETH REVISED SHEET", true},
+      {21, "TWENTY-FIRST REVISED SHEET", true},
+      {25, "TWENTY-FOURTH REVISED SHEET", false},
+      {105, "ONE HUNDRED FIFTH REVISED", true},
+      {200, "TWO HUNDREDTH REVISED SHEET", true},
+      // Digits.
+      {7, "SUB 7TH REV SHEET NO. 5", true},
+      {100, "100TH REVISED SHEET NO. 5", true},
+      // Only the 15 characters before the last "REV" count, "/" only when there is no "REV".
+      {2, "SECOND REVISED SHEET NO. 1 REV", false},
+      {2, "SECOND SUBSTITUTE REVISED SHEET NO. 1", false},
+      {12, "SHEET 12/1", true},
+      {1, "FIRST REV/SHEET", true},
+      {3, "SHEET NO. 7", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RevisionInTitle(c.rev, c.title), c.named) << c.title << " rev " << c.rev;
+}
+
 TEST_F(SheetsTest, ReadTextAndTitleLine) {
   StoreBuilder b;
   auto untitled = b.AddText({"", "body line", "", ""});
