@@ -188,10 +188,12 @@ TEST_F(FromcodeTest, AModeWithoutItsRunSaysSo) {
 }
 
 TEST_F(FromcodeTest, AnUnexpectedErrorInARunEndsTheProgramAfterOneMessage) {
-  struct Failing : TModeRun {
-    bool Prepare(TFromDisplay&) override { return true; }
-    VolumeOutcome PerVolume(TFromDisplay&, int) override { throw std::logic_error("broken"); }
-    void Finish(TFromDisplay&) override {}
+  struct Failing : ModeRun {
+    bool Prepare() override { return true; }
+    VolumeStep DoVolume(int, const std::string&, const std::shared_ptr<PrimeObject>&) override {
+      throw std::logic_error("broken");
+    }
+    void Finish() override {}
   };
   struct Host : TMainWindowHost {
     int quits = 0;
