@@ -1,10 +1,11 @@
 #include "copy/AddRun.h"
 
+#include "desk/Desk.h"
 
 namespace korva {
 
-bool AddFilingRun::Prepare(TFromDisplay& window) {
-  window.Shell().RunAddFiling();
+bool AddFilingRun::Prepare() {
+  desk_.RunAddFiling();
   return false;
 }
 

@@ -41,85 +41,54 @@ std::string TrimLeft(const std::string& text) {
 }
 
 // Browse: the sheets of every marked volume into the sheet list window.
-class BrowseRun : public TModeRun {
+class BrowseRun : public ModeRun {
  public:
-  bool Prepare(TFromDisplay& window) override {
-    THdrForm* form = window.Shell().HdrForm();
-    form->Show(WindowShow::Normal);
-    form->SetCountText("No Sheets");
+  BrowseRun(RunWindows windows, THdrForm& form) : w_(windows), form_(form) {}
+  bool Prepare() override {
+    form_.Show(WindowShow::Normal);
+    form_.SetCountText("No Sheets");
     return true;
   }
-
-  VolumeOutcome PerVolume(TFromDisplay& window, int i) override {
-    THdrForm& form = *window.Shell().HdrForm();
-    AppContext& ctx = window.Context();
-    THdrList list(window.ActiveVolume(), ctx.criteria);
+  VolumeStep DoVolume(int, const std::string&, const std::shared_ptr<PrimeObject>& volume) override {
+    THdrList list(volume, w_.ctx.criteria);
     try {
       const int32_t end = list.Load();
       // A volume whose chain cannot be read at all is skipped and stays marked; sheets read
       // before a damaged end are listed.
-      if (end < 0 && list.IsEmpty()) return VolumeOutcome::Done;
-      form.SetStore(window.ListedStore());
-      form.LoadSheetList(list);
+      if (end < 0 && list.IsEmpty()) return VolumeStep::Next;
+      form_.SetStore(w_.volumes.ListedStore());
+      form_.LoadSheetList(list);
     } catch (const EListNotAdded& e) {
-      ctx.prompter.Message(e.what());
+      w_.ctx.prompter.Message(e.what());
     } catch (const EConvertError& e) {
       // A sheet record with an impossible date met an active date selector.
-      ctx.prompter.Message(e.what());
+      w_.ctx.prompter.Message(e.what());
     }
-    return VolumeOutcome::Done;
+    return VolumeStep::Next;
   }
-
-  void Finish(TFromDisplay& window) override { window.Shell().HdrForm()->Show(WindowShow::Normal); }
-};
-
-// A run of copy/Runs.h driven by the window's loop; afterFinish runs once the run has finished
-// (it shows the run's report).
-class PortedRun : public TModeRun {
- public:
-  explicit PortedRun(std::unique_ptr<ModeRun> run, bool needsNoSelection = false,
-                     std::function<void()> afterFinish = nullptr)
-      : run_(std::move(run)), needsNoSelection_(needsNoSelection), afterFinish_(std::move(afterFinish)) {}
-  bool Prepare(TFromDisplay&) override { return run_->Prepare(); }
-  VolumeOutcome PerVolume(TFromDisplay& window, int i) override {
-    switch (run_->DoVolume(i, window.Line(i), window.Object(i))) {
-      case VolumeStep::Next: return VolumeOutcome::Done;
-      case VolumeStep::Unmark: return VolumeOutcome::Unmark;
-      case VolumeStep::Removed: return VolumeOutcome::Removed;
-      case VolumeStep::Stop: return VolumeOutcome::Stop;
-    }
-    return VolumeOutcome::Done;
-  }
-  void Finish(TFromDisplay&) override {
-    run_->Finish();
-    if (afterFinish_) afterFinish_();
-  }
-  bool ShowsEnough() const override { return run_->ShowsEnough(); }
-  bool ReportsRanOutOfList() const override { return run_->ReportsRanOutOfList(); }
-  bool NeedsNoSelection() const override { return needsNoSelection_; }
-
- protected:
-  ModeRun& Run() { return *run_; }
+  void Finish() override { form_.Show(WindowShow::Normal); }
 
  private:
-  std::unique_ptr<ModeRun> run_;
-  bool needsNoSelection_;
-  std::function<void()> afterFinish_;
+  RunWindows w_;
+  THdrForm& form_;
 };
 
 // Test: the record listing of every marked volume in the sheet list window, one volume at a
 // time, each waiting for the window's Go; a volume listed to its end is unmarked.
-class TestRun : public TModeRun {
+class TestRun : public ModeRun {
  public:
-  bool Prepare(TFromDisplay& window) override {
-    window.Shell().HdrForm()->Show(WindowShow::Normal);
+  explicit TestRun(THdrForm& form) : form_(form) {}
+  bool Prepare() override {
+    form_.Show(WindowShow::Normal);
     return true;
   }
-  VolumeOutcome PerVolume(TFromDisplay& window, int i) override {
-    THdrForm& form = *window.Shell().HdrForm();
-    return form.ListRecords(window.Line(i), window.Object(i)) ? VolumeOutcome::Unmark : VolumeOutcome::Done;
+  VolumeStep DoVolume(int, const std::string& line, const std::shared_ptr<PrimeObject>& volume) override {
+    return form_.ListRecords(line, volume) ? VolumeStep::Unmark : VolumeStep::Next;
   }
-  void Finish(TFromDisplay& window) override { window.Shell().HdrForm()->ClearSheetList(); }
+  void Finish() override { form_.ClearSheetList(); }
+
+ private:
+  THdrForm& form_;
 };
 
 // The verification window where the shell's host makes none: its end shows the failure lines in
@@ -152,6 +121,39 @@ NoDatePicker& FallbackPicker() {
   return picker;
 }
 
+// Scan Updates on the desktop: a scanner without a window of its own shows its lines in the
+// shell's plain text window once the scan has finished.
+class ScanModeRun : public ScanRun {
+ public:
+  ScanModeRun(RunWindows windows, std::unique_ptr<TTimeScanner>& slot, TDatePickerPort& picker,
+              Factory make, Desk& shell, const bool& inTextWindow)
+      : ScanRun(windows, slot, picker, std::move(make)), slot_(slot), shell_(shell), inTextWindow_(inTextWindow) {}
+  void Finish() override {
+    ScanRun::Finish();
+    if (slot_ && inTextWindow_) shell_.ShowTextWindow(TTimeScanner::kCaption, slot_->ShowList);
+  }
+
+ private:
+  std::unique_ptr<TTimeScanner>& slot_;  // the scanner; empty once "Quit" released it
+  Desk& shell_;
+  const bool& inTextWindow_;  // the scanner has no window of its own
+};
+
+// Delete volumes on the desktop: a PRIME file that could not be rewritten still holds every
+// volume, so the list is read from it again and shows no line as deleted that is still in the
+// file.
+class DeleteVolumesModeRun : public DeleteVolumesRun {
+ public:
+  DeleteVolumesModeRun(RunWindows windows, TFromDisplay& window) : DeleteVolumesRun(windows), window_(window) {}
+  void Finish() override {
+    DeleteVolumesRun::Finish();
+    if (Failed()) window_.LoadVolumes(window_.ListedStore());
+  }
+
+ private:
+  TFromDisplay& window_;
+};
+
 // What a copy shows, shown in the sheet list window.
 class CopyProgressOnForm : public TCopyProgress {
  public:
@@ -166,32 +168,32 @@ class CopyProgressOnForm : public TCopyProgress {
   THdrForm& form_;
 };
 
-// Copy: the copy run with the sheet list window as its display; its false-duplicates report is
-// shown in the window the shell's host makes for it, or else in the shell's plain text window.
-class CopyModeRun : public TModeRun, private TCopyErrorsHost {
+// The ports of a Copy run on the desktop: the sheet list window shows the copy and lends its
+// items, the report host shows the false duplicates, and the finish enters Browse through the
+// shell.
+CopyRunPorts DesktopCopyPorts(Desk& shell, THdrForm& form, TCopyProgress& progress, TCopyErrorsHost& report) {
+  CopyRunPorts ports;
+  ports.progress = &progress;
+  ports.sheetItems = &form.Items();
+  ports.report = &report;
+  ports.enterBrowse = [&shell] { shell.EnterMode(kModeBrowse); };
+  return ports;
+}
+
+// Copy on the desktop: the copy run with the sheet list window as its display; its
+// false-duplicates report is shown in the window the shell's host makes for it, or else in the
+// shell's plain text window. The progress display is a base so that it exists before the run
+// that uses it.
+class CopyModeRun : private CopyProgressOnForm, private TCopyErrorsHost, public CopyRun {
  public:
   CopyModeRun(Desk& shell, const RunWindows& windows, THdrForm& form)
-      : shell_(shell), progress_(form) {
-    CopyRunPorts ports;
-    ports.progress = &progress_;
-    ports.sheetItems = &form.Items();
-    ports.report = this;
-    ports.enterBrowse = [&shell] { shell.EnterMode(kModeBrowse); };
-    run_ = std::make_unique<CopyRun>(windows, std::move(ports));
-  }
-  bool Prepare(TFromDisplay& window) override {
-    window.BringToFront();
-    return run_->Prepare();
-  }
-  VolumeOutcome PerVolume(TFromDisplay& window, int i) override {
-    return run_->DoVolume(i, window.Line(i), window.Object(i)) == VolumeStep::Unmark ? VolumeOutcome::Unmark
-                                                                                     : VolumeOutcome::Done;
-  }
-  void Finish(TFromDisplay&) override { run_->Finish(); }
+      : CopyProgressOnForm(form),
+        CopyRun(windows, DesktopCopyPorts(shell, form, *this, *this)),
+        shell_(shell) {}
 
  private:
   void ShowModal() override {
-    TCopyErrors* report = run_->Report();
+    TCopyErrors* report = Report();
     if (!report) return;
     // The window is the report's host while it lives and gives it back its plain host when it
     // goes.
@@ -202,8 +204,6 @@ class CopyModeRun : public TModeRun, private TCopyErrorsHost {
   }
 
   Desk& shell_;
-  CopyProgressOnForm progress_;
-  std::unique_ptr<CopyRun> run_;
 };
 
 }  // namespace
@@ -469,11 +469,11 @@ AppContext& TFromDisplay::Context() const { return shell_.Context(); }
 
 // ---- the run --------------------------------------------------------------------------------
 
-void TFromDisplay::SetModeRun(int mode, std::unique_ptr<TModeRun> run) {
+void TFromDisplay::SetModeRun(int mode, std::unique_ptr<ModeRun> run) {
   if (mode >= 0 && static_cast<size_t>(mode) < runs_.size()) runs_[static_cast<size_t>(mode)] = std::move(run);
 }
 
-TModeRun* TFromDisplay::RunOfMode(int mode) {
+ModeRun* TFromDisplay::RunOfMode(int mode) {
   if (mode < 0 || static_cast<size_t>(mode) >= runs_.size()) return nullptr;
   if (runs_[static_cast<size_t>(mode)]) return runs_[static_cast<size_t>(mode)].get();
   THdrForm* form = shell_.HdrForm();
@@ -482,13 +482,13 @@ TModeRun* TFromDisplay::RunOfMode(int mode) {
   const RunWindows windows{Context(), *this, *form};
   switch (mode) {
     case kModeBrowse:
-      builtIn_ = std::make_unique<BrowseRun>();
+      builtIn_ = std::make_unique<BrowseRun>(windows, *form);
       break;
     case kModeCopy:
       builtIn_ = std::make_unique<CopyModeRun>(shell_, windows, *form);
       break;
     case kModeAddNewFiling:
-      builtIn_ = std::make_unique<AddFilingRun>();
+      builtIn_ = std::make_unique<AddFilingRun>(shell_);
       break;
     case kModeVerify: {
       Desk& shell = shell_;
@@ -496,7 +496,7 @@ TModeRun* TFromDisplay::RunOfMode(int mode) {
         if (std::unique_ptr<TverifyW> window = shell.MakeVerifyWindow(ctx)) return window;
         return std::make_unique<TextVerifyWindow>(ctx, shell);
       };
-      builtIn_ = std::make_unique<PortedRun>(std::make_unique<VerifyRun>(windows, verifier_, make));
+      builtIn_ = std::make_unique<VerifyRun>(windows, verifier_, make);
       break;
     }
     case kModeScanUpdates: {
@@ -511,38 +511,27 @@ TModeRun* TFromDisplay::RunOfMode(int mode) {
         made->OnGo = [this] { GoDoIt(); };
         return made;
       };
-      auto show = [this, &shell] {
-        if (scanner_ && scannerInTextWindow_) shell.ShowTextWindow(TTimeScanner::kCaption, scanner_->ShowList);
-      };
-      builtIn_ = std::make_unique<PortedRun>(
-          std::make_unique<ScanRun>(windows, scanner_, picker ? *picker : FallbackPicker(), make), true, show);
+      builtIn_ = std::make_unique<ScanModeRun>(windows, scanner_, picker ? *picker : FallbackPicker(), make,
+                                               shell_, scannerInTextWindow_);
       break;
     }
     case kModeTest:
-      builtIn_ = std::make_unique<TestRun>();
+      builtIn_ = std::make_unique<TestRun>(*form);
       break;
     case kModeDatabase:
-      builtIn_ = std::make_unique<PortedRun>(std::make_unique<DatabaseRun>(windows));
+      builtIn_ = std::make_unique<DatabaseRun>(windows);
       break;
     case kModeHtml:
       if (TFilePrintDialogPort* dialog = shell_.FilePrintDialog())
-        builtIn_ = std::make_unique<PortedRun>(std::make_unique<HtmlRun>(windows, *dialog), true);
+        builtIn_ = std::make_unique<HtmlRun>(windows, *dialog);
       else
         builtIn_.reset();
       break;
-    case kModeDeleteVolumes: {
-      // A PRIME file that could not be rewritten still holds every volume: the list is read from
-      // it again, so the window shows no line as deleted that is still in the file.
-      auto run = std::make_unique<DeleteVolumesRun>(windows);
-      const DeleteVolumesRun* deleting = run.get();
-      auto reload = [this, deleting] {
-        if (deleting->Failed()) LoadVolumes(listedStore_);
-      };
-      builtIn_ = std::make_unique<PortedRun>(std::move(run), false, reload);
+    case kModeDeleteVolumes:
+      builtIn_ = std::make_unique<DeleteVolumesModeRun>(windows, *this);
       break;
-    }
     case kModeDeleteSheets:
-      builtIn_ = std::make_unique<PortedRun>(std::make_unique<DeleteSheetsRun>(windows));
+      builtIn_ = std::make_unique<DeleteSheetsRun>(windows);
       break;
     default:
       builtIn_.reset();
@@ -557,7 +546,7 @@ void TFromDisplay::GoDoIt() {
   AppContext& ctx = Context();
   if (THdrForm* form = shell_.HdrForm()) form->ClearSheetList();
   const int mode = ctx.shell.RunMode;
-  const TModeRun* run = RunOfMode(mode);
+  const ModeRun* run = RunOfMode(mode);
   const bool needsSelection = run ? !run->NeedsNoSelection()
                                   : !(mode == kModeAddNewFiling || mode == kModeScanUpdates || mode == kModeHtml);
   // ALL marks every line when the run is prepared, so it counts as a selection here.
@@ -584,8 +573,9 @@ void TFromDisplay::RunCurrentMode() {
   if (SheetViewer* viewer = shell_.SheetDisplay()) viewer->ClearViewer();
   if (shell.SelectAllVolumes) MarkAll();
   if (shell.SplitByCompany) shell.ReplaceExisting = !shell.AddToExisting;
-  if (!shell_.HdrForm()) return;
-  TModeRun* run = RunOfMode(shell.RunMode);
+  THdrForm* form = shell_.HdrForm();
+  if (!form) return;
+  ModeRun* run = RunOfMode(shell.RunMode);
   if (!run) {
     ctx.prompter.Message(Desk::kNoModeChosen);
     return;
@@ -596,42 +586,14 @@ void TFromDisplay::RunCurrentMode() {
     explicit RunGuard(TFromDisplay& window) : w(window) { w.running_ = true; }
     ~RunGuard() {
       w.running_ = false;
-      w.enoughVisible_ = false;
-      w.activeVolume_.reset();
       w.Context().shell.SelectAllVolumes = false;  // ALL holds for one run
       w.Changed();
     }
   } guard(*this);
-
-  if (!run->Prepare(*this)) return;
-  if (run->ShowsEnough()) {
-    enoughVisible_ = true;
-    stopRun_ = false;
-  }
-  Changed();
-  BusyCursor busy(ctx.prompter);
-  if (run->LoopsOverVolumes()) {
-    const int count = Count();
-    for (int i = 0; i < count; ++i) {
-      if (i >= Count()) {
-        if (run->ReportsRanOutOfList()) ctx.prompter.Message(kRanOut + std::to_string(i));
-        break;
-      }
-      if (!Marked(i)) continue;
-      SetTopIndex(i);
-      activeVolume_ = lines_[static_cast<size_t>(i)].object;
-      if (listedStore_) listedStore_->SetCurrentIndex(i);
-      VolumeOutcome outcome = VolumeOutcome::Done;
-      if (!shell_.Quitting()) outcome = run->PerVolume(*this, i);
-      if (outcome == VolumeOutcome::Unmark) SetMarked(i, false);
-      if (outcome == VolumeOutcome::Removed) --i;  // the next line took this index
-      Changed();
-      ctx.prompter.pump();
-      if (outcome == VolumeOutcome::Stop || stopRun_ || shell_.Quitting()) break;
-    }
-  }
-  run->Finish(*this);
+  korva::RunCurrentMode(RunWindows{ctx, *this, *form}, *run, stopRun_);
 }
+
+bool TFromDisplay::Quitting() const { return shell_.Quitting(); }
 
 void TFromDisplay::RemoveLine(int i) {
   if (i < 0 || i >= Count()) return;

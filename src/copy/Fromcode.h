@@ -1,14 +1,16 @@
 // TFromDisplay, the engine half of the volume window "Tariff Volumes": the list of a store's
 // volumes with their marks, the total line, the SpeedBox, what each line draws, the window's
-// layout, and Go: the one run over the marked volumes, for every mode whose work is registered.
+// layout, and Go: the run over the marked volumes for every mode whose work is registered.
 //
-// The mode's work is a TModeRun (prepare, one marked volume, finish). Browse and Test are built
-// in; the Copy run of copy/CopyRun.h, the Add New Filing run of copy/AddRun.h and the Verify,
-// Scan Updates, Database, HTML, Delete volumes and Delete sheets runs of copy/Runs.h are driven
-// through it, the window serving them as their TVolumeWindowPort; SetModeRun registers any other. The reports of the Verify, Scan Updates and
-// Copy runs are shown in the windows the shell's host makes for them, or in the shell's plain
-// text window where it makes none. A mode without a run answers Go with
-// "Not supported yet, pick another mode".
+// The mode's work is a ModeRun (copy/Runs.h), and Go drives it through the one RunCurrentMode of
+// copy/Runs.h, the window serving as its TVolumeWindowPort: the loop scrolls each volume to the
+// top, makes it the active volume, redraws the window after it and asks the shell whether the
+// application is terminating. Browse and Test are built in; the Copy run of copy/CopyRun.h, the
+// Add New Filing run of copy/AddRun.h and the Verify, Scan Updates, Database, HTML, Delete
+// volumes and Delete sheets runs of copy/Runs.h are made for their modes; SetModeRun registers
+// any other. The reports of the Verify, Scan Updates and Copy runs are shown in the windows the
+// shell's host makes for them, or in the shell's plain text window where it makes none. A mode
+// without a run answers Go with "Not supported yet, pick another mode".
 //
 // The Qt window (FromcodeView) reads the state after every Changed(), draws the lines by calling
 // DrawItem with a QtCanvas, and forwards clicks and keys.
@@ -29,36 +31,6 @@ namespace korva {
 struct AppContext;
 class TFileCluster;
 class PrimeObject;
-class TFromDisplay;
-
-// The outcome of one mode's work on one marked volume.
-enum class VolumeOutcome {
-  Done,     // the line stays as it is
-  Unmark,   // the line is unmarked (a volume copied or verified)
-  Removed,  // the line was removed from the list (Delete volumes): the same index comes again
-  Stop,     // the run ends after this volume
-};
-
-// The work of one run mode over the marked volumes.
-class TModeRun {
- public:
-  virtual ~TModeRun() = default;
-  // Prepares the run; false: the run does not start.
-  virtual bool Prepare(TFromDisplay& window) = 0;
-  // The work on the marked volume at list index i (the window's ActiveVolume; the listed store's
-  // current index is i).
-  virtual VolumeOutcome PerVolume(TFromDisplay& window, int i) = 0;
-  // Finishes the run (also after Enough! or a list error).
-  virtual void Finish(TFromDisplay& window) = 0;
-  // Whether "Enough!" shows during the run.
-  virtual bool ShowsEnough() const { return true; }
-  // Whether the run goes over the marked volumes (Add New Filing does not).
-  virtual bool LoopsOverVolumes() const { return true; }
-  // Whether Go runs without a marked and focused line (Add New Filing, Scan Updates, HTML).
-  virtual bool NeedsNoSelection() const { return false; }
-  // Whether a loop that runs out of lines says "Ran out of list at " (not when lines are removed).
-  virtual bool ReportsRanOutOfList() const { return true; }
-};
 
 // What the volume window asks of its Qt window. Defaults do nothing.
 class TFromDisplayHost {
@@ -86,7 +58,6 @@ class TFromDisplay : public TVolumeWindowPort, public VolumeWindow {
   static constexpr const char* kListHint = "Select one or more lines and double-click or press Go";
   static constexpr const char* kNoneSelected = "No tariff volumes are selected";
   static constexpr const char* kFault = "Memory protection fault, WinKORVA error, closing";
-  static constexpr const char* kRanOut = "Ran out of list at ";
   // Sample texts that measure the columns of a line and the list's width.
   static constexpr const char* kNameSample = "K N Raverorovo Transmission Limited Liability ";
   static constexpr const char* kDesignationSample = "Original Rev.";
@@ -137,7 +108,13 @@ class TFromDisplay : public TVolumeWindowPort, public VolumeWindow {
   std::string Line(int i) const override { return LineAt(i).text; }
   std::shared_ptr<PrimeObject> Object(int i) const override { return LineAt(i).object; }
   void BringToFront() override { host_->ShowWindow(WindowShow::Normal); }
+  // What a run shows: the volume scrolled to the top, the active volume, Enough!, the window
+  // redrawn; and whether the shell is quitting.
   void ScrollTo(int i) override { SetTopIndex(i); }
+  void SetActiveVolume(const std::shared_ptr<PrimeObject>& volume) override { activeVolume_ = volume; }
+  void ShowEnough(bool visible) override { enoughVisible_ = visible; }
+  void RunChanged() override { Changed(); }
+  bool Quitting() const override;
   void MarkAll();
   void UnmarkAll();
   // Marks every line whose volume's CompanyCode, read as a whole number, equals number.
@@ -219,13 +196,15 @@ class TFromDisplay : public TVolumeWindowPort, public VolumeWindow {
   // Filing, Scan Updates and HTML) "No tariff volumes are selected"; otherwise the run. An
   // unexpected error in the run ends the program after one message.
   void GoDoIt();
-  // The run without the selection check: prepare, loop over the marked volumes, finish.
+  // The run without the selection check: the viewer reset, ALL's marks, the split flags, then
+  // the mode's run through RunCurrentMode of copy/Runs.h (prepare, loop over the marked
+  // volumes, finish).
   void RunCurrentMode();
   // Registers the work of a mode (replacing the built-in one).
-  void SetModeRun(int mode, std::unique_ptr<TModeRun> run);
+  void SetModeRun(int mode, std::unique_ptr<ModeRun> run);
   // The work of a mode: the registered one, else a new built-in run; none for a mode whose work
   // is not built. The run stays valid until the next call.
-  TModeRun* RunOfMode(int mode);
+  ModeRun* RunOfMode(int mode);
   bool Running() const { return running_; }
   bool StopRun() const override { return stopRun_; }
   void SetStopRun(bool on) override { stopRun_ = on; }
@@ -268,8 +247,8 @@ class TFromDisplay : public TVolumeWindowPort, public VolumeWindow {
   bool reloadOnResize_ = false;          // set by the store-entry editor
   bool faultReported_ = false;           // an unexpected error was reported once
   std::shared_ptr<PrimeObject> activeVolume_;  // the volume being worked on
-  std::array<std::unique_ptr<TModeRun>, 10> runs_;  // runs registered with SetModeRun
-  std::unique_ptr<TModeRun> builtIn_;               // the built-in run made last
+  std::array<std::unique_ptr<ModeRun>, 10> runs_;  // runs registered with SetModeRun
+  std::unique_ptr<ModeRun> builtIn_;               // the built-in run made last
   std::unique_ptr<TverifyW> verifier_;              // the Verify runs' window, from the first
   std::unique_ptr<TTimeScanner> scanner_;           // the Scan Updates runs' window, from the first
   bool scannerInTextWindow_ = true;                 // the scanner has no window of its own

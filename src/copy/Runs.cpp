@@ -63,32 +63,52 @@ void TVolumeListBuffer::RemoveLine(int i) {
 // ---- The loop -----------------------------------------------------------------------------------
 
 void RunMarkedVolumes(RunWindows w, ModeRun& run, const bool& stopRun) {
-  TFileCluster* store = w.volumes.ListedStore();
-  const int count = w.volumes.LineCount();
+  TVolumeWindowPort& volumes = w.volumes;
+  const int count = volumes.LineCount();
   int i = 0;
   while (i < count) {
-    if (i >= w.volumes.LineCount()) {
-      if (run.ReportsRanOutOfList()) w.ctx.prompter.Message("Ran out of list at " + std::to_string(i));
+    if (i >= volumes.LineCount()) {
+      if (run.ReportsRanOutOfList()) w.ctx.prompter.Message(kRanOutOfList + std::to_string(i));
       return;
     }
-    VolumeStep step = VolumeStep::Next;
-    if (w.volumes.Marked(i)) {
-      w.volumes.ScrollTo(i);
-      if (store != nullptr) store->SetCurrentIndex(i);
-      step = run.DoVolume(i, w.volumes.Line(i), w.volumes.Object(i));
-      if (step == VolumeStep::Unmark) w.volumes.SetMarked(i, false);
+    // Skipping an unmarked line takes no time worth letting messages run for.
+    if (!volumes.Marked(i)) {
+      ++i;
+      continue;
     }
+    volumes.ScrollTo(i);
+    const std::shared_ptr<PrimeObject> volume = volumes.Object(i);
+    volumes.SetActiveVolume(volume);
+    if (TFileCluster* store = volumes.ListedStore()) store->SetCurrentIndex(i);
+    VolumeStep step = VolumeStep::Next;
+    if (!volumes.Quitting()) step = run.DoVolume(i, volumes.Line(i), volume);
+    if (step == VolumeStep::Unmark) volumes.SetMarked(i, false);
+    volumes.RunChanged();
     w.ctx.prompter.pump();
-    if (step == VolumeStep::Stop || stopRun) return;
+    if (step == VolumeStep::Stop || stopRun || volumes.Quitting()) return;
+    // A removed line's successor now has its index and is examined next.
     if (step != VolumeStep::Removed) ++i;
   }
 }
 
 bool RunCurrentMode(RunWindows w, ModeRun& run, bool& stopRun) {
   if (!run.Prepare()) return false;
-  if (run.ShowsEnough()) stopRun = false;
+  TVolumeWindowPort& volumes = w.volumes;
+  struct Ended {
+    TVolumeWindowPort& volumes;
+    ~Ended() {
+      volumes.ShowEnough(false);
+      volumes.SetActiveVolume(nullptr);
+      volumes.RunChanged();
+    }
+  } ended{volumes};
+  if (run.ShowsEnough()) {
+    stopRun = false;
+    volumes.ShowEnough(true);
+  }
+  volumes.RunChanged();
   BusyCursor busy(w.ctx.prompter);
-  RunMarkedVolumes(w, run, stopRun);
+  if (run.LoopsOverVolumes()) RunMarkedVolumes(w, run, stopRun);
   run.Finish();
   return true;
 }

@@ -2,11 +2,12 @@
 // and Delete sheets: for each mode its preparation, its work on one marked volume and its finish,
 // as engine code that the volume window's Go drives.
 //
-// The volume window reaches a mode through ModeRun: Prepare (false: the run does not start), then
-// DoVolume for every marked line in list order, then Finish. What the runs need of the volume
-// window is TVolumeWindowPort, of the sheet list window TSheetListPort. TVolumeListBuffer is the
-// volume list without a window, and RunCurrentMode the loop over the marked lines, for korvatool
-// and tests (the desktop application's volume window has its own loop with the same steps).
+// Every mode's run is a ModeRun: Prepare (false: the run does not start), then DoVolume for every
+// marked line in list order, then Finish. RunCurrentMode and RunMarkedVolumes are the one run and
+// the one loop over the marked lines, for the desktop's volume window, korvatool and tests alike.
+// What the runs and the loop need of the volume window is TVolumeWindowPort (the window itself
+// on the desktop; TVolumeListBuffer, the volume list without a window, elsewhere), of the sheet
+// list window TSheetListPort.
 //
 // The archive batch file: WriteArchiveBatch writes one "call Razevi" line per company code. Codes
 // and company names are put in double quotes with every character a command interpreter treats
@@ -35,7 +36,7 @@ class TTimeScanner;
 class TDatePickerPort;
 
 // What the runs need of the volume window: its lines with their volumes, the marks, and removing
-// a line.
+// a line; and what a run shows in it while it goes.
 class TVolumeWindowPort {
  public:
   virtual ~TVolumeWindowPort() = default;
@@ -50,9 +51,20 @@ class TVolumeWindowPort {
   virtual void SetMarked(int i, bool marked) = 0;
   // Removes line i; the lines after it move up one. REQUIRES: 0 <= i < LineCount().
   virtual void RemoveLine(int i) = 0;
+
+  // ---- what a run shows; a list without a window ignores these ----
   // Brings the window to the front; scrolls line i to the top.
   virtual void BringToFront() {}
   virtual void ScrollTo(int i) {}
+  // The volume a run is working on; none when the run has ended.
+  virtual void SetActiveVolume(const std::shared_ptr<PrimeObject>& volume) {}
+  // Shows or hides "Enough!" (shown while a run that offers it goes).
+  virtual void ShowEnough(bool visible) {}
+  // A run changed the lines, their marks or what the window shows: after the preparation, after
+  // every volume and at the end of the run.
+  virtual void RunChanged() {}
+  // Whether the application is terminating: the loop does no more work and ends.
+  virtual bool Quitting() const { return false; }
 
   int MarkedCount() const;
   void MarkAll();
@@ -104,10 +116,10 @@ class ModeRun {
   // The mode's preparation; false: the run does not start (nothing else is done).
   virtual bool Prepare() = 0;
   // The mode's work on the marked line index (line and its volume); the volume is the listed
-  // store's current volume.
+  // store's current volume and the window's active volume.
   virtual VolumeStep DoVolume(int index, const std::string& line,
                               const std::shared_ptr<PrimeObject>& volume) = 0;
-  // The mode's finish, after the last volume or after the run was stopped.
+  // The mode's finish, after the last volume or after the run was stopped or ran out of lines.
   virtual void Finish() = 0;
   // False for a mode whose preparation only asks: "Enough!" is not shown and the stop flag is
   // not cleared.
@@ -115,6 +127,11 @@ class ModeRun {
   // False for a mode whose loop runs out of lines on purpose (lines are removed): no
   // "Ran out of list at " message.
   virtual bool ReportsRanOutOfList() const { return true; }
+  // False for a mode whose preparation is the whole run (Add New Filing): no loop over the lines.
+  virtual bool LoopsOverVolumes() const { return true; }
+  // True for a mode that Go starts without a marked and focused line (Add New Filing, Scan
+  // Updates, HTML).
+  virtual bool NeedsNoSelection() const { return false; }
 };
 
 // The windows a run works with.
@@ -124,14 +141,22 @@ struct RunWindows {
   TSheetListPort& sheets;      // the sheet list window
 };
 
+// The message of a loop whose list has become shorter than it was at the start.
+inline constexpr const char* kRanOutOfList = "Ran out of list at ";
+
 // The loop over the marked lines: for every line of the count taken at the start, when it is
-// marked: scroll it to the top, make its volume the listed store's current one, DoVolume, then
-// let pending messages run; ends when stopRun is set or DoVolume says Stop. A line index past
-// the end ends the loop with "Ran out of list at " + index (unless the run says otherwise).
+// marked: scroll it to the top, make its volume the window's active volume and the listed store's
+// current one, DoVolume (not once the application is terminating), act on its step (Unmark
+// unmarks the line, Removed examines the same index again), show the change and let pending
+// messages run; then end when DoVolume said Stop, stopRun is set or the application is
+// terminating. Unmarked lines are passed over. A line index past the end ends the loop with
+// "Ran out of list at " + index (unless the run says otherwise).
 void RunMarkedVolumes(RunWindows windows, ModeRun& run, const bool& stopRun);
 
-// Prepare (false: answers false), then with the hourglass cursor the loop and Finish. stopRun is
-// cleared after a preparation that shows "Enough!". Answers whether the run started.
+// Prepare (false: answers false), then "Enough!" shown and stopRun cleared when the run offers
+// it, and with the hourglass cursor the loop (when the run loops over the lines) and Finish.
+// However the run ends, "Enough!" is hidden and no volume is active any more. Answers whether the
+// run started.
 bool RunCurrentMode(RunWindows windows, ModeRun& run, bool& stopRun);
 
 // ---- Verify ---------------------------------------------------------------------------------
@@ -161,7 +186,8 @@ class VerifyRun : public ModeRun {
 // whatever the answer. The scanner's "Copy to Main" writes the archive batch file of this volume
 // window, and its "Quit" empties slot (the scanner is released; the next run makes a new one).
 // Per volume: Stop when the scanner's stop flag is set or the scanner has been released, else
-// ScanVolume. Finish: ScanFinished, unless the scanner has been released.
+// ScanVolume. Finish: ScanFinished, unless the scanner has been released. Go starts it without
+// a marked line.
 class ScanRun : public ModeRun {
  public:
   using Factory = std::function<std::unique_ptr<TTimeScanner>(AppContext&, TDatePickerPort&)>;
@@ -171,6 +197,7 @@ class ScanRun : public ModeRun {
   VolumeStep DoVolume(int index, const std::string& line,
                       const std::shared_ptr<PrimeObject>& volume) override;
   void Finish() override;
+  bool NeedsNoSelection() const override { return true; }
 
  private:
   RunWindows w_;
@@ -214,7 +241,8 @@ class DatabaseRun : public ModeRun {
 // line. Per volume: the writer's WriteVolume. Finish: the writer's Finish; the docket form goes.
 // I/O errors (a full disk, a page left unopened by Cancel on "Add to existing file") and text
 // that cannot be decompressed are said with their message: from "tariffs.htm" the run does not
-// start, from a volume the run ends after it; the pages are ended as far as they can be.
+// start, from a volume the run ends after it; the pages are ended as far as they can be. Go
+// starts it without a marked line.
 class HtmlRun : public ModeRun {
  public:
   HtmlRun(RunWindows windows, TFilePrintDialogPort& dialog, THTMLDockets* dockets = nullptr);
@@ -223,6 +251,7 @@ class HtmlRun : public ModeRun {
   VolumeStep DoVolume(int index, const std::string& line,
                       const std::shared_ptr<PrimeObject>& volume) override;
   void Finish() override;
+  bool NeedsNoSelection() const override { return true; }
 
   HTMLPrintThing* HtmlWriter() const { return writer_.get(); }
   const std::string& OutputDirectory() const { return outputDirectory_; }

@@ -113,6 +113,37 @@ class FixedDatePicker : public TDatePickerPort {
   std::string date_;
 };
 
+// print-to-file's listing: the sheets of every marked volume into the sheet list, as Browse lists
+// them. A volume whose sheets cannot all be listed is said with its index and fails the verb;
+// the volumes after it are still listed.
+class ListSheetsRun : public ModeRun {
+ public:
+  ListSheetsRun(AppContext& ctx, TSheetListPort& sheets, VerbContext& vc) : ctx_(ctx), sheets_(sheets), vc_(vc) {}
+  bool Prepare() override { return true; }
+  VolumeStep DoVolume(int index, const std::string&, const std::shared_ptr<PrimeObject>& volume) override {
+    THdrList list(volume, ctx_.criteria);
+    try {
+      list.Load();
+      sheets_.LoadSheetList(list);
+    } catch (const EListNotAdded& e) {
+      vc_.err << "korvatool print-to-file: volume " << index << ": " << e.what() << "\n";
+      failed_ = true;
+    } catch (const EConvertError& e) {
+      vc_.err << "korvatool print-to-file: volume " << index << ": " << OutputText(e.what(), false) << "\n";
+      failed_ = true;
+    }
+    return VolumeStep::Next;
+  }
+  void Finish() override {}
+  bool Failed() const { return failed_; }
+
+ private:
+  AppContext& ctx_;
+  TSheetListPort& sheets_;
+  VerbContext& vc_;
+  bool failed_ = false;
+};
+
 int RunVerify(const Args& args, VerbContext& vc) {
   Operands(args, 1, "one STORE");
   return Answering(vc, "verify", [&] {
@@ -164,23 +195,9 @@ int RunPrintToFile(const Args& args, VerbContext& vc) {
     AppContext& ctx = s.env.Context();
     ApplyFileRule(args, ctx);
     const std::string dir = OutputDirectoryArg(ctx, args.positional[1]);
-    // The sheets of the marked volumes, listed as Browse lists them.
-    int rc = kExitDone;
-    for (int i = 0; i < s.volumes.LineCount(); ++i) {
-      if (!s.volumes.Marked(i)) continue;
-      s.store->SetCurrentIndex(i);
-      THdrList list(s.volumes.Object(i), ctx.criteria);
-      try {
-        list.Load();
-        s.sheets.LoadSheetList(list);
-      } catch (const EListNotAdded& e) {
-        vc.err << "korvatool print-to-file: volume " << i << ": " << e.what() << "\n";
-        rc = kExitFindings;
-      } catch (const EConvertError& e) {
-        vc.err << "korvatool print-to-file: volume " << i << ": " << OutputText(e.what(), false) << "\n";
-        rc = kExitFindings;
-      }
-    }
+    ListSheetsRun run(ctx, s.sheets, vc);
+    RunCurrentMode(s.Windows(), run, s.stopRun);
+    const int rc = run.Failed() ? int(kExitFindings) : int(kExitDone);
     const int n = PrintSheetsToFile(ctx, *s.store, dir, s.sheets.Sheets(), &s.sheets);
     vc.out << n << " Sheets printed\n";
     return rc;

@@ -1,5 +1,6 @@
 // The volume window's engine half: the list with its marks and total, the SpeedBox, what a line
-// draws, and Go's loop over the marked volumes with Enough!, faults and the Delete volumes run.
+// draws, and Go with the runs of its modes and its faults. The loop Go drives is tested with
+// the loop's cases in RunLoopTest.
 #include "copy/Fromcode.h"
 #include "shell/Main.h"
 
@@ -161,17 +162,6 @@ TEST_F(FromcodeTest, GoLoadsTheMarkedVolumesIntoTheSheetList) {
   EXPECT_EQ(Sheets().ItemIndex(), 0);
 }
 
-TEST_F(FromcodeTest, EnoughStopsTheRunAfterTheCurrentVolume) {
-  TFromDisplay& w = Open();
-  w.MarkAll();
-  ctx.prompter.SetPumpAction([&] {
-    if (w.Running() && Sheets().Count() > 0) Sheets().EnoughClick();
-  });
-  w.GoDoIt();
-  EXPECT_EQ(Sheets().Count(), 3);  // Alpha only
-  EXPECT_TRUE(w.StopRun());
-}
-
 TEST_F(FromcodeTest, GoWithoutAMarkedLineRunsNothing) {
   TFromDisplay& w = Open();
   w.GoDoIt();
@@ -188,10 +178,12 @@ TEST_F(FromcodeTest, AModeWithoutItsRunSaysSo) {
 }
 
 TEST_F(FromcodeTest, AnUnexpectedErrorInARunEndsTheProgramAfterOneMessage) {
-  struct Failing : TModeRun {
-    bool Prepare(TFromDisplay&) override { return true; }
-    VolumeOutcome PerVolume(TFromDisplay&, int) override { throw std::logic_error("broken"); }
-    void Finish(TFromDisplay&) override {}
+  struct Failing : ModeRun {
+    bool Prepare() override { return true; }
+    VolumeStep DoVolume(int, const std::string&, const std::shared_ptr<PrimeObject>&) override {
+      throw std::logic_error("broken");
+    }
+    void Finish() override {}
   };
   struct Host : TMainWindowHost {
     int quits = 0;
@@ -209,36 +201,45 @@ TEST_F(FromcodeTest, AnUnexpectedErrorInARunEndsTheProgramAfterOneMessage) {
   EXPECT_EQ(host.quits, 1);
 }
 
-TEST_F(FromcodeTest, DeleteVolumesRemovesAdjacentMarkedLines) {
-  TFromDisplay& w = Open(test::ManyVolumes(3));
-  ctx.App().shell.RunMode = kModeDeleteVolumes;
-  w.SetMarked(0, true);
-  w.SetMarked(1, true);
-  ctx.prompter.Expect("Press OK to delete marked company tariff volumes", Answer::OK);
-  w.GoDoIt();
-  ASSERT_EQ(w.Count(), 1);
-  EXPECT_EQ(w.LineAt(0).text.substr(0, 10), "Company 03");
-  TFileCluster reread(ctx.App(), false);
-  ASSERT_TRUE(reread.Open("C:\\DATA\\PRIME", false));
-  EXPECT_EQ(reread.VolumeList().Count(), 1u);
-}
-
-TEST_F(FromcodeTest, AFailedDeleteVolumesRunListsTheStoresVolumesAgain) {
-  TFromDisplay& w = Open(test::ManyVolumes(3));
-  ctx.App().shell.RunMode = kModeDeleteVolumes;
-  ctx.App().shell.FromStore->BeforePrimeRename = [](const std::string&) {
-    throw EInOutError(EInOutError::kDiskFull, "Disk full");
+TEST_F(FromcodeTest, DeleteVolumesRemovesTheMarkedLinesOrListsTheFileAgain) {
+  struct Case {
+    const char* name;
+    std::vector<int> marked;
+    bool primeWriteFails;
+    std::vector<std::string> left;  // the list's lines after the run (their first 10 characters)
+    size_t inFile;                  // volumes in the PRIME file after the run
   };
-  w.SetMarked(0, true);
-  w.SetMarked(2, true);
-  ctx.prompter.Expect("Press OK to delete marked company tariff volumes", Answer::OK);
-  w.GoDoIt();
-  EXPECT_EQ(ctx.prompter.Texts().back(), "Disk full");
-  // The file still holds all three volumes, and so does the list.
-  ASSERT_EQ(w.Count(), 3);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(w.LineAt(i).text.substr(0, 10), "Company 0" + std::to_string(i + 1));
-  EXPECT_EQ(w.MarkedCount(), 0);
-  EXPECT_FALSE(main->Quitting());
+  const Case cases[] = {
+      {"adjacent marked lines are removed", {0, 1}, false, {"Company 03"}, 1},
+      // The file still holds all three volumes, and so does the list, unmarked.
+      {"a PRIME file that cannot be rewritten lists the store's volumes again", {0, 2}, true,
+       {"Company 01", "Company 02", "Company 03"}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFromDisplay& w = Open(test::ManyVolumes(3));
+    ctx.App().shell.RunMode = kModeDeleteVolumes;
+    if (c.primeWriteFails)
+      ctx.App().shell.FromStore->BeforePrimeRename = [](const std::string&) {
+        throw EInOutError(EInOutError::kDiskFull, "Disk full");
+      };
+    for (int i : c.marked) w.SetMarked(i, true);
+    const size_t said = ctx.prompter.Texts().size();
+    ctx.prompter.Expect("Press OK to delete marked company tariff volumes", Answer::OK);
+    w.GoDoIt();
+    std::vector<std::string> left;
+    for (int i = 0; i < w.Count(); ++i) left.push_back(w.LineAt(i).text.substr(0, 10));
+    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(w.MarkedCount(), 0);
+    const std::vector<std::string> texts = ctx.prompter.Texts();
+    EXPECT_EQ(std::vector<std::string>(texts.begin() + static_cast<long>(said) + 1, texts.end()),
+              c.primeWriteFails ? std::vector<std::string>{"Disk full"} : std::vector<std::string>{});
+    TFileCluster reread(ctx.App(), false);
+    ASSERT_TRUE(reread.Open("C:\\DATA\\PRIME", false));
+    EXPECT_EQ(reread.VolumeList().Count(), c.inFile);
+    EXPECT_FALSE(main->Quitting());
+    main.reset();
+  }
 }
 
 // Records the plain text windows the runs show.

@@ -1,5 +1,6 @@
 // The runs over marked volumes of the modes Database, HTML, Scan Updates, Delete volumes and
-// Delete sheets, driven through the loop over the marked lines, and the archive batch file.
+// Delete sheets, driven through the loop over the marked lines (whose own cases are in
+// RunLoopTest), and the archive batch file.
 #include <memory>
 #include <string>
 #include <vector>
@@ -306,17 +307,6 @@ TEST_F(RunsTest, ScanRunMarksAllListsAndStops) {
   ScanRun again(Windows(), scanner, picker);
   ASSERT_TRUE(RunCurrentMode(Windows(), again, stop_));
   EXPECT_EQ(scanner->ShowList.size(), 2u);
-}
-
-TEST_F(RunsTest, EnoughEndsTheRunAfterTheCurrentVolume) {
-  Build();
-  volumes_.MarkAll();
-  FixedPicker picker;
-  std::unique_ptr<TTimeScanner> scanner;
-  ScanRun run(Windows(), scanner, picker);
-  ctx.prompter.SetPumpAction([this] { stop_ = true; });
-  ASSERT_TRUE(RunCurrentMode(Windows(), run, stop_));
-  EXPECT_EQ(scanner->ShowList.size(), 1u);  // no date chosen: every volume would be listed
 }
 
 TEST_F(RunsTest, ArchiveBatchLinesQuoteAndRunNothing) {
