@@ -65,7 +65,7 @@ void ReadStore(bool compressed, bool yes) {
   const size_t volumes = store.VolumeList().Count();
   for (size_t v = 0; v < volumes; ++v) {
     store.SetCurrentIndex(static_cast<int>(v));
-    THdrList list(store.CurrentVolume());
+    THdrList list(store.CurrentVolume(), ctx.criteria);
     Step([&] { list.Load(); });
     std::vector<TSheetLine> items;
     TAuxList<T5Entry> issuers;
