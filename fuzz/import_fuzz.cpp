@@ -47,8 +47,7 @@ std::string ScratchRoot() {
 
 void ImportOnce(AppContext& ctx, const std::string& filing, const std::string& prime, bool compressed) {
   auto store = std::make_unique<TFileCluster>(ctx, compressed);
-  ctx.shell.AddToExisting = true;
-  if (!store->Open(prime, true)) std::abort();
+  if (!store->Open(prime, true, ExistingStore::Add)) std::abort();
   SheetItems sheetList;
   AnsweringVerifyView verifier(AnsweringVerifyView::Mode::Accept);
   FixedDocketAnswer docket(DocketAnswer{"RP99-1-000", "010199"});
