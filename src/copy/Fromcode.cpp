@@ -80,6 +80,8 @@ class PortedRun : public TModeRun {
   explicit PortedRun(std::unique_ptr<ModeRun> run, bool needsNoSelection = false,
                      std::function<void()> afterFinish = nullptr)
       : run_(std::move(run)), needsNoSelection_(needsNoSelection), afterFinish_(std::move(afterFinish)) {}
+  void Abandon(TFromDisplay&) override { run_->Abandon(); }
+  bool WritesStore() const override { return run_->WritesStore(); }
   bool Prepare(TFromDisplay&) override { return run_->Prepare(); }
   VolumeOutcome PerVolume(TFromDisplay& window, int i) override {
     switch (run_->DoVolume(i, window.Line(i), window.Object(i))) {
@@ -188,6 +190,8 @@ class CopyModeRun : public TModeRun, private TCopyErrorsHost {
                                                                                      : VolumeOutcome::Done;
   }
   void Finish(TFromDisplay&) override { run_->Finish(); }
+  void Abandon(TFromDisplay&) override { run_->Abandon(); }
+  bool WritesStore() const override { return true; }
 
  private:
   void ShowModal() override {
@@ -242,6 +246,27 @@ void TFromDisplay::LoadVolumes(TFileCluster* store) {
   if (Context().shell.SelectAllVolumes) MarkAll();
   // As in a list box, the first line has the focus once there are lines.
   itemIndex_ = lines_.empty() ? -1 : 0;
+  SetSpeedBox();
+  UpdateTotal();
+}
+
+void TFromDisplay::ReloadVolumes() {
+  if (!listedStore_) return;
+  std::vector<std::shared_ptr<PrimeObject>> marked;
+  for (const auto& l : lines_)
+    if (l.marked && l.object) marked.push_back(l.object);
+  listedStore_->ReadVolumeList();
+  std::vector<VolumeItem> lines;
+  for (const auto& item : listedStore_->VolumeList().Items()) {
+    const bool mark = std::any_of(marked.begin(), marked.end(), [&](const std::shared_ptr<PrimeObject>& m) {
+      return SamePrimeVolume(*item.object, *m);
+    });
+    lines.push_back(VolumeItem{item.line, item.object, mark});
+  }
+  lines_ = std::move(lines);
+  const int last = Count() - 1;
+  itemIndex_ = last < 0 ? -1 : std::clamp(itemIndex_, 0, last);
+  topIndex_ = std::clamp(topIndex_, 0, std::max(0, last));
   SetSpeedBox();
   UpdateTotal();
 }
@@ -530,17 +555,12 @@ TModeRun* TFromDisplay::RunOfMode(int mode) {
       else
         builtIn_.reset();
       break;
-    case kModeDeleteVolumes: {
-      // A PRIME file that could not be rewritten still holds every volume: the list is read from
-      // it again, so the window shows no line as deleted that is still in the file.
-      auto run = std::make_unique<DeleteVolumesRun>(windows);
-      const DeleteVolumesRun* deleting = run.get();
-      auto reload = [this, deleting] {
-        if (deleting->Failed()) LoadVolumes(listedStore_);
-      };
-      builtIn_ = std::make_unique<PortedRun>(std::move(run), false, reload);
+    case kModeDeleteVolumes:
+      // The window lists the store again after the run (WritesStore): a PRIME file that could
+      // not be rewritten still holds every volume, and the window shows no line as deleted that
+      // is still in the file.
+      builtIn_ = std::make_unique<PortedRun>(std::make_unique<DeleteVolumesRun>(windows));
       break;
-    }
     case kModeDeleteSheets:
       builtIn_ = std::make_unique<PortedRun>(std::make_unique<DeleteSheetsRun>(windows));
       break;
@@ -610,6 +630,14 @@ void TFromDisplay::RunCurrentMode() {
   }
   Changed();
   BusyCursor busy(ctx.prompter);
+  struct AbandonUnlessFinished {
+    TModeRun& run;
+    TFromDisplay& window;
+    bool finished = false;
+    ~AbandonUnlessFinished() {
+      if (!finished) run.Abandon(window);
+    }
+  } abandon{*run, *this};
   if (run->LoopsOverVolumes()) {
     const int count = Count();
     for (int i = 0; i < count; ++i) {
@@ -631,6 +659,10 @@ void TFromDisplay::RunCurrentMode() {
     }
   }
   run->Finish(*this);
+  abandon.finished = true;
+  // The lines hold the volumes as they were read before the run; a run that wrote the store
+  // (perhaps read it again, rewrote its PRIME file) leaves them out of date.
+  if (run->WritesStore()) ReloadVolumes();
 }
 
 void TFromDisplay::RemoveLine(int i) {

@@ -17,6 +17,7 @@
 #include "platform/Prompter.h"
 #include "platform/ScopeExit.h"
 #include "platform/Settings.h"
+#include "platform/StoreLock.h"
 #include "presentation/Browser.h"
 #include "presentation/Weird.h"
 #include "selection/Gethdrs.h"
@@ -422,10 +423,16 @@ bool TMainWindow::OpenToStore() {
   }
   const char drive = DosFs::DriveLetter(shell.ToPath);
   bool ok;
-  if (drive != 0 && drive < 'L')
-    ok = shell.ToStore->Open(shell.ToPath, true, TakeExistingStore(shell));
-  else
-    ok = CheckToPathSafe(shell.ToPath);
+  try {
+    if (drive != 0 && drive < 'L')
+      ok = shell.ToStore->Open(shell.ToPath, true, TakeExistingStore(shell));
+    else
+      ok = CheckToPathSafe(shell.ToPath);
+  } catch (const EStoreBusy& e) {
+    // A new store's files are made under its writer lock, which another writer holds.
+    ctx_.prompter.ask(MessageKind::Error, e.what(), Buttons::OK);
+    ok = false;
+  }
   if (ok) {
     EnableControl(MainControl::Go, true);
     EnableControl(MainControl::ShowTarget, true);

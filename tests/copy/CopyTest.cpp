@@ -836,10 +836,10 @@ TEST_F(CopyTest, CompanyCodeThatIsNoSafeDirectoryNameIsNotCopied) {
     EXPECT_TRUE(r.log.empty());
     ASSERT_EQ(r.failures.size(), 1u);
     EXPECT_EQ(r.marked, std::vector<bool>{true});
-    // Nothing but the base store and the copy log under C:\TO, nothing next to it.
+    // Nothing but the base store, its lock file and the copy log under C:\TO, nothing next to it.
     EXPECT_EQ(NativeList(ctx.Native("C:\\")), (std::vector<std::string>{"FROM", "TO"}));
     EXPECT_EQ(NativeList(ctx.Native("C:\\TO")),
-              (std::vector<std::string>{"CopyLog.Txt", "ZIPDBF", "ZIPHDR", "ZPRIME"}));
+              (std::vector<std::string>{"CopyLog.Txt", "KORVA.LCK", "ZIPDBF", "ZIPHDR", "ZPRIME"}));
   }
 }
 
