@@ -8,6 +8,7 @@
 #include "copy/Verifier.h"
 #include "platform/Errors.h"
 #include "platform/RecordingCanvas.h"
+#include "platform/StoreLock.h"
 #include "selection/Whenunit.h"
 #include "selection/Gethdrs.h"
 #include "desk/AppContext.h"
@@ -239,6 +240,55 @@ TEST_F(FromcodeTest, AFailedDeleteVolumesRunListsTheStoresVolumesAgain) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(w.LineAt(i).text.substr(0, 10), "Company 0" + std::to_string(i + 1));
   EXPECT_EQ(w.MarkedCount(), 0);
   EXPECT_FALSE(main->Quitting());
+}
+
+TEST_F(FromcodeTest, DeleteSheetsAfterDeleteVolumesLowersTheStoredCount) {
+  // Deleting volumes rewrites the PRIME file, which gives the store new volume objects; the
+  // sheets deleted next still lower their volume's count, and the window shows it.
+  TFromDisplay& w = Open();
+  ctx.App().shell.RunMode = kModeDeleteVolumes;
+  w.SetMarked(1, true);  // Beta
+  ctx.prompter.Expect("Press OK to delete marked company tariff volumes", Answer::OK);
+  w.GoDoIt();
+  ASSERT_EQ(w.Count(), 1);
+  EXPECT_EQ(w.TotalText(), "0 Sheets, out of 3");
+
+  ctx.App().shell.RunMode = kModeDeleteSheets;
+  w.SetMarked(0, true);
+  ctx.prompter.Expect("Mark these 3 sheets Deleted", Answer::OK);
+  w.GoDoIt();
+  TFileCluster reread(ctx.App(), false);
+  ASSERT_TRUE(reread.Open("C:\\DATA\\PRIME", false));
+  ASSERT_EQ(reread.VolumeList().Count(), 1u);
+  EXPECT_EQ(reread.VolumeList().Object(0)->Entry.SheetCount(), 0);
+  // Listed again from the files, the line keeps its mark.
+  ASSERT_EQ(w.Count(), 1);
+  EXPECT_TRUE(w.Marked(0));
+  EXPECT_EQ(w.TotalText(), "0 Sheets, out of 0");
+  EXPECT_NE(w.LineAt(0).object, nullptr);
+  EXPECT_EQ(w.LineAt(0).object->Entry.SheetCount(), 0);
+}
+
+TEST_F(FromcodeTest, AWritingRunOnABusyStoreSaysWhoHoldsItAndWritesNothing) {
+  TFromDisplay& w = Open();
+  const std::string prime = ctx.Read("C:\\DATA\\PRIME"), hdr = ctx.Read("C:\\DATA\\TARHDR");
+  StoreLock other(ctx.fs, "C:\\DATA");
+  const std::string busy = "The store C:\\DATA\\ is busy: " + other.Holder();
+  for (int mode : {kModeDeleteSheets, kModeDeleteVolumes}) {
+    SCOPED_TRACE(mode);
+    ctx.App().shell.RunMode = mode;
+    w.MarkAll();
+    if (mode == kModeDeleteVolumes)
+      ctx.prompter.Expect("Press OK to delete marked company tariff volumes", Answer::OK);
+    ctx.prompter.Expect(MessageKind::Error, busy, Buttons::OK, Answer::OK);
+    w.GoDoIt();
+    EXPECT_TRUE(ctx.prompter.ScriptDone());
+    EXPECT_EQ(w.Count(), 2);
+    EXPECT_EQ(w.MarkedCount(), 2);
+    EXPECT_FALSE(main->Quitting());
+  }
+  EXPECT_EQ(ctx.Read("C:\\DATA\\PRIME"), prime);
+  EXPECT_EQ(ctx.Read("C:\\DATA\\TARHDR"), hdr);
 }
 
 // Records the plain text windows the runs show.
