@@ -289,7 +289,9 @@ bool DeleteVolumesRun::Prepare() {
   if (!ConfirmDeleteVolumes(w_.ctx.prompter)) return false;
   removed_.clear();
   TFileCluster* store = w_.volumes.ListedStore();
-  return store == nullptr || writing_.TryBegin(*store);
+  if (store == nullptr || writing_.TryBegin(*store)) return true;
+  failed_ = writing_.LockFailed();
+  return false;
 }
 
 VolumeStep DeleteVolumesRun::DoVolume(int index, const std::string&,
@@ -329,7 +331,9 @@ void DeleteVolumesRun::Finish() {
 
 bool DeleteSheetsRun::Prepare() {
   TFileCluster* store = w_.volumes.ListedStore();
-  return store == nullptr || writing_.TryBegin(*store);
+  if (store == nullptr || writing_.TryBegin(*store)) return true;
+  failed_ = writing_.LockFailed();
+  return false;
 }
 
 void DeleteSheetsRun::Finish() { writing_.Commit(); }

@@ -269,7 +269,7 @@ class DeleteVolumesRun : public ModeRun {
   bool ReportsRanOutOfList() const override { return false; }
   void Abandon() override { writing_.Abandon(); }
   bool WritesStore() const override { return true; }
-  // The PRIME file could not be rewritten.
+  // The PRIME file could not be rewritten, or the store's lock could not be taken (I/O error).
   bool Failed() const { return failed_; }
   // The run did not start: another writer holds the store's lock.
   bool StoreBusy() const { return writing_.Refused(); }
@@ -299,7 +299,7 @@ class DeleteSheetsRun : public ModeRun {
   void Finish() override;
   void Abandon() override { writing_.Abandon(); }
   bool WritesStore() const override { return true; }
-  // A sheet record could not be written.
+  // A sheet record could not be written, or the store's lock could not be taken (I/O error).
   bool Failed() const { return failed_; }
   // The run did not start: another writer holds the store's lock.
   bool StoreBusy() const { return writing_.Refused(); }

@@ -80,7 +80,7 @@ void TAddSheets::Start(std::unique_ptr<TFileCluster> store) {
       // Under the lock the run reads the volume list again; every volume it sets up reads it
       // again too, and the chain ends it extends are read when it extends them.
       writing_.Begin(*store_);
-    } catch (const EStoreBusy&) {
+    } catch (...) {
       EndRun();
       throw;
     }
@@ -93,6 +93,10 @@ void TAddSheets::RunFiling(std::unique_ptr<TFileCluster> store) {
   try {
     Start(std::move(store));
   } catch (const EStoreBusy& e) {
+    ctx_.prompter.ask(MessageKind::Error, e.what(), Buttons::OK);
+    return;
+  } catch (const EInOutError& e) {
+    // The lock file cannot be made (a store on a medium that cannot be written).
     ctx_.prompter.ask(MessageKind::Error, e.what(), Buttons::OK);
     return;
   }

@@ -145,7 +145,8 @@ class TAddSheets {
     kVolumeSetUp = 2,     // a volume record, and its volume is set up
   };
 
-  // Takes the store and its writer lock (EStoreBusy passes, the store released).
+  // Takes the store and its writer lock (EStoreBusy, or EInOutError for a lock file that cannot
+  // be made, passes with the store released).
   void Start(std::unique_ptr<TFileCluster> store);
   bool OpenFiling(const std::string& path);
   void ReadFiling();

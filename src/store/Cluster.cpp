@@ -946,6 +946,7 @@ TStoreWriting::~TStoreWriting() { Abandon(); }
 void TStoreWriting::Begin(TFileCluster& store) {
   Abandon();
   refused_ = false;
+  lockFailed_ = false;
   store.BeginWriting();
   store_ = &store;
 }
@@ -956,6 +957,10 @@ bool TStoreWriting::TryBegin(TFileCluster& store) {
     return true;
   } catch (const EStoreBusy& e) {
     refused_ = true;
+    store.Context().prompter.ask(MessageKind::Error, e.what(), Buttons::OK);
+    return false;
+  } catch (const EInOutError& e) {
+    lockFailed_ = true;
     store.Context().prompter.ask(MessageKind::Error, e.what(), Buttons::OK);
     return false;
   }

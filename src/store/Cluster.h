@@ -419,7 +419,8 @@ class TStoreWriting {
 
   // Begins writing store (what this object held before is abandoned). EStoreBusy passes.
   void Begin(TFileCluster& store);
-  // Begin, but a busy store is said (the EStoreBusy message, as an error) and answered false.
+  // Begin, but a busy store, or a lock file that cannot be made or locked (EInOutError), is said
+  // (the exception's message, as an error) and answered false.
   bool TryBegin(TFileCluster& store);
   // EndWriting(true); EInOutError of a failed swap passes (the lock is given up all the same).
   void Commit();
@@ -428,10 +429,13 @@ class TStoreWriting {
   bool Active() const { return store_ != nullptr; }
   // The last TryBegin found the store busy.
   bool Refused() const { return refused_; }
+  // The last TryBegin could not take the lock for another reason (an I/O error).
+  bool LockFailed() const { return lockFailed_; }
 
  private:
   TFileCluster* store_ = nullptr;  // the store being written, or none
   bool refused_ = false;
+  bool lockFailed_ = false;
 };
 
 // Cuts a volume line before its first ":" and removes trailing blanks; a line without ":" is

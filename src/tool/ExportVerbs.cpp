@@ -226,7 +226,8 @@ int RunDeleteVolumes(const Args& args, VerbContext& vc) {
     s.env.Context().shell.RunMode = kModeDeleteVolumes;
     if (args.Has("yes")) s.env.Prompter().SetAnswer(kDeleteVolumesQuestion, Answer::OK);
     DeleteVolumesRun run(s.Windows());
-    if (!RunCurrentMode(s.Windows(), run, s.stopRun)) return run.StoreBusy() ? int(kExitBusy) : int(kExitDone);
+    if (!RunCurrentMode(s.Windows(), run, s.stopRun))
+      return run.StoreBusy() ? int(kExitBusy) : run.Failed() ? int(kExitCannotOpen) : int(kExitDone);
     vc.out << run.Removed << " volumes deleted\n";
     return run.Failed() ? int(kExitCannotOpen) : int(kExitDone);
   });

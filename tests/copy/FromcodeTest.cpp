@@ -3,6 +3,8 @@
 #include "copy/Fromcode.h"
 #include "shell/Main.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "copy/Verifier.h"
@@ -289,6 +291,19 @@ TEST_F(FromcodeTest, AWritingRunOnABusyStoreSaysWhoHoldsItAndWritesNothing) {
   }
   EXPECT_EQ(ctx.Read("C:\\DATA\\PRIME"), prime);
   EXPECT_EQ(ctx.Read("C:\\DATA\\TARHDR"), hdr);
+}
+
+TEST_F(FromcodeTest, ALockFileThatCannotBeUsedIsSaidAndTheRunDoesNotStart) {
+  TFromDisplay& w = Open();
+  const std::string lockFile = ctx.Native("C:\\DATA") + "/" + StoreLock::kFileName;
+  ASSERT_EQ(::symlink("/nowhere", lockFile.c_str()), 0);
+  ctx.App().shell.RunMode = kModeDeleteSheets;
+  w.MarkAll();
+  w.GoDoIt();
+  ASSERT_EQ(ctx.prompter.Texts().size(), 1u);
+  EXPECT_EQ(ctx.prompter.Texts()[0], "Cannot lock the store: C:\\DATA\\KORVA.LCK is a symbolic link (I/O error 5)");
+  EXPECT_FALSE(main->Quitting());
+  EXPECT_EQ(w.MarkedCount(), 2);
 }
 
 // Records the plain text windows the runs show.
