@@ -111,6 +111,8 @@ void TAddSheets::RunFiling(std::unique_ptr<TFileCluster> store) {
     EndRun();
   } catch (const EInOutError& e) {
     ctx_.prompter.Message(e.what());
+  } catch (const EKorvaError& e) {  // the texts held last did not fit on the disk
+    ctx_.prompter.Message(e.what());
   }
   if (ErrorBox.empty()) return;
   FileDialogRequest save;

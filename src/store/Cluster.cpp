@@ -935,10 +935,6 @@ void TFileCluster::AddVolume(const std::string& line, TCopyWriter& writer, const
   RewritePrime();
 }
 
-}  // namespace korva
-
-namespace korva {
-
 // ---- TStoreWriting --------------------------------------------------------------------------------
 
 TStoreWriting::~TStoreWriting() { Abandon(); }
