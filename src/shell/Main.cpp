@@ -402,7 +402,9 @@ bool TMainWindow::OpenToStore() {
   ShellState& shell = ctx_.shell;
   if (fromDisplay_ && shell.ToStore && fromDisplay_->ListedStore() == shell.ToStore.get())
     fromDisplay_->ClearList();
-  shell.ToStore.reset();
+  // A replacement the TO store was opened to build (REPLACE) goes over to the store object made
+  // now: opened again on the same store, it goes on with it instead of dropping it.
+  std::unique_ptr<TFileCluster> previous = std::move(shell.ToStore);
   shell.ToDirectory = DirectoryPart(shell.ToPath);
   const std::string file = Upper(FilePart(shell.ToPath));
   bool compressed;
@@ -417,6 +419,8 @@ bool TMainWindow::OpenToStore() {
     return false;
   }
   shell.ToStore = std::make_unique<TFileCluster>(ctx_, compressed);
+  if (previous) shell.ToStore->AdoptReplacement(*previous);
+  previous.reset();
   if (shell.SplitByCompany) {
     shell.ToStore->SetBaseDirectory(shell.ToDirectory);
     EnableControl(MainControl::Go, true);

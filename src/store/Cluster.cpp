@@ -308,7 +308,22 @@ void TFileCluster::EndWriting(bool commit) {
 // and the build directory is removed. Only a crash in the middle of the three renames can leave
 // a store of mixed files. The swap happens while the run still holds the store's writer lock.
 void TFileCluster::StartReplacement() {
+  FinishReplacement(false);  // a replacement begun before starts anew
   buildDirectory_ = ctx_.fs.CreateUniqueDir(directory_, kBuildDirPrefix) + "\\";
+}
+
+void TFileCluster::AdoptReplacement(TFileCluster& other) {
+  if (&other == this || other.buildDirectory_.empty() || other.compressed_ != compressed_ || other.Writing()) return;
+  other.CloseHdr();
+  try {
+    other.CloseDataBuffer();
+  } catch (...) {
+  }
+  CloseHdr();
+  FinishReplacement(false);
+  primePath_ = other.primePath_;
+  directory_ = other.directory_;
+  buildDirectory_ = std::exchange(other.buildDirectory_, std::string());
 }
 
 void TFileCluster::FinishReplacement(bool commit) {
@@ -368,8 +383,9 @@ bool TFileCluster::Open(const std::string& primePath, bool forOutput, ExistingSt
   CloseDataBuffer();
   CloseHdr();
   // A run that moves on to another store (split stores) has finished with the one before; a
-  // replacement begun outside a run was never written by one.
-  FinishReplacement(Writing());
+  // replacement begun outside a run was never written by one. The same store opened again
+  // keeps its replacement: the old files are not the store any more.
+  if (UpperCaseAZ(primePath) != UpperCaseAZ(primePath_)) FinishReplacement(Writing());
   primePath_ = primePath;
   auto sep = primePath.find_last_of("\\/");
   directory_ = sep == std::string::npos ? std::string() : primePath.substr(0, sep + 1);

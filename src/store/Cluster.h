@@ -198,8 +198,10 @@ class TFileCluster {
   // lock. For input a missing PRIME file shows "Can't find " + path. An I/O error shows "Can't
   // open " + path. True when the store is open and its volume list is read (or the files were
   // created).
-  // A replacement built for the store opened before is swapped in first when a run is writing
-  // (split stores: the run has moved on) and dropped otherwise; an I/O error of the swap passes.
+  // A replacement being built for this same PRIME path is kept: it is the store now, and an
+  // existing store is handled as above (Replace starts it anew). A replacement built for another
+  // store is swapped in first when a run is writing (split stores: the run has moved on) and
+  // dropped otherwise; an I/O error of the swap passes.
   // During a run (Writing) the writer lock moves to the new store's directory before its files
   // are looked at. EStoreBusy passes when another writer holds the lock that is needed.
   bool Open(const std::string& primePath, bool forOutput, ExistingStore existing = ExistingStore::Ask);
@@ -244,6 +246,11 @@ class TFileCluster {
   bool Writing() const { return writingDepth_ > 0; }
   // A replacement of the store is being built beside it.
   bool Replacing() const { return !buildDirectory_.empty(); }
+  // Takes over the replacement that other (a store object of the same kind, not writing) is
+  // building, for a caller that gives one store object up for another: other no longer drops
+  // it, and Open decides (the same PRIME path keeps it, another drops it). Nothing when other
+  // builds none or is of the other kind.
+  void AdoptReplacement(TFileCluster& other);
 
   // ---- the volume list ----
 

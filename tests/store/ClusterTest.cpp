@@ -133,7 +133,7 @@ TEST_F(ClusterTest, AReplacementThatNoRunEndsWellLeavesTheOldStoreAsItWas) {
       EXPECT_EQ(PrimeRecords(prime).size(), 1u);
       store->EndWriting(false);
     } else if (way == 1) {
-      ASSERT_TRUE(store->Open("C:\ELSEWHERE\PRIME", true));
+      ASSERT_TRUE(store->Open("C:\\ELSEWHERE\\PRIME", true));
     }
     store.reset();
     std::vector<std::string> filesAfter = NativeList(dir);
