@@ -23,7 +23,9 @@
 // TO store is said and the run does not start); moving to a split store moves the lock there,
 // and a split store another writer holds is said and its volume not copied (it stays marked).
 // A TO store opened to be replaced is swapped in when the run finishes, and dropped (the old
-// store stays as it was) when an exception ends the run.
+// store stays as it was) when an exception ends the run. A split store being replaced is swapped
+// in when the run moves on to another company's store, so that each store is either wholly the
+// old one or wholly the new one.
 #pragma once
 
 #include <functional>
