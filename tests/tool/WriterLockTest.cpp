@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -30,11 +32,11 @@ std::string Col(const std::string& text, size_t width) {
 }
 
 // A filing of one company with one volume of one sheet.
-std::string Filing() {
-  return "TF00" + Col("RP96-1-000", 20) + "031596\r\n" + "TF01" + Col("000099", 6) + "031596" +
-         "GAMMA PIPELINE CO\r\n" + "TF02   1  0ZELD GAS TARIFF VOLUME NO. 1\r\n" + "TF06031596" +
-         std::string(26, ' ') + "040196\r\n" + "TF03" + Col("1", 8) + "  0 0 3P106" +
-         "ORIGINAL SHEET NO. 1\r\n" + "   text of sheet 1\r\n";
+std::string Filing(const std::string& company = "GAMMA PIPELINE CO") {
+  return "TF00" + Col("RP96-1-000", 20) + "031596\r\n" + "TF01" + Col("000099", 6) + "031596" + company +
+         "\r\n" + "TF02   1  0ZELD GAS TARIFF VOLUME NO. 1\r\n" + "TF06031596" + std::string(26, ' ') +
+         "040196\r\n" + "TF03" + Col("1", 8) + "  0 0 3P106" + "ORIGINAL SHEET NO. 1\r\n" +
+         "   text of sheet 1\r\n";
 }
 
 // Every file under a directory but the lock file, with its bytes ("<dir>" for a directory).
@@ -69,12 +71,13 @@ class WriterLockTest : public ::testing::Test {
     for (const auto& w : words) args += " " + Quote(w);
     return RunTool(args, ctx_.temp.Path());
   }
+  // The first word (of the company name) of every volume line of the store.
   std::vector<std::string> VolumeLines(const std::string& store) {
     std::vector<std::string> lines;
     const std::string out = Tool({"volumes", store}).out;
     for (size_t at = 0; at < out.size();) {
       const size_t end = out.find('\n', at);
-      lines.push_back(out.substr(at, 5));
+      lines.push_back(out.substr(at, out.find(' ', at) - at));
       at = end == std::string::npos ? out.size() : end + 1;
     }
     return lines;
@@ -124,6 +127,43 @@ TEST_F(WriterLockTest, EveryVerbThatWritesIsRefusedWhileAnotherWriterHoldsTheSto
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(VolumeLines(Store()), (std::vector<std::string>{"Alpha", "Gamma"}));
   EXPECT_EQ(Tool({"check", Store()}).exitCode, 0);
+}
+
+TEST_F(WriterLockTest, ImportsStartedTogetherEachFinishOrAreRefusedAndTheStoreStaysSound) {
+  const std::vector<std::string> companies = {"DELTA", "EPSILON", "ZETA", "ETA", "THETA", "IOTA"};
+  std::string script;
+  for (size_t i = 0; i < companies.size(); ++i) {
+    const std::string filing = ctx_.temp / ("f" + std::to_string(i) + ".asc");
+    WriteFileBytes(filing, Filing(companies[i] + " PIPELINE CO"));
+    script += "(" + Quote(KORVATOOL_PATH) + " import " + Quote(filing) + " " + Quote(Store()) +
+              " --unknown accept >/dev/null 2>&1; echo " + std::to_string(i) + " $?) & ";
+  }
+  script += "wait";
+  FILE* p = ::popen(("env -u KORVA_DRIVES sh -c " + Quote(script)).c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::vector<std::string> imported;
+  int index = -1, code = -1, runs = 0;
+  while (std::fscanf(p, "%d %d", &index, &code) == 2) {
+    ++runs;
+    EXPECT_TRUE(code == 0 || code == 5) << companies[static_cast<size_t>(index)] << ": exit " << code;
+    if (code == 0) imported.push_back(companies[static_cast<size_t>(index)]);
+  }
+  ::pclose(p);
+  ASSERT_EQ(runs, static_cast<int>(companies.size()));
+  ASSERT_FALSE(imported.empty());
+
+  // Every import that finished is in the store, nothing else is, and the store is sound.
+  EXPECT_EQ(Tool({"check", Store()}).exitCode, 0);
+  std::vector<std::string> expected = {"Alpha", "Beta"};
+  for (const auto& c : imported) {
+    std::string name = c;
+    for (size_t i = 1; i < name.size(); ++i) name[i] = static_cast<char>(std::tolower(name[i]));
+    expected.push_back(name);
+  }
+  std::vector<std::string> listed = VolumeLines(Store());
+  std::sort(expected.begin(), expected.end());
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, expected);
 }
 
 TEST_F(WriterLockTest, HelpNamesTheBusyExitCode) {
@@ -186,7 +226,7 @@ TEST_F(WriterLockTest, ReplaceOnAFullDiskLeavesTheOldStoreByteForByte) {
   // With room to write, the same copy replaces the store.
   const ToolRun r = Tool({"copy", big, Store(), "--replace"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(VolumeLines(Store()), (std::vector<std::string>{"Compa", "Compa", "Compa", "Compa"}));
+  EXPECT_EQ(VolumeLines(Store()), (std::vector<std::string>{"Company", "Company", "Company", "Company"}));
   EXPECT_EQ(Tool({"check", Store()}).exitCode, 0);
   for (const auto& [name, bytes] : FilesUnder(Store())) EXPECT_EQ(name.find(".KORVA-NEW-"), std::string::npos);
 }
