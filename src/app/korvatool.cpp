@@ -7,6 +7,7 @@
 
 #include "platform/BatchPrompter.h"
 #include "platform/Errors.h"
+#include "platform/StoreLock.h"
 #include "tool/Verb.h"
 
 using namespace korva::tool;
@@ -19,7 +20,8 @@ void PrintOverview(std::ostream& os) {
         "verbs:\n";
   for (const auto& [name, verb] : Verbs()) os << "  " << verb.usage << "\n      " << verb.summary << "\n";
   os << "\nexit codes: 0 done; 1 damage or failures found; 2 usage; 3 a question the options do not\n"
-        "answer; 4 a file could not be opened.\n";
+        "answer; 4 a file could not be opened; 5 a store to be written is busy (another writer\n"
+        "holds its lock; the message names the holder).\n";
 }
 
 void PrintVerbHelp(std::ostream& os, const VerbInfo& verb) {
@@ -66,6 +68,9 @@ int main(int argc, char** argv) {
   } catch (const korva::EUnansweredQuestion& e) {
     // The prompter has already printed the question.
     return kExitQuestion;
+  } catch (const korva::EStoreBusy& e) {
+    std::cerr << "korvatool " << verb.name << ": " << e.what() << "\n";
+    return kExitBusy;
   } catch (const korva::EInOutError& e) {
     std::cerr << "korvatool " << verb.name << ": " << e.what() << "\n";
     return kExitCannotOpen;

@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/DosFs.h"
 #include "platform/Prompter.h"
+#include "platform/StoreLock.h"
 #include "platform/TextLines.h"
 #include "desk/AppContext.h"
 #include "store/Cluster.h"
@@ -62,6 +63,7 @@ bool CopyRun::Prepare() {
   // Every split store after the first is replaced when the run replaces stores and extended
   // without a question otherwise.
   if (shell.SplitByCompany) shell.ReplaceExisting = !shell.AddToExisting;
+  if (TFileCluster* to = shell.ToStore.get(); to != nullptr && !writing_.TryBegin(*to)) return false;
   report_ = std::make_unique<TCopyErrors>(w_.ctx);
   report_->SetHost(ports_.report);
   CopyLog.clear();
@@ -86,9 +88,7 @@ bool CopyRun::CopyVolume(const std::string& line, const std::shared_ptr<PrimeObj
     return false;
   }
   // The header list reads the store's current volume.
-  const auto& items = from->VolumeList().Items();
-  for (size_t i = 0; i < items.size(); ++i)
-    if (items[i].object == volume) from->SetCurrentIndex(static_cast<int>(i));
+  if (const int i = from->VolumeList().IndexOfVolume(*volume); i >= 0) from->SetCurrentIndex(i);
 
   THdrList list(volume, ctx.criteria);
   std::string logLine;
@@ -106,8 +106,17 @@ bool CopyRun::CopyVolume(const std::string& line, const std::shared_ptr<PrimeObj
   if (!list.IsEmpty()) {
     from->OpenDataBuffer();
     ExistingStore existing = ExistingStoreChoice(ctx.shell);
-    const bool opened = !ctx.shell.SplitByCompany || to->OpenSplitStore(volume->Entry.CompanyCode(), existing);
-    if (ctx.shell.SplitByCompany) SetExistingStoreChoice(ctx.shell, existing);
+    bool opened = true;
+    if (ctx.shell.SplitByCompany) {
+      try {
+        opened = to->OpenSplitStore(volume->Entry.CompanyCode(), existing);
+      } catch (const EStoreBusy& e) {
+        ctx.prompter.ask(MessageKind::Error, e.what(), Buttons::OK);
+        Failures.push_back({line, e.what(), true});
+        return false;
+      }
+      SetExistingStoreChoice(ctx.shell, existing);
+    }
     if (!opened) {
       Failures.push_back({line, "the store of company " + volume->Entry.CompanyCode() +
                                     " cannot be opened"});
@@ -136,6 +145,8 @@ void CopyRun::Finish() {
   } catch (const EInOutError&) {
     ctx.prompter.ask(MessageKind::Error, "Can't open " + path, Buttons::OK);
   }
+  // The store is complete: a replacement goes in now, and the next writer may come.
+  writing_.Commit();
   if (report_ && report_->HasLines()) {
     report_->ShowReport();
     reportLines_ = report_->Lines();

@@ -18,6 +18,14 @@
 // Split stores: each volume goes into the store BaseDirectory + its CompanyCode + "\PRIME" of the
 // TO store (OpenSplitStore). A company code that is not one safe path component (separators,
 // "..", control characters) names no store: the volume is not copied and stays marked.
+//
+// One writer at a time: the run holds the TO store's writer lock from Prepare to Finish (a busy
+// TO store is said and the run does not start); moving to a split store moves the lock there,
+// and a split store another writer holds is said and its volume not copied (it stays marked).
+// A TO store opened to be replaced is swapped in when the run finishes, and dropped (the old
+// store stays as it was) when an exception ends the run. A split store being replaced is swapped
+// in when the run moves on to another company's store, so that each store is either wholly the
+// old one or wholly the new one.
 #pragma once
 
 #include <functional>
@@ -28,6 +36,7 @@
 #include "copy/Runs.h"
 #include "platform/Dates.h"
 #include "desk/SheetItems.h"
+#include "store/Cluster.h"
 
 namespace korva {
 
@@ -50,6 +59,7 @@ struct CopyRunPorts {
 struct CopyFailure {
   std::string line;    // the volume line
   std::string reason;  // why it was not copied
+  bool busy = false;   // its store was held by another writer
 };
 
 class CopyRun : public ModeRun {
@@ -61,16 +71,20 @@ class CopyRun : public ModeRun {
   explicit CopyRun(RunWindows windows, CopyRunPorts ports = {});
   ~CopyRun() override;
 
-  // The split flags (with SplitByCompany, ReplaceExisting := not AddToExisting), a new
-  // false-duplicates report and an empty copy log. Answers true.
+  // The split flags (with SplitByCompany, ReplaceExisting := not AddToExisting), the TO store's
+  // writer lock, a new false-duplicates report and an empty copy log. False (nothing else done)
+  // when the TO store is busy.
   bool Prepare() override;
   // CopyVolume; a volume copied is unmarked.
   VolumeStep DoVolume(int index, const std::string& line,
                       const std::shared_ptr<PrimeObject>& volume) override;
   // SelectAllVolumes cleared; "CopyLog.Txt" written in ToDirectory (an old one replaced, an
   // empty file when no line was logged; a file that cannot be written shows "Can't open " + its
-  // name); the report shown when it has lines, then released; the shell back in Browse mode.
+  // name); the TO store's writing ended (a replacement swapped in, the lock given up); the report
+  // shown when it has lines, then released; the shell back in Browse mode.
   void Finish() override;
+  void Abandon() override { writing_.Abandon(); }
+  bool WritesStore() const override { return true; }
 
   // Copies one volume (line: its line in the volume window; volume: its entry, the FROM store's
   // current volume): loads its header list, opens the split store when asked, lets a copy writer
@@ -87,6 +101,8 @@ class CopyRun : public ModeRun {
   const std::vector<std::string>& ReportLines() const { return reportLines_; }
   // Whether Finish wrote the copy log.
   bool LogWritten() const { return logWritten_; }
+  // The run did not start: another writer holds the TO store's lock.
+  bool StoreBusy() const { return writing_.Refused(); }
 
  private:
   RunWindows w_;
@@ -95,6 +111,7 @@ class CopyRun : public ModeRun {
   std::unique_ptr<TCopyErrors> report_;  // the run's false-duplicates report
   std::vector<std::string> reportLines_;
   bool logWritten_ = false;
+  TStoreWriting writing_;  // the TO store, from Prepare to Finish
 };
 
 // The copy log line of a volume: see the file comment. summary is the writer's Summary.

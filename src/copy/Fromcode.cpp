@@ -246,6 +246,27 @@ void TFromDisplay::LoadVolumes(TFileCluster* store) {
   UpdateTotal();
 }
 
+void TFromDisplay::ReloadVolumes() {
+  if (!listedStore_) return;
+  std::vector<std::shared_ptr<PrimeObject>> marked;
+  for (const auto& l : lines_)
+    if (l.marked && l.object) marked.push_back(l.object);
+  listedStore_->ReadVolumeList();
+  std::vector<VolumeItem> lines;
+  for (const auto& item : listedStore_->VolumeList().Items()) {
+    const bool mark = std::any_of(marked.begin(), marked.end(), [&](const std::shared_ptr<PrimeObject>& m) {
+      return SamePrimeVolume(*item.object, *m);
+    });
+    lines.push_back(VolumeItem{item.line, item.object, mark});
+  }
+  lines_ = std::move(lines);
+  const int last = Count() - 1;
+  itemIndex_ = last < 0 ? -1 : std::clamp(itemIndex_, 0, last);
+  topIndex_ = std::clamp(topIndex_, 0, std::max(0, last));
+  SetSpeedBox();
+  UpdateTotal();
+}
+
 bool TFromDisplay::Marked(int i) const {
   return i >= 0 && i < Count() && lines_[static_cast<size_t>(i)].marked;
 }
@@ -591,6 +612,9 @@ void TFromDisplay::RunCurrentMode() {
     }
   } guard(*this);
   korva::RunCurrentMode(RunWindows{ctx, *this, *form}, *run, stopRun_);
+  // The lines hold the volumes as they were read before the run; a run that wrote the store
+  // (perhaps read it again, rewrote its PRIME file) leaves them out of date.
+  if (run->WritesStore()) ReloadVolumes();
 }
 
 bool TFromDisplay::Quitting() const { return shell_.Quitting(); }

@@ -97,6 +97,11 @@ class TFromDisplay : public TVolumeWindowPort, public VolumeWindow {
   // Fills the list from the store's volume list (ReadVolumeList first); marks all when ALL was
   // given; the SpeedBox shows for more than 10 lines. No store: the list is just emptied.
   void LoadVolumes(TFileCluster* store);
+  // Lists the listed store's volumes again from its files (after a run that wrote it): every
+  // line gets the volume object read now; a line whose volume was marked (found by its PRIME
+  // identity, SamePrimeVolume) stays marked; the focused and top lines keep their places as far
+  // as the list reaches.
+  void ReloadVolumes();
   bool HasVolumes() const { return !lines_.empty(); }
   int Count() const { return static_cast<int>(lines_.size()); }
   const VolumeItem& LineAt(int i) const { return lines_.at(static_cast<size_t>(i)); }

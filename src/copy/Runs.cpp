@@ -1,5 +1,7 @@
 #include "copy/Runs.h"
 
+#include <algorithm>
+
 #include "copy/Verifier.h"
 #include "editing/Delvol.h"
 #include "export/Fileprnt.h"
@@ -108,8 +110,13 @@ bool RunCurrentMode(RunWindows w, ModeRun& run, bool& stopRun) {
   }
   volumes.RunChanged();
   BusyCursor busy(w.ctx.prompter);
-  if (run.LoopsOverVolumes()) RunMarkedVolumes(w, run, stopRun);
-  run.Finish();
+  try {
+    if (run.LoopsOverVolumes()) RunMarkedVolumes(w, run, stopRun);
+    run.Finish();
+  } catch (...) {
+    run.Abandon();
+    throw;
+  }
   return true;
 }
 
@@ -299,11 +306,19 @@ void HtmlRun::Finish() {
 
 // ---- Delete volumes -----------------------------------------------------------------------------
 
-bool DeleteVolumesRun::Prepare() { return ConfirmDeleteVolumes(w_.ctx.prompter); }
+bool DeleteVolumesRun::Prepare() {
+  if (!ConfirmDeleteVolumes(w_.ctx.prompter)) return false;
+  removed_.clear();
+  TFileCluster* store = w_.volumes.ListedStore();
+  if (store == nullptr || writing_.TryBegin(*store)) return true;
+  failed_ = writing_.LockFailed();
+  return false;
+}
 
 VolumeStep DeleteVolumesRun::DoVolume(int index, const std::string&,
-                                      const std::shared_ptr<PrimeObject>&) {
+                                      const std::shared_ptr<PrimeObject>& volume) {
   w_.volumes.RemoveLine(index);
+  if (volume) removed_.push_back(volume);
   ++Removed;
   return VolumeStep::Removed;
 }
@@ -311,12 +326,22 @@ VolumeStep DeleteVolumesRun::DoVolume(int index, const std::string&,
 void DeleteVolumesRun::Finish() {
   TFileCluster* store = w_.volumes.ListedStore();
   if (store == nullptr) return;
+  // The window's lines were read before the lock and may be out of date: the store's list as
+  // read under the lock is kept, less the volumes removed, so that what another writer added or
+  // changed meanwhile is not lost.
   TVolumeList remaining;
-  for (int i = 0; i < w_.volumes.LineCount(); ++i) remaining.Add(w_.volumes.Line(i), w_.volumes.Object(i));
+  for (const auto& item : store->VolumeList().Items()) {
+    const bool gone = std::any_of(removed_.begin(), removed_.end(), [&](const std::shared_ptr<PrimeObject>& r) {
+      return SamePrimeVolume(*item.object, *r);
+    });
+    if (!gone) remaining.Add(item.line, item.object);
+  }
   try {
     ReplaceVolumes(*store, remaining);
+    writing_.Commit();
   } catch (const EInOutError& e) {
     // The PRIME file cannot be rewritten: the old one stays whole, and nothing was deleted.
+    writing_.Abandon();
     w_.ctx.prompter.Message(e.what());
     Removed = 0;
     failed_ = true;
@@ -324,6 +349,15 @@ void DeleteVolumesRun::Finish() {
 }
 
 // ---- Delete sheets ------------------------------------------------------------------------------
+
+bool DeleteSheetsRun::Prepare() {
+  TFileCluster* store = w_.volumes.ListedStore();
+  if (store == nullptr || writing_.TryBegin(*store)) return true;
+  failed_ = writing_.LockFailed();
+  return false;
+}
+
+void DeleteSheetsRun::Finish() { writing_.Commit(); }
 
 VolumeStep DeleteSheetsRun::DoVolume(int, const std::string&,
                                      const std::shared_ptr<PrimeObject>& volume) {

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "store/Cluster.h"
+
 namespace korva {
 
 struct AppContext;
@@ -132,6 +134,13 @@ class ModeRun {
   // True for a mode that Go starts without a marked and focused line (Add New Filing, Scan
   // Updates, HTML).
   virtual bool NeedsNoSelection() const { return false; }
+  // The run is ended by an exception after a successful Prepare: what it holds (the writer lock
+  // of the store it writes) is given up without finishing, so a store it was building to replace
+  // another is dropped and the old one stays.
+  virtual void Abandon() {}
+  // True for a mode that writes the store it works on (the volume window lists it again after
+  // the run).
+  virtual bool WritesStore() const { return false; }
 };
 
 // The windows a run works with.
@@ -154,9 +163,9 @@ inline constexpr const char* kRanOutOfList = "Ran out of list at ";
 void RunMarkedVolumes(RunWindows windows, ModeRun& run, const bool& stopRun);
 
 // Prepare (false: answers false), then "Enough!" shown and stopRun cleared when the run offers
-// it, and with the hourglass cursor the loop (when the run loops over the lines) and Finish.
-// However the run ends, "Enough!" is hidden and no volume is active any more. Answers whether the
-// run started.
+// it, and with the hourglass cursor the loop (when the run loops over the lines) and Finish (Abandon
+// when an exception ends them). However the run ends, "Enough!" is hidden and no volume is active
+// any more. Answers whether the run started.
 bool RunCurrentMode(RunWindows windows, ModeRun& run, bool& stopRun);
 
 // ---- Verify ---------------------------------------------------------------------------------
@@ -271,10 +280,12 @@ class HtmlRun : public ModeRun {
 
 // ---- Delete volumes -----------------------------------------------------------------------------
 
-// Prepare: "Press OK to delete marked company tariff volumes" (OK, Cancel). Per volume: the line
-// is removed. Finish: the listed store's volume list becomes the remaining lines and its PRIME
-// file is rewritten; when it cannot be, the I/O error is said, the old file stays and Removed
-// goes back to 0.
+// Prepare: "Press OK to delete marked company tariff volumes" (OK, Cancel), then the listed
+// store's writer lock (a busy store is said and the run does not start; the volume list is read
+// again under the lock). Per volume: the line is removed. Finish: the volumes of the removed
+// lines (found by their PRIME identity, SamePrimeVolume) go from the store's volume list as read
+// under the lock, whatever else it now holds stays, and the PRIME file is rewritten; when it
+// cannot be, the I/O error is said, the old file stays and Removed goes back to 0.
 class DeleteVolumesRun : public ModeRun {
  public:
   explicit DeleteVolumesRun(RunWindows windows) : w_(windows) {}
@@ -284,37 +295,49 @@ class DeleteVolumesRun : public ModeRun {
   void Finish() override;
   bool ShowsEnough() const override { return false; }
   bool ReportsRanOutOfList() const override { return false; }
-  // The PRIME file could not be rewritten.
+  void Abandon() override { writing_.Abandon(); }
+  bool WritesStore() const override { return true; }
+  // The PRIME file could not be rewritten, or the store's lock could not be taken (I/O error).
   bool Failed() const { return failed_; }
+  // The run did not start: another writer holds the store's lock.
+  bool StoreBusy() const { return writing_.Refused(); }
 
   int Removed = 0;  // lines removed by this run
 
  private:
   RunWindows w_;
-  bool failed_ = false;  // the PRIME file could not be rewritten
+  TStoreWriting writing_;                             // the listed store, from Prepare to Finish
+  std::vector<std::shared_ptr<PrimeObject>> removed_;  // volumes of the removed lines
+  bool failed_ = false;                               // the PRIME file could not be rewritten
 };
 
 // ---- Delete sheets -------------------------------------------------------------------------------
 
-// Prepare: nothing to ask. Per volume: the sheet list is emptied and comes to the front, the
-// volume's sheets are listed as in Browse (through the selectors), and MarkSheetsDeleted asks
-// about them; its false (Abort) ends the run, and so does an I/O error writing a sheet record
-// (said with its message). Finish: nothing.
+// Prepare: the listed store's writer lock (a busy store is said and the run does not start; the
+// volume list is read again under the lock). Per volume: the sheet list is emptied and comes to
+// the front, the volume's sheets are listed as in Browse (through the selectors), and
+// MarkSheetsDeleted asks about them; its false (Abort) ends the run, and so does an I/O error
+// writing a sheet record (said with its message). Finish: the lock is given up.
 class DeleteSheetsRun : public ModeRun {
  public:
   explicit DeleteSheetsRun(RunWindows windows) : w_(windows) {}
-  bool Prepare() override { return true; }
+  bool Prepare() override;
   VolumeStep DoVolume(int index, const std::string& line,
                       const std::shared_ptr<PrimeObject>& volume) override;
-  void Finish() override {}
-  // A sheet record could not be written.
+  void Finish() override;
+  void Abandon() override { writing_.Abandon(); }
+  bool WritesStore() const override { return true; }
+  // A sheet record could not be written, or the store's lock could not be taken (I/O error).
   bool Failed() const { return failed_; }
+  // The run did not start: another writer holds the store's lock.
+  bool StoreBusy() const { return writing_.Refused(); }
 
   int Marked = 0;  // sheets marked Deleted by this run
 
  private:
   RunWindows w_;
-  bool failed_ = false;  // a sheet record could not be written
+  TStoreWriting writing_;  // the listed store, from Prepare to Finish
+  bool failed_ = false;    // a sheet record could not be written
 };
 
 // ---- The archive batch file ---------------------------------------------------------------------

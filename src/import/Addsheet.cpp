@@ -1,5 +1,7 @@
 #include "import/Addsheet.h"
 
+#include <exception>
+
 #include "copy/Dupcheck.h"
 #include "import/FilingColumns.h"
 #include "import/HdrWriters.h"
@@ -9,6 +11,7 @@
 #include "platform/DosFs.h"
 #include "platform/Errors.h"
 #include "platform/Prompter.h"
+#include "platform/StoreLock.h"
 #include "platform/TextLines.h"
 #include "desk/SheetItems.h"
 #include "desk/AppContext.h"
@@ -70,15 +73,33 @@ TAddSheets::~TAddSheets() = default;
 
 void TAddSheets::Start(std::unique_ptr<TFileCluster> store) {
   ctx_.shell.AddToExisting = true;
+  writing_.Abandon();  // a run that an exception ended still held its store
   store_ = std::move(store);
   if (store_) {
+    try {
+      // Under the lock the run reads the volume list again; every volume it sets up reads it
+      // again too, and the chain ends it extends are read when it extends them.
+      writing_.Begin(*store_);
+    } catch (...) {
+      EndRun();
+      throw;
+    }
     if (OnVolumeCaption) OnVolumeCaption(store_->PrimePath());
     if (OnShowVolumes) OnShowVolumes(*store_);
   }
 }
 
 void TAddSheets::RunFiling(std::unique_ptr<TFileCluster> store) {
-  Start(std::move(store));
+  try {
+    Start(std::move(store));
+  } catch (const EStoreBusy& e) {
+    ctx_.prompter.ask(MessageKind::Error, e.what(), Buttons::OK);
+    return;
+  } catch (const EInOutError& e) {
+    // The lock file cannot be made (a store on a medium that cannot be written).
+    ctx_.prompter.ask(MessageKind::Error, e.what(), Buttons::OK);
+    return;
+  }
   FileDialogRequest open;
   open.initialDir = ctx_.shell.AddFromDirectory;
   open.fileName = kFilingPattern;
@@ -86,7 +107,13 @@ void TAddSheets::RunFiling(std::unique_ptr<TFileCluster> store) {
   open.filter = std::string(kFilingPattern) + "|" + kFilingPattern;
   std::optional<std::string> chosen = ctx_.prompter.chooseFile(open);
   if (chosen && OpenFiling(ctx_.fs.Canonical(*chosen))) ReadFiling();
-  EndRun();
+  try {
+    EndRun();
+  } catch (const EInOutError& e) {
+    ctx_.prompter.Message(e.what());
+  } catch (const EKorvaError& e) {  // the texts held last did not fit on the disk
+    ctx_.prompter.Message(e.what());
+  }
   if (ErrorBox.empty()) return;
   FileDialogRequest save;
   save.save = true;
@@ -175,9 +202,18 @@ void TAddSheets::EndRun() {
   filingSheet_.reset();
   activeIssuer_.reset();
   activeDocket_.reset();
+  // The store's texts are written out and a replacement swapped in before the lock goes; the
+  // store is released whatever that answers.
+  std::exception_ptr failure;
+  try {
+    writing_.Commit();
+  } catch (...) {
+    failure = std::current_exception();
+  }
   store_.reset();
   ctx_.prompter.busy(false);
   Notify();
+  if (failure) std::rethrow_exception(failure);
 }
 
 bool TAddSheets::SaveErrorLog(const std::string& path) {

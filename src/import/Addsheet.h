@@ -29,6 +29,7 @@
 
 #include "import/FilingChecks.h"
 #include "copy/Idverify.h"
+#include "store/Cluster.h"
 #include "store/Records.h"
 
 namespace korva {
@@ -93,14 +94,17 @@ class TAddSheets {
   TAddSheets& operator=(const TAddSheets&) = delete;
 
   // The whole import into store (opened for output), which the run owns and releases at its end:
-  // the open dialog (starting in the shell's AddFromDirectory with "*.?SC") chooses the filing,
-  // the filing is read, and when the log holds lines the save dialog offers to save it. Nothing
-  // is read when the dialog is cancelled or the file cannot be opened.
+  // the run takes the store's writer lock (a busy store is said, and nothing else is done), the
+  // open dialog (starting in the shell's AddFromDirectory with "*.?SC") chooses the filing,
+  // the filing is read, the store's writing ends (a replacement of the store is swapped in; an
+  // I/O error doing so is said), and when the log holds lines the save dialog offers to save it.
+  // Nothing is read when the dialog is cancelled or the file cannot be opened.
   void RunFiling(std::unique_ptr<TFileCluster> store);
 
   // The same without the two dialogs: reads the filing at path (a path text). Answers false when
   // the filing could not be opened (" not found, try again" or "ASCII file open failed" shown);
-  // the store is released in every case.
+  // the store is released in every case. EStoreBusy passes when another writer holds the store's
+  // lock (nothing is read), and so does an I/O error ending the store's writing.
   bool ImportFiling(std::unique_ptr<TFileCluster> store, const std::string& path);
 
   // Writes the log's lines to path, each ended by CR LF. Shows the I/O error and answers false
@@ -141,6 +145,8 @@ class TAddSheets {
     kVolumeSetUp = 2,     // a volume record, and its volume is set up
   };
 
+  // Takes the store and its writer lock (EStoreBusy, or EInOutError for a lock file that cannot
+  // be made, passes with the store released).
   void Start(std::unique_ptr<TFileCluster> store);
   bool OpenFiling(const std::string& path);
   void ReadFiling();
@@ -186,6 +192,7 @@ class TAddSheets {
   PrimeEntry newEntry_;                 // the volume entry being built
   VolumeRecord newVolumeRecord_;        // the volume record being built
   std::unique_ptr<TFileCluster> store_;       // the TO store, owned by the run
+  TStoreWriting writing_;                     // store_'s writer lock, while the run writes it
   std::unique_ptr<TDupVerifier> dupFinder_;   // sheets of the stored volume being extended
   std::unique_ptr<TNewHdrObject> writer_;     // writer of the current volume
   std::shared_ptr<TOutSheet> filingSheet_;    // the sheet being assembled

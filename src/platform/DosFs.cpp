@@ -601,6 +601,32 @@ void DosFs::RenameFile(const std::string& oldText, const std::string& newText) {
   if (::rename(from.c_str(), to.c_str()) != 0) ThrowIo(CodeFor(errno, to, true), "rename", oldText + " to " + newText);
 }
 
+std::string DosFs::CreateUniqueDir(const std::string& parentText, const std::string& prefix) {
+  std::string parent = NativeOrThrow(parentText.empty() ? "." : parentText);
+  while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
+  std::string pattern = (parent == "/" ? "" : parent) + "/" + prefix + "XXXXXX";
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back(0);
+  if (::mkdtemp(buf.data()) == nullptr) ThrowIo(CodeFor(errno, pattern, true), "create directory in", parentText);
+  const std::string native = buf.data();
+  NoteCreated(native);
+  const std::string name = native.substr(native.rfind('/') + 1);
+  if (parentText.empty()) return name;
+  const char last = parentText.back();
+  return parentText + (last == '\\' || last == '/' ? "" : "\\") + name;
+}
+
+void DosFs::SyncDir(const std::string& text) const {
+  if (std::optional<std::string> native = Resolve(text.empty() ? "." : text)) SyncDirectory(*native);
+}
+
+void DosFs::RemoveDir(const std::string& text) {
+  std::string native = NativeOrThrow(text);
+  while (native.size() > 1 && native.back() == '/') native.pop_back();
+  ForgetListing(ParentOf(native));
+  if (::rmdir(native.c_str()) != 0) ThrowIo(CodeFor(errno, native, true), "remove directory", text);
+}
+
 int64_t DosFs::FileSize(const std::string& text) const {
   std::string native = NativeOrThrow(text);
   struct stat st;

@@ -154,6 +154,16 @@ class DosFs {
   // Renames a file, replacing newText when it names an existing file (under its spelling on
   // disk). Throws EInOutError: 2 when oldText does not exist.
   void RenameFile(const std::string& oldText, const std::string& newText);
+  // Creates a new directory with a name of its own inside the existing directory parentText: prefix
+  // followed by six characters that make it unique. Answers its path text (parentText, a
+  // separator when parentText ends without one, and the name). Throws EInOutError as CreateDir.
+  std::string CreateUniqueDir(const std::string& parentText, const std::string& prefix);
+  // Flushes the entries of a directory (names created, renamed or removed in it) to disk.
+  // Nothing happens when it cannot be opened.
+  void SyncDir(const std::string& text) const;
+  // Removes an empty directory. Throws EInOutError: 2 or 3 when it does not exist, 5 when it is
+  // not empty or not a directory.
+  void RemoveDir(const std::string& text);
 
   // Size in bytes of a file. Throws EInOutError 2 when it does not exist (3 when its directory
   // does not).

@@ -43,16 +43,17 @@ bool MarkSheetsDeleted(AppContext& ctx, TFileCluster& store, const std::vector<S
   }
   store.CloseHdr();
 
+  // The sheets' volume objects may be older than the store's list (a run reads the list again
+  // when it takes the store's lock, a PRIME rewrite reads it again): each volume is found in the
+  // list by its PRIME identity, and the entry read from the file now is the one adjusted.
   const int current = store.CurrentIndex();
   const TVolumeList& list = store.VolumeList();
   for (const auto& [volume, count] : newlyDeleted) {
     if (count == 0) continue;
-    for (size_t i = 0; i < list.Count(); ++i)
-      if (list.Object(i).get() == volume) {
-        store.SetCurrentIndex(static_cast<int>(i));
-        store.AdjustSheetCount(-count);
-        break;
-      }
+    const int i = list.IndexOfVolume(*volume);
+    if (i < 0) continue;  // no longer in the store's PRIME file: no count to keep
+    store.SetCurrentIndex(i);
+    store.AdjustSheetCount(-count);
   }
   store.SetCurrentIndex(current);
   if (failure) std::rethrow_exception(failure);

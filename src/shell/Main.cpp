@@ -19,6 +19,7 @@
 #include "platform/Prompter.h"
 #include "platform/ScopeExit.h"
 #include "platform/Settings.h"
+#include "platform/StoreLock.h"
 #include "presentation/Browser.h"
 #include "presentation/Weird.h"
 #include "selection/Gethdrs.h"
@@ -350,7 +351,9 @@ bool TMainWindow::OpenToStore() {
   ShellState& shell = ctx_.shell;
   if (fromDisplay_ && shell.ToStore && fromDisplay_->ListedStore() == shell.ToStore.get())
     fromDisplay_->ClearList();
-  shell.ToStore.reset();
+  // A replacement the TO store was opened to build (REPLACE) goes over to the store object made
+  // now: opened again on the same store, it goes on with it instead of dropping it.
+  std::unique_ptr<TFileCluster> previous = std::move(shell.ToStore);
   shell.ToDirectory = DirectoryPart(shell.ToPath);
   const std::string file = Upper(FilePart(shell.ToPath));
   bool compressed;
@@ -365,16 +368,24 @@ bool TMainWindow::OpenToStore() {
     return false;
   }
   shell.ToStore = std::make_unique<TFileCluster>(ctx_, compressed);
+  if (previous) shell.ToStore->AdoptReplacement(*previous);
+  previous.reset();
   if (shell.SplitByCompany) {
     shell.ToStore->SetBaseDirectory(shell.ToDirectory);
     EnableControl(MainControl::Go, true);
   }
   const char drive = DosFs::DriveLetter(shell.ToPath);
   bool ok;
-  if (drive != 0 && drive < 'L')
-    ok = shell.ToStore->Open(shell.ToPath, true, TakeExistingStore(shell));
-  else
-    ok = CheckToPathSafe(shell.ToPath);
+  try {
+    if (drive != 0 && drive < 'L')
+      ok = shell.ToStore->Open(shell.ToPath, true, TakeExistingStore(shell));
+    else
+      ok = CheckToPathSafe(shell.ToPath);
+  } catch (const EStoreBusy& e) {
+    // A new store's files are made under its writer lock, which another writer holds.
+    ctx_.prompter.ask(MessageKind::Error, e.what(), Buttons::OK);
+    ok = false;
+  }
   if (ok) {
     EnableControl(MainControl::Go, true);
     EnableControl(MainControl::ShowTarget, true);

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <new>
 #include <set>
+#include <utility>
 
 #include "platform/CodePage.h"
 #include "platform/DosFs.h"
 #include "platform/Prompter.h"
 #include "platform/ScopeExit.h"
 #include "platform/Services.h"
+#include "platform/StoreLock.h"
 #include "store/CopyWriter.h"
 #include "store/Fields.h"
 #include "store/TextReader.h"
@@ -103,7 +105,25 @@ std::string VolumeKey(const std::string& line) {
   return TrimRight(line.substr(0, colon));
 }
 
+bool SamePrimeVolume(const PrimeObject& a, const PrimeObject& b) {
+  if (&a == &b) return true;
+  return a.Entry.FirstRecord() == b.Entry.FirstRecord() && a.Entry.CompanyCode() == b.Entry.CompanyCode() &&
+         a.Entry.VolID() == b.Entry.VolID() && a.Entry.VolRevNo() == b.Entry.VolRevNo();
+}
+
 // ---- TVolumeList ----------------------------------------------------------------------------------
+
+int TVolumeList::IndexOfVolume(const PrimeObject& volume) const {
+  int found = -1;
+  for (size_t i = 0; i < items_.size(); ++i) {
+    const PrimeObject& listed = *items_[i].object;
+    if (!SamePrimeVolume(listed, volume)) continue;
+    if (&listed == &volume || (volume.RecordNo >= 0 && listed.RecordNo == volume.RecordNo))
+      return static_cast<int>(i);
+    if (found < 0) found = static_cast<int>(i);
+  }
+  return found;
+}
 
 int TVolumeList::IndexOf(const std::string& line) const {
   auto it = std::lower_bound(items_.begin(), items_.end(), line, [](const Item& a, const std::string& b) {
@@ -190,23 +210,140 @@ TFileCluster::~TFileCluster() {
     // An output buffer that cannot write what it holds at the end has nobody left to tell.
   }
   CloseHdr();
+  // A replacement that no run ended well is not swapped in: the old store stays.
+  try {
+    FinishReplacement(false);
+  } catch (...) {
+  }
+  writerLock_.reset();
 }
 
-std::string TFileCluster::PrimeName() const { return primePath_; }
+namespace {
+
+// The file name part of a path text.
+std::string FileNamePart(const std::string& path) {
+  const auto sep = path.find_last_of("\\/");
+  return sep == std::string::npos ? path : path.substr(sep + 1);
+}
+
+// Prefix of the directory a replacement is built in, inside the store's directory.
+constexpr char kBuildDirPrefix[] = ".KORVA-NEW-";
+
+}  // namespace
+
+std::string TFileCluster::PrimeName() const {
+  return buildDirectory_.empty() ? primePath_ : buildDirectory_ + FileNamePart(primePath_);
+}
 std::string TFileCluster::HdrName() const {
-  return directory_ + (compressed_ ? kZipHdrFileName : kTarHdrFileName);
+  return (buildDirectory_.empty() ? directory_ : buildDirectory_) + (compressed_ ? kZipHdrFileName : kTarHdrFileName);
 }
 std::string TFileCluster::DbfName() const {
-  return directory_ + (compressed_ ? kZipDbfFileName : kTarDbfFileName);
+  return (buildDirectory_.empty() ? directory_ : buildDirectory_) + (compressed_ ? kZipDbfFileName : kTarDbfFileName);
 }
-std::string TFileCluster::HdrPath() const { return HdrName(); }
-std::string TFileCluster::DbfPath() const { return DbfName(); }
+std::string TFileCluster::HdrPath() const { return directory_ + (compressed_ ? kZipHdrFileName : kTarHdrFileName); }
+std::string TFileCluster::DbfPath() const { return directory_ + (compressed_ ? kZipDbfFileName : kTarDbfFileName); }
 
 void TFileCluster::SetBaseDirectory(const std::string& text) { baseDirectory_ = text; }
 
-void TFileCluster::DeleteStoreFiles() {
-  for (const std::string& path : {PrimeName(), HdrName(), DbfName()})
-    if (ctx_.fs.FileExists(path)) ctx_.fs.DeleteFile(path);
+// ---- one writer at a time -------------------------------------------------------------------------
+
+void TFileCluster::LockDirectory() {
+  if (writerLock_ && UpperCaseAZ(writerLock_->Directory()) == UpperCaseAZ(directory_)) return;
+  writerLock_.reset();
+  writerLock_ = std::make_unique<StoreLock>(ctx_.fs, directory_);
+}
+
+void TFileCluster::BeginWriting() {
+  if (writingDepth_ == 0 && !primePath_.empty()) {
+    LockDirectory();
+    // What was read before the lock is only a hint: another writer may have changed the store.
+    if (ctx_.fs.FileExists(PrimeName())) ReadVolumeList();
+  }
+  ++writingDepth_;
+}
+
+void TFileCluster::EndWriting(bool commit) {
+  if (writingDepth_ == 0 || --writingDepth_ > 0) return;
+  // Everything this run writes reaches the files before the next writer may come in.
+  ScopeExit release([this] { writerLock_.reset(); });
+  try {
+    CloseDataBuffer();
+  } catch (...) {
+    if (commit) throw;
+  }
+  CloseHdr();
+  FinishReplacement(commit);
+}
+
+// Replacing a store. The new store is built in a directory of its own inside the store's
+// directory (".KORVA-NEW-" and six characters), under the store's usual file names, so that
+// everything that reads and writes the store works on it unchanged; the old files are not
+// touched. When the run that writes it ends well, the new files are flushed to disk and renamed
+// over the old ones in the order of every write that extends a store (text file, header file,
+// PRIME file last), the directory is flushed and the build directory removed. Each rename is
+// atomic and the old store stays whole, byte for byte, until the first one: a full disk or any
+// other failure while the new store is built (or before the swap) leaves it exactly as it was,
+// and the build directory is removed. Only a crash in the middle of the three renames can leave
+// a store of mixed files. The swap happens while the run still holds the store's writer lock.
+void TFileCluster::StartReplacement() {
+  FinishReplacement(false);  // a replacement begun before starts anew
+  buildDirectory_ = ctx_.fs.CreateUniqueDir(directory_, kBuildDirPrefix) + "\\";
+}
+
+void TFileCluster::AdoptReplacement(TFileCluster& other) {
+  if (&other == this || other.buildDirectory_.empty() || other.compressed_ != compressed_ || other.Writing()) return;
+  other.CloseHdr();
+  try {
+    other.CloseDataBuffer();
+  } catch (...) {
+  }
+  CloseHdr();
+  FinishReplacement(false);
+  primePath_ = other.primePath_;
+  directory_ = other.directory_;
+  buildDirectory_ = std::exchange(other.buildDirectory_, std::string());
+}
+
+void TFileCluster::FinishReplacement(bool commit) {
+  if (buildDirectory_.empty()) return;
+  CloseHdr();
+  try {
+    CloseDataBuffer();
+  } catch (...) {
+    if (commit) throw;
+  }
+  const std::string build = buildDirectory_;
+  const std::string builtPrime = PrimeName(), builtHdr = HdrName(), builtDbf = DbfName();
+  DosFs& fs = ctx_.fs;
+  if (commit) {
+    for (const std::string& file : {builtDbf, builtHdr, builtPrime}) {
+      ByteFile f(fs);
+      f.OpenReadOnly(file);
+      f.Sync();
+    }
+    fs.RenameFile(builtDbf, DbfPath());
+    fs.RenameFile(builtHdr, HdrPath());
+    fs.RenameFile(builtPrime, primePath_);
+    buildDirectory_.clear();
+    fs.SyncDir(directory_);
+  } else {
+    buildDirectory_.clear();
+    // The list described the store that was being built.
+    volumeList_.Clear();
+    listComplete_ = false;
+    currentIndex_ = -1;
+    for (const std::string& file : {builtPrime, builtHdr, builtDbf}) {
+      try {
+        if (fs.FileExists(file)) fs.DeleteFile(file);
+      } catch (const EInOutError&) {
+      }
+    }
+  }
+  try {
+    fs.RemoveDir(build);
+  } catch (const EInOutError&) {
+    // Something else in the build directory keeps it; it holds no file of the store.
+  }
 }
 
 void TFileCluster::CreateStoreFiles() {
@@ -223,6 +360,10 @@ bool TFileCluster::Open(const std::string& primePath, bool forOutput, ExistingSt
   Prompter& prompter = ctx_.prompter;
   CloseDataBuffer();
   CloseHdr();
+  // A run that moves on to another store (split stores) has finished with the one before; a
+  // replacement begun outside a run was never written by one. The same store opened again
+  // keeps its replacement: the old files are not the store any more.
+  if (UpperCaseAZ(primePath) != UpperCaseAZ(primePath_)) FinishReplacement(Writing());
   primePath_ = primePath;
   auto sep = primePath.find_last_of("\\/");
   directory_ = sep == std::string::npos ? std::string() : primePath.substr(0, sep + 1);
@@ -231,10 +372,12 @@ bool TFileCluster::Open(const std::string& primePath, bool forOutput, ExistingSt
   try {
     if (forOutput && !directory_.empty() && !ctx_.fs.FileExists(directory_ + "NUL"))
       ctx_.fs.CreateDirs(directory_.substr(0, directory_.size() - 1));
+    // A run takes the lock of each store it writes before it looks at the store's files.
+    if (Writing()) LockDirectory();
 
     if (forOutput && ctx_.fs.FileExists(PrimeName())) {
       if (existing == ExistingStore::Replace) {
-        DeleteStoreFiles();
+        StartReplacement();
       } else if (existing == ExistingStore::Ask) {
         Answer a = prompter.ask(MessageKind::Confirmation, "Add to existing file", Buttons::YesNoCancel);
         if (a == Answer::Cancel || a == Answer::None) return false;
@@ -242,7 +385,7 @@ bool TFileCluster::Open(const std::string& primePath, bool forOutput, ExistingSt
           Answer b = prompter.ask(MessageKind::Warning, "Delete and rewrite these files?",
                                   Buttons::YesNoCancel);
           if (b != Answer::Yes) return false;
-          DeleteStoreFiles();
+          StartReplacement();
         }
       }
     }
@@ -261,6 +404,11 @@ bool TFileCluster::Open(const std::string& primePath, bool forOutput, ExistingSt
     }
     volumeList_.Clear();
     listComplete_ = true;
+    // The files are made under the lock (a replacement's own directory needs none): two writers
+    // making the same store must not empty each other's files.
+    std::unique_ptr<StoreLock> creating;
+    if (!Writing() && buildDirectory_.empty()) creating = std::make_unique<StoreLock>(ctx_.fs, directory_);
+    if (ctx_.fs.FileExists(PrimeName())) return ReadVolumeList();  // another writer made it first
     CreateStoreFiles();
     newlyCreated_ = true;
     return true;
@@ -285,7 +433,13 @@ bool TFileCluster::OpenSplitStore(const std::string& name, ExistingStore& existi
     ctx_.prompter.ask(MessageKind::Error, "Can't open " + path, Buttons::OK);
     result = false;
   } else {
-    result = Open(path, true, forThisOpen);
+    try {
+      result = Open(path, true, forThisOpen);
+    } catch (const EStoreBusy&) {
+      // Not opened: the next volume of this company tries again, as the run's first would.
+      splitName_.clear();
+      throw;
+    }
   }
   existing = existing == ExistingStore::Replace ? ExistingStore::Replace : ExistingStore::Add;
   return result;
@@ -773,6 +927,47 @@ void TFileCluster::AddVolume(const std::string& line, TCopyWriter& writer, const
     }
   }
   RewritePrime();
+}
+
+// ---- TStoreWriting --------------------------------------------------------------------------------
+
+TStoreWriting::~TStoreWriting() { Abandon(); }
+
+void TStoreWriting::Begin(TFileCluster& store) {
+  Abandon();
+  refused_ = false;
+  lockFailed_ = false;
+  store.BeginWriting();
+  store_ = &store;
+}
+
+bool TStoreWriting::TryBegin(TFileCluster& store) {
+  try {
+    Begin(store);
+    return true;
+  } catch (const EStoreBusy& e) {
+    refused_ = true;
+    store.Context().prompter.ask(MessageKind::Error, e.what(), Buttons::OK);
+    return false;
+  } catch (const EInOutError& e) {
+    lockFailed_ = true;
+    store.Context().prompter.ask(MessageKind::Error, e.what(), Buttons::OK);
+    return false;
+  }
+}
+
+void TStoreWriting::Commit() {
+  TFileCluster* store = std::exchange(store_, nullptr);
+  if (store) store->EndWriting(true);
+}
+
+void TStoreWriting::Abandon() {
+  TFileCluster* store = std::exchange(store_, nullptr);
+  if (!store) return;
+  try {
+    store->EndWriting(false);
+  } catch (...) {
+  }
 }
 
 }  // namespace korva

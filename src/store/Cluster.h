@@ -17,6 +17,12 @@
 //   RewritePrime writes them after the listed ones.
 // - Record numbers read from the files are checked before use; chain walks stop after as many
 //   steps as the HDR file has records, or at a pointer out of range, and report the damage.
+// - One writer at a time: a run that writes the store holds the store's writer lock
+//   (platform/StoreLock.h) from BeginWriting to EndWriting (TStoreWriting), and reads the volume
+//   list again once it holds it. Making a new store's files takes the lock too.
+// - Replacing a store (ExistingStore::Replace, or "Delete and rewrite these files?") never
+//   deletes the old files: the new store is built beside them and swapped in only when the run
+//   that writes it ends well (see StartReplacement in Cluster.cpp).
 #pragma once
 
 #include <cstdint>
@@ -37,6 +43,7 @@ class TDataBuffer;
 class OutDataBuffer;
 class TFileCluster;
 class TCopyWriter;
+class StoreLock;
 
 // A chain end that is neither an end record nor a continuation record.
 class EBadContinuation : public EKorvaError {
@@ -74,6 +81,10 @@ class PrimeObject {
   void AddStatistics(const std::vector<std::string>& sheetNos);
 };
 
+// True when a and b stand for the same volume of a store, whichever list read them: the same
+// first HDR record (the volume record, which no writer moves), company code, VolID and revision.
+bool SamePrimeVolume(const PrimeObject& a, const PrimeObject& b);
+
 // The ordinal word of a volume revision number: "Original", "First" ... "Twelfth", above twelve the
 // number followed by "'th".
 std::string OrdinalWord(int volRevNo);
@@ -95,6 +106,10 @@ class TVolumeList {
   const std::vector<Item>& Items() const { return items_; }
   // Index of the line (ignoring case), or -1.
   int IndexOf(const std::string& line) const;
+  // Index of the listed entry that is the same PRIME volume as volume (SamePrimeVolume), or -1.
+  // An entry read from the same PRIME record is preferred when several match. Lists read again
+  // hold new objects for the same volumes: this finds them where the object itself would not.
+  int IndexOfVolume(const PrimeObject& volume) const;
   // Adds the line in sorted order and returns its index; when an equal line is present the object
   // goes to LeftOut and the index of the present line is returned.
   int Add(const std::string& line, std::shared_ptr<PrimeObject> object);
@@ -176,10 +191,19 @@ class TFileCluster {
 
   // Opens or creates the store whose PRIME file is primePath. For output: the directory is
   // created when missing; an existing store is handled as existing says (Ask: "Add to existing
-  // file": Yes keeps, Cancel fails, No asks "Delete and rewrite these files?": Yes deletes the
-  // three files, No/Cancel fail); a missing PRIME file creates the three files empty. For input a
-  // missing PRIME file shows "Can't find " + path. An I/O error shows "Can't open " + path.
-  // True when the store is open and its volume list is read (or the files were created).
+  // file": Yes keeps, Cancel fails, No asks "Delete and rewrite these files?": Yes replaces the
+  // store, No/Cancel fail; Replace replaces it without asking). Replacing starts a new, empty
+  // store beside the old one, which stays as it is until the run writing the new one ends well
+  // (EndWriting). A missing PRIME file creates the three files empty, under the store's writer
+  // lock. For input a missing PRIME file shows "Can't find " + path. An I/O error shows "Can't
+  // open " + path. True when the store is open and its volume list is read (or the files were
+  // created).
+  // A replacement being built for this same PRIME path is kept: it is the store now, and an
+  // existing store is handled as above (Replace starts it anew). A replacement built for another
+  // store is swapped in first when a run is writing (split stores: the run has moved on) and
+  // dropped otherwise; an I/O error of the swap passes.
+  // During a run (Writing) the writer lock moves to the new store's directory before its files
+  // are looked at. EStoreBusy passes when another writer holds the lock that is needed.
   bool Open(const std::string& primePath, bool forOutput, ExistingStore existing = ExistingStore::Ask);
   // Closes the data buffer and the HDR file and opens for output the split store BaseDirectory +
   // name (blanks trimmed, at most 8 characters) + "\PRIME". existing is the run's choice for
@@ -194,6 +218,7 @@ class TFileCluster {
   const std::string& BaseDirectory() const { return baseDirectory_; }
   // Directory of the PRIME file, ending with a backslash (empty for a bare file name).
   const std::string& Directory() const { return directory_; }
+  // The store's files (while a replacement is being built, the files it will replace).
   const std::string& PrimePath() const { return primePath_; }
   std::string HdrPath() const;
   std::string DbfPath() const;
@@ -206,6 +231,26 @@ class TFileCluster {
   // company code); otherwise they lose them. Takes effect at the next ReadVolumeList.
   void SetGuruLines(bool on) { guruLines_ = on; }
   bool GuruLines() const { return guruLines_; }
+
+  // ---- one writer at a time ----
+
+  // Begins a run that writes the store. The outermost of nested calls takes the writer lock of
+  // the store's directory (a store not opened yet takes it when Open is called) and reads the
+  // volume list again, since another writer may have changed the store since it was read.
+  // Throws EStoreBusy (nothing begun) when another writer holds the lock.
+  void BeginWriting();
+  // Ends what BeginWriting began. The outermost end writes what the text buffer holds, closes
+  // the files, swaps a replacement in (commit) or drops it, leaving the old store as it was
+  // (commit false), and gives the lock up, also when the swap fails (its EInOutError passes).
+  void EndWriting(bool commit);
+  bool Writing() const { return writingDepth_ > 0; }
+  // A replacement of the store is being built beside it.
+  bool Replacing() const { return !buildDirectory_.empty(); }
+  // Takes over the replacement that other (a store object of the same kind, not writing) is
+  // building, for a caller that gives one store object up for another: other no longer drops
+  // it, and Open decides (the same PRIME path keeps it, another drops it). Nothing when other
+  // builds none or is of the other kind.
+  void AdoptReplacement(TFileCluster& other);
 
   // ---- the volume list ----
 
@@ -327,11 +372,16 @@ class TFileCluster {
 
  private:
   friend class TChainWalker;
+  // The files written and read: the store's own, or those of the replacement being built.
   std::string PrimeName() const;
   std::string HdrName() const;
   std::string DbfName() const;
-  void DeleteStoreFiles();
   void CreateStoreFiles();
+  // Holds the writer lock of the store's directory (taken when it is another's or none).
+  void LockDirectory();
+  void StartReplacement();
+  // Swaps the replacement in (commit) or drops it; nothing when none is being built.
+  void FinishReplacement(bool commit);
   void WritePrimeRecord(const PrimeEntry& entry, int32_t recNo);
 
   Services& ctx_;
@@ -357,6 +407,42 @@ class TFileCluster {
   bool forOutput_ = false;
   bool newlyCreated_ = false;
   bool listComplete_ = true;  // the last ReadVolumeList read every entry of the PRIME file
+  std::unique_ptr<StoreLock> writerLock_;  // the writer lock held, or none
+  int writingDepth_ = 0;                   // BeginWriting calls not yet ended
+  std::string buildDirectory_;  // where a replacement is built (ends with '\'), or ""
+};
+
+// A run's hold on the store it writes: BeginWriting when it begins, EndWriting when it ends.
+// Commit ends it well; an object that goes without Commit (a run ended by an exception) ends it
+// with commit false, so a replacement it was building is dropped.
+class TStoreWriting {
+ public:
+  TStoreWriting() = default;
+  // Begin(store).
+  explicit TStoreWriting(TFileCluster& store) { Begin(store); }
+  ~TStoreWriting();
+  TStoreWriting(const TStoreWriting&) = delete;
+  TStoreWriting& operator=(const TStoreWriting&) = delete;
+
+  // Begins writing store (what this object held before is abandoned). EStoreBusy passes.
+  void Begin(TFileCluster& store);
+  // Begin, but a busy store, or a lock file that cannot be made or locked (EInOutError), is said
+  // (the exception's message, as an error) and answered false.
+  bool TryBegin(TFileCluster& store);
+  // EndWriting(true); EInOutError of a failed swap passes (the lock is given up all the same).
+  void Commit();
+  // EndWriting(false); errors are dropped.
+  void Abandon();
+  bool Active() const { return store_ != nullptr; }
+  // The last TryBegin found the store busy.
+  bool Refused() const { return refused_; }
+  // The last TryBegin could not take the lock for another reason (an I/O error).
+  bool LockFailed() const { return lockFailed_; }
+
+ private:
+  TFileCluster* store_ = nullptr;  // the store being written, or none
+  bool refused_ = false;
+  bool lockFailed_ = false;
 };
 
 // Cuts a volume line before its first ":" and removes trailing blanks; a line without ":" is

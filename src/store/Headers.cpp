@@ -86,10 +86,10 @@ int32_t THdrList::Load() {
   }
 
   // FindVolumeRecord reads the store's current volume: make sure that is this list's volume.
-  if (store.CurrentVolume() != volume_) {
-    const auto& list = store.VolumeList();
-    for (size_t i = 0; i < list.Count(); ++i)
-      if (list.Object(i) == volume_) store.SetCurrentIndex(static_cast<int>(i));
+  // The store's list may have been read again since volume_ was (a writer reads it again under
+  // its lock): the volume is found by its PRIME identity, not by the object.
+  if (const auto current = store.CurrentVolume(); !current || !SamePrimeVolume(*current, *volume_)) {
+    if (const int i = store.VolumeList().IndexOfVolume(*volume_); i >= 0) store.SetCurrentIndex(i);
   }
   HdrRecord volumeRecord;
   if (store.FindVolumeRecord(volumeRecord) < 0) {

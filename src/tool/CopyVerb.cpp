@@ -16,6 +16,7 @@
 #include "platform/Convert.h"
 #include "platform/DosFs.h"
 #include "platform/Errors.h"
+#include "platform/StoreLock.h"
 #include "desk/AppContext.h"
 #include "platform/PathText.h"
 #include "store/Cluster.h"
@@ -128,14 +129,21 @@ int RunCopy(const Args& args, VerbContext& vc) {
     CopyRun run(windows, ports);
     report.SetRun(&run);
     bool stopRun = false;
-    RunCurrentMode(windows, run, stopRun);
+    // The run holds the TO store's lock (and each split store's) while it writes; a busy TO
+    // store has been said by the prompter and nothing was copied.
+    if (!RunCurrentMode(windows, run, stopRun) && run.StoreBusy()) return kExitBusy;
 
     for (const auto& line : run.CopyLog) PrintLine(vc, line, raw);
     for (const auto& f : run.Failures)
       vc.err << "korvatool copy: not copied: " << OutputText(TrimRight(f.line), raw) << ": "
              << OutputText(f.reason, raw) << "\n";
     if (!run.LogWritten()) return kExitCannotOpen;
+    for (const auto& f : run.Failures)
+      if (f.busy) return kExitBusy;
     return run.Failures.empty() ? kExitDone : kExitFindings;
+  } catch (const EStoreBusy& e) {
+    vc.err << "korvatool copy: " << OutputText(e.what(), raw) << "\n";
+    return kExitBusy;
   } catch (const EUnansweredQuestion& e) {
     vc.err << "korvatool copy: no answer to: " << e.what() << "\n";
     return kExitQuestion;

@@ -243,7 +243,8 @@ int RunDeleteVolumes(const Args& args, VerbContext& vc) {
     s.env.Context().shell.RunMode = kModeDeleteVolumes;
     if (args.Has("yes")) s.env.Prompter().SetAnswer(kDeleteVolumesQuestion, Answer::OK);
     DeleteVolumesRun run(s.Windows());
-    if (!RunCurrentMode(s.Windows(), run, s.stopRun)) return int(kExitDone);
+    if (!RunCurrentMode(s.Windows(), run, s.stopRun))
+      return run.StoreBusy() ? int(kExitBusy) : run.Failed() ? int(kExitCannotOpen) : int(kExitDone);
     vc.out << run.Removed << " volumes deleted\n";
     return run.Failed() ? int(kExitCannotOpen) : int(kExitDone);
   });
@@ -258,7 +259,7 @@ int RunDeleteSheets(const Args& args, VerbContext& vc) {
     s.env.Context().shell.RunMode = kModeDeleteSheets;
     if (args.Has("yes")) s.env.Prompter().SetAnswerStartingWith("Mark these ", Answer::OK);
     DeleteSheetsRun run(s.Windows());
-    RunCurrentMode(s.Windows(), run, s.stopRun);
+    if (!RunCurrentMode(s.Windows(), run, s.stopRun) && run.StoreBusy()) return int(kExitBusy);
     vc.out << run.Marked << " sheets marked Deleted\n";
     return run.Failed() ? int(kExitCannotOpen) : int(kExitDone);
   });

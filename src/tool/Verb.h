@@ -19,6 +19,7 @@ enum ExitCode : int {
   kExitUsage = 2,       // the command line is wrong
   kExitQuestion = 3,    // a question the options do not answer
   kExitCannotOpen = 4,  // a file could not be opened
+  kExitBusy = 5,        // a store to be written is busy: another writer holds its lock
 };
 
 // A parsed command line of one verb: positional arguments and options. Options are "--name value"

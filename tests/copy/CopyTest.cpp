@@ -21,6 +21,7 @@
 #include "copy/Edoppels.h"
 #include "copy/Runs.h"
 #include "desk/SheetListPort.h"
+#include "platform/StoreLock.h"
 #include "platform/TextLines.h"
 #include "desk/AppContext.h"
 #include "store/Cluster.h"
@@ -825,6 +826,97 @@ TEST_F(CopyTest, SplitStoresOneStorePerCompany) {
   EXPECT_TRUE(NativeExists(ctx.Native("C:\\TO\\CopyLog.Txt")));
 }
 
+// Every file under a native directory (lock files left out) with its bytes, by relative path.
+std::map<std::string, std::string> FilesUnder(const std::string& nativeDir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(nativeDir)) {
+    const std::string rel = std::filesystem::relative(e.path(), nativeDir).string();
+    if (e.path().filename() == StoreLock::kFileName) continue;
+    files[rel] = e.is_regular_file() ? ReadFileBytes(e.path().string()) : std::string("<dir>");
+  }
+  return files;
+}
+
+TEST_F(CopyTest, AReplacedStoreStaysAsItWasUntilTheCopyEndsWell) {
+  WriteTo({Volume("Old Alpha Company", "000111",
+                  {Sheet("1", "Original Sheet No. 1"), Sheet("2", "Original Sheet No. 2"), Sheet("3", "Original Sheet No. 3")})});
+  WriteFrom({Volume("Alpha Pipeline Company", "000111", {Sheet("1", "Original Sheet No. 1")}),
+             Volume("Beta Gas Company", "000222", {Sheet("1", "Original Sheet No. 1")})});
+  const auto before = FilesUnder(ctx.Native(kToDir));
+
+  // The disk fills while the second volume goes in: the run ends with the error, and the old
+  // store is there byte for byte, with nothing of the new one beside it.
+  flagsSet = true;
+  ctx.App().shell.ReplaceExisting = true;
+  int rewrites = 0;
+  hook = [&](const std::string&) {
+    if (++rewrites == 2) throw EInOutError(EInOutError::kDiskFull, "Disk full");
+  };
+  EXPECT_THROW(RunCopy(), EInOutError);
+  ctx.App().shell.ToStore.reset();
+  EXPECT_EQ(FilesUnder(ctx.Native(kToDir)), before);
+  EXPECT_TRUE(ToSound());
+
+  // A copy that ends well puts the new store in the old one's place.
+  hook = nullptr;
+  ctx.App().shell.ReplaceExisting = true;
+  const Result r = RunCopy();
+  ASSERT_EQ(r.log.size(), 2u);
+  const auto after = To();
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(after[0].line.substr(0, 5), "Alpha");
+  EXPECT_EQ(after[1].line.substr(0, 4), "Beta");
+  EXPECT_TRUE(ToSound());
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : FilesUnder(ctx.Native(kToDir))) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"CopyLog.Txt", "ZIPDBF", "ZIPHDR", "ZPRIME"}));
+}
+
+TEST_F(CopyTest, ABusyStoreIsNotWritten) {
+  WriteTo({Volume("Old Alpha Company", "000111", {Sheet("1", "Original Sheet No. 1")})});
+  WriteFrom({Volume("Alpha Pipeline Company", "000111", {Sheet("1", "Original Sheet No. 1")}),
+             Volume("Beta Gas Company", "000222", {Sheet("1", "Original Sheet No. 1")})});
+  const auto before = FilesUnder(ctx.Native(kToDir));
+
+  // Another writer holds the TO store: the run does not start and says who holds it.
+  {
+    StoreLock other(ctx.fs, kToDir);
+    AppContext& app = ctx.App();
+    TFileCluster from(app, fromCompressed);
+    ASSERT_TRUE(from.Open(FromPrime(), false));
+    TVolumeListBuffer volumes(from);
+    volumes.MarkAll();
+    app.shell.ToDirectory = std::string(kToDir) + "\\";
+    app.shell.ToStore = std::make_unique<TFileCluster>(app, toCompressed);
+    ASSERT_TRUE(app.shell.ToStore->Open(ToPrime(), true, ExistingStore::Replace));
+    TSheetListBuffer sheets;
+    RunWindows windows{app, volumes, sheets};
+    CopyRun run(windows);
+    bool stopRun = false;
+    ctx.prompter.Expect(MessageKind::Error, "The store C:\\TO\\ is busy: " + other.Holder(), Buttons::OK, Answer::OK);
+    EXPECT_FALSE(RunCurrentMode(windows, run, stopRun));
+    EXPECT_TRUE(run.StoreBusy());
+    EXPECT_EQ(volumes.MarkedCount(), 2);
+    app.shell.ToStore.reset();
+  }
+  EXPECT_EQ(FilesUnder(ctx.Native(kToDir)), before);
+
+  // Split by company: a company's store that another writer holds gets none of its volumes, the
+  // others are copied.
+  std::filesystem::create_directories(ctx.Native("C:\\TO\\000222"));
+  StoreLock other(ctx.fs, "C:\\TO\\000222");
+  ctx.App().shell.SplitByCompany = true;
+  ctx.prompter.Expect(MessageKind::Error, "The store C:\\TO\\000222\\ is busy: " + other.Holder(), Buttons::OK,
+                      Answer::OK);
+  const Result r = RunCopy();
+  ASSERT_EQ(r.failures.size(), 1u);
+  EXPECT_TRUE(r.failures[0].busy);
+  EXPECT_EQ(r.failures[0].line.substr(0, 4), "Beta");
+  EXPECT_EQ(r.marked, (std::vector<bool>{false, true}));
+  EXPECT_EQ(ReadStore(ctx, "C:\\TO\\000111\\PRIME", true).size(), 1u);
+  EXPECT_FALSE(NativeExists(ctx.Native("C:\\TO\\000222\\PRIME")));
+}
+
 TEST_F(CopyTest, CompanyCodeThatIsNoSafeDirectoryNameIsNotCopied) {
   for (const char* code : {"..\\..", "a/b/c", "..", "ab\tcd"}) {
     SCOPED_TRACE(code);
@@ -836,10 +928,10 @@ TEST_F(CopyTest, CompanyCodeThatIsNoSafeDirectoryNameIsNotCopied) {
     EXPECT_TRUE(r.log.empty());
     ASSERT_EQ(r.failures.size(), 1u);
     EXPECT_EQ(r.marked, std::vector<bool>{true});
-    // Nothing but the base store and the copy log under C:\TO, nothing next to it.
+    // Nothing but the base store, its lock file and the copy log under C:\TO, nothing next to it.
     EXPECT_EQ(NativeList(ctx.Native("C:\\")), (std::vector<std::string>{"FROM", "TO"}));
     EXPECT_EQ(NativeList(ctx.Native("C:\\TO")),
-              (std::vector<std::string>{"CopyLog.Txt", "ZIPDBF", "ZIPHDR", "ZPRIME"}));
+              (std::vector<std::string>{"CopyLog.Txt", "KORVA.LCK", "ZIPDBF", "ZIPHDR", "ZPRIME"}));
   }
 }
 

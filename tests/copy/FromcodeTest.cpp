@@ -4,11 +4,14 @@
 #include "copy/Fromcode.h"
 #include "shell/Main.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "copy/Verifier.h"
 #include "platform/Errors.h"
 #include "platform/RecordingCanvas.h"
+#include "platform/StoreLock.h"
 #include "selection/Whenunit.h"
 #include "selection/Gethdrs.h"
 #include "desk/AppContext.h"
@@ -240,6 +243,68 @@ TEST_F(FromcodeTest, DeleteVolumesRemovesTheMarkedLinesOrListsTheFileAgain) {
     EXPECT_FALSE(main->Quitting());
     main.reset();
   }
+}
+
+TEST_F(FromcodeTest, DeleteSheetsAfterDeleteVolumesLowersTheStoredCount) {
+  // Deleting volumes rewrites the PRIME file, which gives the store new volume objects; the
+  // sheets deleted next still lower their volume's count, and the window shows it.
+  TFromDisplay& w = Open();
+  ctx.App().shell.RunMode = kModeDeleteVolumes;
+  w.SetMarked(1, true);  // Beta
+  ctx.prompter.Expect("Press OK to delete marked company tariff volumes", Answer::OK);
+  w.GoDoIt();
+  ASSERT_EQ(w.Count(), 1);
+  EXPECT_EQ(w.TotalText(), "0 Sheets, out of 3");
+
+  ctx.App().shell.RunMode = kModeDeleteSheets;
+  w.SetMarked(0, true);
+  ctx.prompter.Expect("Mark these 3 sheets Deleted", Answer::OK);
+  w.GoDoIt();
+  TFileCluster reread(ctx.App(), false);
+  ASSERT_TRUE(reread.Open("C:\\DATA\\PRIME", false));
+  ASSERT_EQ(reread.VolumeList().Count(), 1u);
+  EXPECT_EQ(reread.VolumeList().Object(0)->Entry.SheetCount(), 0);
+  // Listed again from the files, the line keeps its mark.
+  ASSERT_EQ(w.Count(), 1);
+  EXPECT_TRUE(w.Marked(0));
+  EXPECT_EQ(w.TotalText(), "0 Sheets, out of 0");
+  EXPECT_NE(w.LineAt(0).object, nullptr);
+  EXPECT_EQ(w.LineAt(0).object->Entry.SheetCount(), 0);
+}
+
+TEST_F(FromcodeTest, AWritingRunOnABusyStoreSaysWhoHoldsItAndWritesNothing) {
+  TFromDisplay& w = Open();
+  const std::string prime = ctx.Read("C:\\DATA\\PRIME"), hdr = ctx.Read("C:\\DATA\\TARHDR");
+  StoreLock other(ctx.fs, "C:\\DATA");
+  const std::string busy = "The store C:\\DATA\\ is busy: " + other.Holder();
+  for (int mode : {kModeDeleteSheets, kModeDeleteVolumes}) {
+    SCOPED_TRACE(mode);
+    ctx.App().shell.RunMode = mode;
+    w.MarkAll();
+    if (mode == kModeDeleteVolumes)
+      ctx.prompter.Expect("Press OK to delete marked company tariff volumes", Answer::OK);
+    ctx.prompter.Expect(MessageKind::Error, busy, Buttons::OK, Answer::OK);
+    w.GoDoIt();
+    EXPECT_TRUE(ctx.prompter.ScriptDone());
+    EXPECT_EQ(w.Count(), 2);
+    EXPECT_EQ(w.MarkedCount(), 2);
+    EXPECT_FALSE(main->Quitting());
+  }
+  EXPECT_EQ(ctx.Read("C:\\DATA\\PRIME"), prime);
+  EXPECT_EQ(ctx.Read("C:\\DATA\\TARHDR"), hdr);
+}
+
+TEST_F(FromcodeTest, ALockFileThatCannotBeUsedIsSaidAndTheRunDoesNotStart) {
+  TFromDisplay& w = Open();
+  const std::string lockFile = ctx.Native("C:\\DATA") + "/" + StoreLock::kFileName;
+  ASSERT_EQ(::symlink("/nowhere", lockFile.c_str()), 0);
+  ctx.App().shell.RunMode = kModeDeleteSheets;
+  w.MarkAll();
+  w.GoDoIt();
+  ASSERT_EQ(ctx.prompter.Texts().size(), 1u);
+  EXPECT_EQ(ctx.prompter.Texts()[0], "Cannot lock the store: C:\\DATA\\KORVA.LCK is a symbolic link (I/O error 5)");
+  EXPECT_FALSE(main->Quitting());
+  EXPECT_EQ(w.MarkedCount(), 2);
 }
 
 // Records the plain text windows the runs show.

@@ -113,6 +113,32 @@ TEST_F(RunsTest, DeleteVolumesRemovesAdjacentMarkedLines) {
   EXPECT_EQ(volumes_.LineCount(), 2);
 }
 
+TEST_F(RunsTest, DeleteVolumesKeepsWhatAnotherWriterChangedAfterTheListWasRead) {
+  Build();
+  Mark({"Beta"});
+  // Another writer raises Gamma's count after the lines were listed.
+  {
+    TFileCluster other(ctx.App(), false);
+    ASSERT_TRUE(other.Open(store_.PrimePath(), true, ExistingStore::Add));
+    TStoreWriting writing(other);
+    for (size_t i = 0; i < other.VolumeList().Count(); ++i)
+      if (other.VolumeList().Line(i).rfind("Gamma", 0) == 0) other.SetCurrentIndex(int(i));
+    other.AdjustSheetCount(5);
+    writing.Commit();
+  }
+  ctx.prompter.Expect(kDeleteVolumesQuestion, Answer::OK);
+  DeleteVolumesRun run(Windows());
+  ASSERT_TRUE(RunCurrentMode(Windows(), run, stop_));
+  EXPECT_EQ(run.Removed, 1);
+
+  TFileCluster reread(ctx.App(), false);
+  ASSERT_TRUE(reread.Open(store_.PrimePath(), false));
+  std::vector<std::pair<std::string, int>> volumes;
+  for (const auto& item : reread.VolumeList().Items())
+    volumes.emplace_back(item.line.substr(0, 5), item.object->Entry.SheetCount());
+  EXPECT_EQ(volumes, (std::vector<std::pair<std::string, int>>{{"Alpha", 2}, {"Delta", 0}, {"Gamma", 6}}));
+}
+
 TEST_F(RunsTest, DeleteSheetsAsksPerVolumeUntilAbort) {
   Build();
   volumes_.MarkAll();

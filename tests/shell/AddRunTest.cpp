@@ -4,11 +4,13 @@
 // listing the TO store as written), plus the add layout's arithmetic.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "copy/Fromcode.h"
 #include "copy/Idverify.h"
 #include "import/Addsheet.h"
+#include "platform/StoreLock.h"
 #include "selection/Gethdrs.h"
 #include "shell/AddFiling.h"
 #include "desk/AppContext.h"
@@ -193,6 +195,47 @@ TEST_F(AddRunTest, CancelInTheOpenDialogLeavesTheStoreAsItWas) {
   EXPECT_EQ(host.released, 1);
   EXPECT_EQ(m.FromDisplay()->Count(), 2);  // the store's volumes stay listed
   EXPECT_TRUE(ctx.prompter.Texts().empty());
+}
+
+TEST_F(AddRunTest, ABusyStoreIsSaidAndNoFilingIsAsked) {
+  ctx.fs.CreateDirs("C:\\OUT");
+  test::WriteDesktopStore(ctx.Native("C:\\OUT"));
+  const std::string prime = ctx.Read("C:\\OUT\\PRIME"), hdr = ctx.Read("C:\\OUT\\TARHDR");
+  StoreLock other(ctx.fs, "C:\\OUT");
+  AddHost host;
+  ctx.prompter.Expect(MessageKind::Error, "The store C:\\OUT\\ is busy: " + other.Holder(), Buttons::OK, Answer::OK);
+  TMainWindow& m = Start({"ADDFROM", "C:\\IN", "TO", "C:\\OUT", "ADD", "GO"}, &host);
+  m.SplashClick();
+  EXPECT_TRUE(ctx.prompter.FileRequests().empty());
+  EXPECT_EQ(host.released, 1);
+  EXPECT_EQ(ctx.Read("C:\\OUT\\PRIME"), prime);
+  EXPECT_EQ(ctx.Read("C:\\OUT\\TARHDR"), hdr);
+  EXPECT_FALSE(m.Quitting());
+}
+
+TEST_F(AddRunTest, ReplaceGivesTheStoreTheFilingOnlyOnceTheRunHasEnded) {
+  ctx.fs.CreateDirs("C:\\OUT");
+  test::WriteDesktopStore(ctx.Native("C:\\OUT"));  // Alpha and Beta
+  const std::string prime = ctx.Read("C:\\OUT\\PRIME");
+  WriteFiling(ctx, "C:\\IN\\NEW.ASC", AlphaFiling());
+  AddHost host;
+  // While the filing is read, the old store is still there as it was; the window hears of the
+  // end of the run last.
+  std::vector<bool> oldStoreSeen;
+  host.onChange = [&] { oldStoreSeen.push_back(ctx.Read("C:\\OUT\\PRIME") == prime); };
+  ctx.prompter.ExpectFile("C:\\IN\\NEW.ASC");
+  TMainWindow& m = Start({"ADDFROM", "C:\\IN", "TO", "C:\\OUT", "REPLACE", "GO"}, &host);
+  m.SplashClick();
+  ASSERT_GE(oldStoreSeen.size(), 3u);
+  EXPECT_EQ(std::count(oldStoreSeen.begin(), oldStoreSeen.end() - 1, false), 0);
+  EXPECT_FALSE(oldStoreSeen.back());
+  int sheets = 0;
+  const std::vector<std::string> lines = StoredVolumeLines(ctx.App(), "C:\\OUT\\PRIME", &sheets);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].substr(0, 22), "Alpha Pipeline Company");
+  EXPECT_EQ(sheets, 2);
+  EXPECT_EQ(test::NativeList(ctx.Native("C:\\OUT")),
+            (std::vector<std::string>{StoreLock::kFileName, "PRIME", "TARDBF", "TARHDR"}));
 }
 
 TEST_F(AddRunTest, WithoutAToDirectoryGoAsksForTheStoreAndCancelReadsNoFiling) {

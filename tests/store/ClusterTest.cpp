@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "desk/AppContext.h"
+#include "platform/StoreLock.h"
 #include "store/Cluster.h"
 #include "store/CopyWriter.h"
 #include "store/Fields.h"
@@ -55,7 +56,7 @@ TEST_F(ClusterTest, OpenExistingOutputStoreFollowsFlagsAndAnswers) {
     bool replaceFlag, addFlag;
     std::vector<Answer> answers;  // to "Add to existing file", then "Delete and rewrite these files?"
     bool opened;
-    size_t volumesAfter;  // 1: files kept, 0: deleted and created anew
+    size_t volumesAfter;  // 1: files kept, 0: replaced by a new store
   };
   const Case cases[] = {
       {"replace flag", true, false, {}, true, 0},
@@ -81,16 +82,65 @@ TEST_F(ClusterTest, OpenExistingOutputStoreFollowsFlagsAndAnswers) {
     if (c.answers.size() > 1)
       ctx.prompter.Expect(MessageKind::Warning, "Delete and rewrite these files?", Buttons::YesNoCancel,
                           c.answers[1]);
+    const std::string dir = prime.substr(0, prime.rfind('\\'));
+    const std::string before = ctx.Read(prime);
     auto store = Store();
     EXPECT_EQ(store->Open(prime, true, existing), c.opened);
+    // Opening never touches the old files: a replacement is built beside them.
+    EXPECT_EQ(ctx.Read(prime), before);
     if (c.opened) {
       EXPECT_FALSE(ctx.App().shell.ReplaceExisting);
       EXPECT_FALSE(ctx.App().shell.AddToExisting);
       EXPECT_EQ(store->VolumeList().Count(), c.volumesAfter);
       EXPECT_EQ(store->NewlyCreated(), c.volumesAfter == 0);
+      EXPECT_EQ(store->Replacing(), c.volumesAfter == 0);
+      // A run that writes the store and ends well swaps the replacement in.
+      store->BeginWriting();
+      store->EndWriting(true);
+      EXPECT_FALSE(store->Replacing());
     }
     EXPECT_EQ(PrimeRecords(prime).size(), c.volumesAfter);
+    std::vector<std::string> files = NativeList(ctx.Native(dir));
+    std::erase(files, StoreLock::kFileName);
+    EXPECT_EQ(files, (std::vector<std::string>{"PRIME", "TARDBF", "TARHDR"}));
     EXPECT_TRUE(ctx.prompter.ScriptDone());
+  }
+}
+
+TEST_F(ClusterTest, AReplacementThatNoRunEndsWellLeavesTheOldStoreAsItWas) {
+  // Dropped by a run that fails, by opening another store outside a run, and by the store
+  // object going away.
+  for (int way = 0; way < 3; ++way) {
+    SCOPED_TRACE(way);
+    StoreBuilder b;
+    b.AddSimpleVolume(Company("Acme Gas", "000001"), "Tariff", {});
+    const std::string prime = Put(b, "KEEP" + std::to_string(way));
+    const std::string dir = ctx.Native(prime.substr(0, prime.rfind('\\')));
+    const std::vector<std::string> filesBefore = NativeList(dir);
+    std::vector<std::string> bytesBefore;
+    for (const auto& f : filesBefore) bytesBefore.push_back(ReadFileBytes(dir + "/" + f));
+    auto store = Store();
+    ASSERT_TRUE(store->Open(prime, true, ExistingStore::Replace));
+    ASSERT_TRUE(store->Replacing());
+    if (way == 0) {
+      store->BeginWriting();
+      // The new store gets a volume; the run then fails before it ends.
+      PrimeEntry entry;
+      entry.SetCompanyName("Other Gas");
+      entry.SetCompanyCode("000002");
+      store->InsertVolumeLine("Other Gas", std::make_shared<PrimeObject>(entry, store.get()));
+      store->RewritePrime();
+      EXPECT_EQ(PrimeRecords(prime).size(), 1u);
+      store->EndWriting(false);
+    } else if (way == 1) {
+      ASSERT_TRUE(store->Open("C:\\ELSEWHERE\\PRIME", true));
+    }
+    store.reset();
+    std::vector<std::string> filesAfter = NativeList(dir);
+    std::erase(filesAfter, StoreLock::kFileName);
+    ASSERT_EQ(filesAfter, filesBefore);
+    for (size_t i = 0; i < filesBefore.size(); ++i)
+      EXPECT_EQ(ReadFileBytes(dir + "/" + filesBefore[i]), bytesBefore[i]) << filesBefore[i];
   }
 }
 
@@ -99,7 +149,9 @@ TEST_F(ClusterTest, OpenForOutputCreatesDirectoryAndEmptyFiles) {
   ASSERT_TRUE(store->Open("C:\\NEW\\DEEP\\ZPRIME", true));
   EXPECT_TRUE(store->NewlyCreated());
   EXPECT_EQ(store->Directory(), "C:\\NEW\\DEEP\\");
-  EXPECT_EQ(NativeList(ctx.Native("C:\\NEW\\DEEP")), (std::vector<std::string>{"ZIPDBF", "ZIPHDR", "ZPRIME"}));
+  // The files are made under the store's writer lock, whose file stays.
+  EXPECT_EQ(NativeList(ctx.Native("C:\\NEW\\DEEP")),
+            (std::vector<std::string>{StoreLock::kFileName, "ZIPDBF", "ZIPHDR", "ZPRIME"}));
   EXPECT_EQ(ctx.Read("C:\\NEW\\DEEP\\ZPRIME"), "");
 }
 
