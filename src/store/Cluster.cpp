@@ -393,6 +393,15 @@ void TFileCluster::RewritePrime() {
   if (!listComplete_)
     throw EInOutError(EInOutError::kReadPastEnd, "Error in reading Prime file: " + PrimeName() + " not rewritten");
   ctx_.fs.SetFileMode(FileMode::ReadWrite);
+  // A rewrite stopped before its rename left its new file beside the PRIME file; it is no part
+  // of the store, and this rewrite supersedes it.
+  for (const std::string& stranded : ctx_.fs.StrandedReplacements(PrimeName())) {
+    try {
+      ctx_.fs.DeleteFile(stranded);
+    } catch (const EInOutError&) {
+      // The check keeps reporting it; the rewrite does not depend on it.
+    }
+  }
   ctx_.fs.ReplaceTypedFile(PrimeName(), kPrimeRecordSize, [&](TypedFile& file) {
     int64_t n = 0;
     for (const auto& item : volumeList_.Items()) file.Write(n++, item.object->Entry.bytes.data());

@@ -230,7 +230,8 @@ class TFileCluster {
   // list had left out as duplicates are kept.
   void ReplaceVolumeList(const TVolumeList& list);
   // Writes every listed entry in list order, then the left-out entries, to a new PRIME file beside
-  // the old one and renames it over the old one; then ReadVolumeList. File errors raise
+  // the old one and renames it over the old one; then ReadVolumeList. New files that earlier
+  // rewrites stopped before their rename left beside it are removed first. File errors raise
   // EInOutError and leave the old file intact. After a ReadVolumeList that could not read the
   // whole file it raises EInOutError and writes nothing, since the unread entries would be lost.
   void RewritePrime();
