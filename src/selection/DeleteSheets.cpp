@@ -22,12 +22,12 @@ bool MarkSheetsDeleted(AppContext& ctx, TFileCluster& store, const std::vector<S
   if (answer != Answer::OK) return true;
 
   if (!store.ReopenHdrForWrite()) return false;
-  // Sheets newly marked and written, per volume: the sheet count of a volume counts the sheets
-  // not Deleted, and it follows the records written even when a write fails part of the way.
+  // Sheets newly marked and written, per volume, and every volume the sheets belong to.
   std::map<const PrimeObject*, int> newlyDeleted;
   std::exception_ptr failure;
   try {
     for (const auto& sheet : sheets) {
+      newlyDeleted.emplace(sheet->Volume.get(), 0);
       const uint8_t status = sheet->Body.Status();
       sheet->Body.SetStatus(kStatusDeleted);
       try {
@@ -38,19 +38,27 @@ bool MarkSheetsDeleted(AppContext& ctx, TFileCluster& store, const std::vector<S
       }
       if (status != kStatusDeleted) ++newlyDeleted[sheet->Volume.get()];
     }
+    // The records are on disk before the counts that follow them are.
+    store.SyncSegment();
   } catch (...) {
     failure = std::current_exception();
   }
   store.CloseHdr();
 
+  // The sheet count of a volume counts the sheets not Deleted, and it follows the records written
+  // even when a write fails part of the way: it is counted again from the chain, which also mends
+  // a count that an earlier run stopped before lowering; a chain that cannot be counted loses the
+  // sheets newly marked.
   const int current = store.CurrentIndex();
   const TVolumeList& list = store.VolumeList();
   for (const auto& [volume, count] : newlyDeleted) {
-    if (count == 0) continue;
     for (size_t i = 0; i < list.Count(); ++i)
       if (list.Object(i).get() == volume) {
+        const int stored = static_cast<int16_t>(volume->Entry.SheetCount());
+        const int live = store.LiveSheets(*volume);
+        const int target = live >= 0 ? live : stored - count;
         store.SetCurrentIndex(static_cast<int>(i));
-        store.AdjustSheetCount(-count);
+        if (target != stored) store.AdjustSheetCount(target - stored);
         break;
       }
   }
