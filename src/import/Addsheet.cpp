@@ -512,7 +512,10 @@ void TAddSheets::CommitVolume() {
   filingSheet_.reset();
   filingSheetItem_ = -1;
   sheetOpen_ = false;
-  if (writer) writer->CommitFiling();
+  if (!writer) return;
+  writer->CommitFiling();
+  // A new volume is in the store's list from its commit on.
+  if (OnShowVolumes && store_) OnShowVolumes(*store_);
 }
 
 void TAddSheets::AbandonVolume() {
