@@ -44,7 +44,6 @@ void TOutHdrObject::WriteChainEnd() {
   Store.AppendRecord(end);
 }
 
-
 namespace {
 
 template <class E>

@@ -625,7 +625,8 @@ void TFileCluster::WriteVolumeRecord(const HdrRecord& record) {
 //      and the new statistics appear at once.
 // A failed write in 2 or 3 puts the old chain end back. Only a process stopped between 2 and 3
 // leaves something to mend: the volume's SheetCount short of the sheets its chain reaches, which
-// the next writer of the volume recounts.
+// the next writer of the volume recounts, and perhaps the rewrite's new file beside the PRIME
+// file, which the next rewrite removes.
 void TFileCluster::SyncSegment() {
   if (dataOpen_)
     if (auto* out = dynamic_cast<OutDataBuffer*>(dataBuffer_.get())) out->SyncToDisk();
