@@ -232,7 +232,7 @@ void TCopyHdrObject::CopyNewVolume(PrimeObject& entry) {
   WriteChainEnd();
 }
 
-void TCopyHdrObject::MergeIntoVolume(PrimeObject& entry) {
+SegmentLink TCopyHdrObject::MergeIntoVolume(PrimeObject& entry) {
   ctx_.prompter.busy(true);
   ScopeExit cleanup([this] { CleanUp(); });
   int32_t last = -1;
@@ -246,7 +246,7 @@ void TCopyHdrObject::MergeIntoVolume(PrimeObject& entry) {
     // Only the sheets rewritten so far change the count of a chain not read to its end.
     entry.Entry.SetSheetCount(static_cast<uint16_t>(stored - deletedByReplacement_));
   }
-  if (!somethingToAdd || AbortRun) return;
+  if (!somethingToAdd || AbortRun) return {};
 
   SetVolumeCaption(entry);
   // The new segment goes at the end of the file, where no chain reaches it yet.
@@ -261,10 +261,8 @@ void TCopyHdrObject::MergeIntoVolume(PrimeObject& entry) {
   sheetList_.Clear();
   AddStatisticsTo(entry);
   WriteChainEnd();
-  // Only now does the old chain reach the segment: its end becomes a continuation to it.
-  HdrRecord end;
-  Store.ReadRecordAt(last, end);
-  Store.WriteRecordAt(ContinuationRecord::FromEnd(end, segmentStart), last);
+  // The store links the segment once it is on disk (TFileCluster::PublishSegment).
+  return SegmentLink{last, segmentStart};
 }
 
 // ---- the merge's reading of the existing chain ---------------------------------------------

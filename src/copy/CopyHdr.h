@@ -19,16 +19,16 @@
 // and docket records, sheet records, an end record whose VolumeStartRef is the volume's
 // FirstRecord; the old chain end then becomes a continuation to the segment's first record.
 //
-// Order of writing, so that a run killed at any moment leaves every listed volume readable: texts
-// and records of a segment are written at the ends of the files first, where no chain reaches
-// them; only then does the old chain end turn into the continuation (one record written in
-// place), and the store's PRIME file, rewritten whole, publishes the statistics. A new volume is
-// reached only through its PRIME entry. A run killed between the continuation and the PRIME
-// rewrite leaves the volume's SheetCount short of the sheets its chain holds (every sheet stays
-// readable). The link lives in the HDR file and the count in the PRIME file, so no order of the
-// two writes is right in between; the other order would leave a count and a sheet-number range
-// that claim sheets no chain reaches. A merge therefore sets the count to the sheets it found in
-// the chain plus those it added, which mends a short count the next time the volume is merged.
+// Order of writing (TFileCluster::PublishSegment states it): texts and records of a segment are
+// written at the ends of the files first, where no chain reaches them, and flushed to disk; the
+// store then turns the old chain end into the continuation and rewrites the PRIME file. A new
+// volume is reached only through its PRIME entry. A run killed between the continuation and the
+// PRIME rewrite leaves the volume's SheetCount short of the sheets its chain holds (every sheet
+// stays readable). The link lives in the HDR file and the count in the PRIME file, so no order of
+// the two writes is right in between; the other order would leave a count and a sheet-number
+// range that claim sheets no chain reaches. A merge therefore sets the count to the sheets it
+// found in the chain plus those it added, which mends a short count the next time the volume is
+// merged.
 //
 // Sheet number 0 holds a group of sheets that share one identifier: the first copied sheet of
 // the group with the old sheet's filing date replaces it, with no further test, and that sheet
@@ -108,11 +108,13 @@ class TCopyHdrObject : public TOutHdrObject, public TCopyWriter {
   // also when an exception passes: the lists are cleared and the cursor is normal; the HDR file
   // is left to the store, which closes it.
   void CopyNewVolume(PrimeObject& entry) override;
-  // Merges CopySheets into the existing volume entry (the TO store's current volume). A chain
-  // whose last record is neither an end nor a continuation record, or a damaged chain, raises
-  // EBadContinuation "Bad continuation in Hdr file" before anything is appended. Afterwards, also
-  // when an exception passes: the lists are cleared and the cursor is normal.
-  void MergeIntoVolume(PrimeObject& entry) override;
+  // Merges CopySheets into the existing volume entry (the TO store's current volume) and answers
+  // the old chain's last record and the first record of the segment appended (none when nothing
+  // was appended), which the store links. A chain whose last record is neither an end nor a
+  // continuation record, or a damaged chain, raises EBadContinuation "Bad continuation in Hdr
+  // file" before anything is appended. Afterwards, also when an exception passes: the lists are
+  // cleared and the cursor is normal.
+  SegmentLink MergeIntoVolume(PrimeObject& entry) override;
   void ShowCopyMode(const std::string& caption) override;
 
   // The sheets still to be added, in the order of the source header list; their identifiers are

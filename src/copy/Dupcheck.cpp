@@ -5,6 +5,7 @@
 #include "platform/Prompter.h"
 #include "desk/AppContext.h"
 #include "store/Cluster.h"
+#include "store/Codes.h"
 #include "store/Sheets.h"
 #include "store/TextReader.h"
 
@@ -15,6 +16,9 @@ TDupVerifier::TDupVerifier(TFileCluster& store, std::shared_ptr<PrimeObject> ent
 
 int32_t TDupVerifier::GetHeaders() {
   Services& ctx = store_.Context();
+  titles_.clear();
+  folded_.clear();
+  live_ = 0;
   // Normal cursor and read/write mode again however the reading ends.
   struct Restore {
     Services& ctx;
@@ -54,6 +58,7 @@ int32_t TDupVerifier::GetHeaders() {
   while (walker.Next(record, recNo)) {
     if (record.Type() != kSheetRecordType) continue;
     TSheet sheet(SheetBody::FromRecord(record), recNo, entry_);
+    if (sheet.Body.Status() != kStatusDeleted) ++live_;
     std::string title = sheet.TitleLine(reader);
     folded_.insert(AnsiUpperCase(title));
     titles_.push_back(std::move(title));

@@ -33,12 +33,15 @@ class TDupVerifier {
 
   // The titles read, in chain order.
   const std::vector<std::string>& Titles() const { return titles_; }
+  // The sheets read that are not marked Deleted: what the volume's SheetCount counts.
+  int LiveSheets() const { return live_; }
 
  private:
   TFileCluster& store_;                   // the store whose volume is read
   std::shared_ptr<PrimeObject> entry_;    // the volume's PRIME entry
   std::vector<std::string> titles_;       // title lines of the volume's sheets
   std::unordered_set<std::string> folded_;  // the titles upper-cased, for the lookup
+  int live_ = 0;                          // sheets read not marked Deleted
 };
 
 }  // namespace korva

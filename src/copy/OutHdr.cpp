@@ -44,8 +44,6 @@ void TOutHdrObject::WriteChainEnd() {
   Store.AppendRecord(end);
 }
 
-void TOutHdrObject::ExtendVolume(int32_t recordNo) { Store.ExtendChain(recordNo); }
-
 namespace {
 
 template <class E>

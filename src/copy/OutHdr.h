@@ -6,9 +6,10 @@
 //
 // A volume is written as a segment appended at the end of the HDR file: the volume record (a new
 // volume only), the issuer records not yet in the file, the docket records not yet in the file,
-// one sheet record per sheet in the order of the sheet list, and an end record. An existing
-// volume's old chain end becomes a continuation to the new segment (ExtendVolume) before any of it
-// is written.
+// one sheet record per sheet in the order of the sheet list, and an end record. Only once the
+// segment is on disk does the store link it (TFileCluster::PublishSegment): an existing volume's
+// old chain end becomes a continuation to the segment's first record, and the PRIME file is
+// rewritten.
 //
 // A writer works on one volume of one store for one run and is then freed. It never creates store
 // files; the store is already open for output. While it writes it keeps the sheet list scrolled to
@@ -58,10 +59,6 @@ class TOutHdrObject {
   // Appends the end record of the segment: VolumeStartRef = VolumeStart, then bytes 7..54 of the
   // volume record. REQUIRES: the HDR file is open for writing.
   void WriteChainEnd();
-  // Turns the end of the existing chain at record recordNo into a continuation to the end of the
-  // file, where the new segment will go. Raises EBadContinuation "Bad continuation in Hdr file"
-  // when that record is neither an end nor a continuation record.
-  void ExtendVolume(int32_t recordNo);
 
   // Writes the issuer (docket) entries that are in use, in list order, by the entry write rule;
   // each written entry's record number goes to every later equal entry of the list, so that each

@@ -378,18 +378,20 @@ bool TAddSheets::SetUpVolume() {
 
   store_->ReadVolumeList();
   try {
+    // Nothing is written yet: the volume's records and its PRIME entry or continuation come when
+    // it is committed, after its texts.
     if (store_->FindVolumeLine(line) < 0) {
       dupFinder_.reset();
-      store_->InsertVolumeLine(line, object);
       writer_ = std::make_unique<TNewHdrObject>(ctx_, newVolumeRecord_, *store_, sheetList_);
-      writer_->WriteVolumeHeader();
-      store_->RewritePrime();
+      writer_->StartNewVolume(object, line);
     } else {
       writer_ = std::make_unique<TNewHdrObject>(ctx_, newVolumeRecord_, *store_, sheetList_);
       dupFinder_ = std::make_unique<TDupVerifier>(*store_, store_->CurrentVolume());
-      int32_t end = dupFinder_->GetHeaders();
-      store_->ReopenHdrForWrite();
-      if (end >= 0) writer_->ExtendVolume(end);
+      const int32_t end = dupFinder_->GetHeaders();
+      // A chain that does not end in its end record (damaged, or cut off by a crash) is not
+      // extended: what was appended to it could join another volume's chain.
+      if (end < 0) throw EBadContinuation();
+      writer_->StartExtension(end, dupFinder_->LiveSheets());
     }
   } catch (const EBadContinuation& e) {
     // The stored volume's chain cannot be extended: its records in this filing are left out.
@@ -546,7 +548,10 @@ void TAddSheets::CommitVolume() {
   filingSheet_.reset();
   filingSheetItem_ = -1;
   sheetOpen_ = false;
-  if (writer) writer->CommitFiling();
+  if (!writer) return;
+  writer->CommitFiling();
+  // A new volume is in the store's list from its commit on.
+  if (OnShowVolumes && store_) OnShowVolumes(*store_);
 }
 
 void TAddSheets::AbandonVolume() {

@@ -119,8 +119,9 @@ class TAddSheets {
   bool WindowShown = false;           // the window was brought up because the log has lines
   std::string SheetListCaption;       // the sheet list window's caption: the volume line
 
-  // Called when the volume window should show the store's volume lines again, and with the
-  // caption it takes (the store's path) at the start of the run. Either may be empty.
+  // Called when the volume window should show the store's volume lines again (at the start of
+  // the run, when a volume is set up and when it is committed), and with the caption it takes
+  // (the store's path) at the start of the run. Either may be empty.
   std::function<void(TFileCluster&)> OnShowVolumes;
   std::function<void(const std::string&)> OnVolumeCaption;
   // Called when what the window shows may have changed (log lines, caption, WindowShown, the

@@ -12,6 +12,19 @@ namespace korva {
 
 // ---- TNewHdrObject ----------------------------------------------------------------------------
 
+void TNewHdrObject::StartNewVolume(std::shared_ptr<PrimeObject> entry, const std::string& line) {
+  newVolume_ = std::move(entry);
+  newLine_ = line;
+  chainEnd_ = -1;
+  liveSheets_ = -1;
+}
+
+void TNewHdrObject::StartExtension(int32_t chainEnd, int liveSheets) {
+  newVolume_.reset();
+  chainEnd_ = chainEnd;
+  liveSheets_ = liveSheets;
+}
+
 void TNewHdrObject::WriteSheets() {
   for (int i = 0; i < sheetList_.Count(); ++i) {
     const SheetPtr& sheet = sheetList_.Sheet(i);
@@ -35,12 +48,7 @@ void TNewHdrObject::CleanUp() {
 
 void TNewHdrObject::AbandonFiling() {
   sheetList_.Clear();
-  RunWithCleanUp(
-      [this] {
-        Store.ReopenHdrForWrite();
-        WriteChainEnd();
-      },
-      [this] { CleanUp(); });
+  RunWithCleanUp([] {}, [this] { CleanUp(); });
 }
 
 void TNewHdrObject::CommitFiling() {
@@ -48,35 +56,53 @@ void TNewHdrObject::CommitFiling() {
   RunWithCleanUp(
       [this] {
         Offered = sheetList_.Count();
-        if (Offered > 0) {
-          Store.ReadVolumeList();
+        // The texts go first: every one is on disk before a record points at it.
+        Store.CloseDataBufferToDisk();
+        // The entry the statistics go to, from the PRIME file as it is now.
+        Store.ReadVolumeList();
+        bool rewritePrime = newVolume_ != nullptr;
+        if (newVolume_) {
+          VolumeEntry = newVolume_;
+        } else {
           VolumeEntry = Store.CurrentVolume();
-          if (!VolumeEntry) {
-            ctx_.prompter.Message("Cannot find Prime buffer");
-          } else {
-            // The range of sheet numbers widens to the lowest and highest of the new sheets,
-            // whatever order the filing gave them in.
-            std::string low, high;
-            int count = 0;
-            for (const auto& item : sheetList_.Items()) {
-              if (!item.sheet) continue;
-              const std::string no = item.sheet->Body.SheetNo();
-              if (count == 0 || CompareSheetNo(no, low) < 0) low = no;
-              if (count == 0 || CompareSheetNo(no, high) > 0) high = no;
-              ++count;
-            }
-            VolumeEntry->AddStatistics(count, low, high);
-            // The entry's statistics go back into the volume list, which RewritePrime writes out.
-            Store.RewritePrime();
-            Store.ReopenHdrForWrite();
-            Store.SeekRecord(Store.RecordCount());
-            WriteIssuerEntries();
-            WriteDocketEntries();
-            WriteSheets();
+          if (!VolumeEntry && Offered > 0) ctx_.prompter.Message("Cannot find Prime buffer");
+          // The count starts from the sheets the chain holds, which is the stored count unless
+          // a commit stopped between linking its segment and rewriting the PRIME file.
+          if (VolumeEntry && liveSheets_ >= 0 &&
+              static_cast<int16_t>(VolumeEntry->Entry.SheetCount()) != liveSheets_) {
+            VolumeEntry->Entry.SetSheetCount(static_cast<uint16_t>(liveSheets_));
+            rewritePrime = true;
           }
         }
+        // The segment, at the end of the HDR file, where no chain reaches it yet.
         Store.ReopenHdrForWrite();
+        const int32_t segmentStart = Store.RecordCount();
+        Store.SeekRecord(segmentStart);
+        if (newVolume_) {
+          VolumeHeader.SetType(kVolumeRecordType);
+          newVolume_->Entry.SetFirstRecord(Store.AppendRecord(VolumeHeader));
+        }
+        if (Offered > 0 && VolumeEntry) {
+          WriteIssuerEntries();
+          WriteDocketEntries();
+          WriteSheets();
+          // The range of sheet numbers widens to the lowest and highest of the new sheets,
+          // whatever order the filing gave them in.
+          std::string low, high;
+          int count = 0;
+          for (const auto& item : sheetList_.Items()) {
+            if (!item.sheet) continue;
+            const std::string no = item.sheet->Body.SheetNo();
+            if (count == 0 || CompareSheetNo(no, low) < 0) low = no;
+            if (count == 0 || CompareSheetNo(no, high) > 0) high = no;
+            ++count;
+          }
+          VolumeEntry->AddStatistics(count, low, high);
+          rewritePrime = true;
+        }
         WriteChainEnd();
+        if (newVolume_) Store.InsertVolumeLine(newLine_, newVolume_);
+        Store.PublishSegment(chainEnd_, segmentStart, rewritePrime);
       },
       [this] { CleanUp(); });
 }

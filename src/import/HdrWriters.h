@@ -3,38 +3,58 @@
 // list, as a new volume or as an extension of an existing one.
 #pragma once
 
+#include <memory>
+#include <string>
+
 #include "copy/OutHdr.h"
 
 namespace korva {
 
-// The writer of a new filing's volume. Calling order: create, WriteVolumeHeader (new volume) or
-// ExtendVolume (existing volume), IssuerEntryFor and DocketEntryFor while the filing is read,
-// CommitFiling, free.
+// The writer of a new filing's volume. Calling order: create, StartNewVolume (new volume) or
+// StartExtension (existing volume), IssuerEntryFor and DocketEntryFor while the filing is read,
+// CommitFiling, free. Nothing reaches what the writer writes before CommitFiling publishes it.
 class TNewHdrObject : public TOutHdrObject {
  public:
   using TOutHdrObject::TOutHdrObject;
+
+  // The filing's sheets make a new volume: entry, whose line in the volume list is line, is not
+  // in the store's list or PRIME file yet. CommitFiling writes its chain and then adds it.
+  void StartNewVolume(std::shared_ptr<PrimeObject> entry, const std::string& line);
+  // The filing's sheets extend the store's current volume, whose chain ends at the end record
+  // chainEnd and holds liveSheets sheets not marked Deleted (-1: not counted).
+  void StartExtension(int32_t chainEnd, int liveSheets);
 
   // For each sheet of the sheet list in list order: IssuerRecord and DocketRecord from its
   // entries (-1 for a sheet without one), then its sheet record appended; the sheet takes its
   // record number. REQUIRES: the entries were written; the HDR file is open for writing.
   void WriteSheets() override;
 
-  // Writes the filing's segment of the volume: when the sheet list holds sheets, the current
-  // volume entry's statistics are raised by them and the PRIME file rewritten, then the issuer,
-  // docket and sheet records are appended; the end record is appended in every case (also for a
-  // filing without sheets). When the store has no current volume, shows "Cannot find Prime
-  // buffer" and writes only the end record. Afterwards, also when an exception passes: both
-  // entry lists and the sheet list are cleared, the HDR file and the text buffer are closed (the
-  // text still held is written out) and the cursor is normal.
+  // Writes the filing's segment of the volume and publishes it. The texts the sheets point at
+  // are written out and flushed to disk first (a text write-out that failed raises EDiskOverrun
+  // and nothing is added). Then, at the end of the HDR file: the volume record of a new volume,
+  // the issuer, docket and sheet records when the sheet list holds sheets, and the end record in
+  // every case (also for a filing without sheets). The store then publishes the segment
+  // (TFileCluster::PublishSegment): an extended volume's old chain end becomes the continuation
+  // to it, and the PRIME file is rewritten with the new volume's entry, or with the extended
+  // volume's statistics raised by the new sheets (its SheetCount first set to the sheets not
+  // marked Deleted that its chain held). When an extended volume is not in the store's list any
+  // more, shows "Cannot find Prime buffer" and writes only the end record. Afterwards, also when
+  // an exception passes: both entry lists and the sheet list are cleared, the HDR file and the
+  // text buffer are closed and the cursor is normal.
   void CommitFiling();
 
-  // Closes the volume's segment with its end record and drops the sheets collected: for a run
-  // that stops midway, so that the chain stays closed. Clean-up as CommitFiling.
+  // Drops the sheets collected, for a run that stops midway: nothing was published, so nothing
+  // is written and every chain stays as it was. Clean-up as CommitFiling.
   void AbandonFiling();
 
  private:
   // Clears both entry lists and the sheet list, closes the HDR file and the text buffer.
   void CleanUp();
+
+  std::shared_ptr<PrimeObject> newVolume_;  // the new volume's entry, or none
+  std::string newLine_;                     // its line in the volume list
+  int32_t chainEnd_ = -1;                   // the extended volume's end record, or -1
+  int liveSheets_ = -1;                     // sheets not Deleted in its chain, or -1
 };
 
 }  // namespace korva

@@ -239,6 +239,12 @@ void SyncDirectory(const std::string& dir) {
   ::close(fd);
 }
 
+// The fault seam's answer for an operation; no fault when the seam is unset.
+FileFault AskSeam(const DosFs& fs, FileOperation::Kind kind, const std::string& pathText, size_t bytes) {
+  if (!fs.FaultSeam) return {};
+  return fs.FaultSeam(FileOperation{kind, pathText, bytes});
+}
+
 }  // namespace
 
 // --- Error codes and stamps -------------------------------------------------------------------
@@ -598,6 +604,8 @@ void DosFs::RenameFile(const std::string& oldText, const std::string& newText) {
   while (to.size() > 1 && to.back() == '/') to.pop_back();
   ForgetListing(ParentOf(from));
   ForgetListing(ParentOf(to));
+  const FileFault fault = AskSeam(*this, FileOperation::kRename, newText, 0);
+  if (fault.error != 0) ThrowIo(IoCodeFromErrno(fault.error, true), "rename", oldText + " to " + newText);
   if (::rename(from.c_str(), to.c_str()) != 0) ThrowIo(CodeFor(errno, to, true), "rename", oldText + " to " + newText);
 }
 
@@ -706,12 +714,16 @@ std::vector<std::string> DosFs::ListDirectories(const std::string& dirText) cons
 
 namespace {
 
+// The name of the files a replacement of the file called name makes beside it, less the six
+// characters mkostemp fills in.
+std::string TempSiblingPrefix(const std::string& name) { return "." + name + ".new-"; }
+
 // Makes a new, empty file beside native with the permissions of native (when it exists);
 // answers its path.
 std::string MakeTempSibling(const std::string& native, const std::string& pathText) {
   std::string dir = ParentOf(native);
   std::string name = native.substr(native.rfind('/') + 1);
-  std::string pattern = (dir == "/" ? "" : dir) + "/." + name + ".new-XXXXXX";
+  std::string pattern = (dir == "/" ? "" : dir) + "/" + TempSiblingPrefix(name) + "XXXXXX";
   std::vector<char> buf(pattern.begin(), pattern.end());
   buf.push_back(0);
   int fd = ::mkostemp(buf.data(), O_CLOEXEC);
@@ -724,9 +736,11 @@ std::string MakeTempSibling(const std::string& native, const std::string& pathTe
 }
 
 // Renames temp over native, flushing the directory; removes temp on failure.
-void CommitTempSibling(const std::string& temp, const std::string& native, const std::string& pathText) {
-  if (::rename(temp.c_str(), native.c_str()) != 0) {
-    int err = errno;
+void CommitTempSibling(const DosFs& fs, const std::string& temp, const std::string& native,
+                       const std::string& pathText) {
+  const FileFault fault = AskSeam(fs, FileOperation::kRename, pathText, 0);
+  if (fault.error != 0 || ::rename(temp.c_str(), native.c_str()) != 0) {
+    int err = fault.error != 0 ? fault.error : errno;
     ::unlink(temp.c_str());
     ThrowIo(CodeFor(err, native, true), "replace", pathText);
   }
@@ -734,6 +748,19 @@ void CommitTempSibling(const std::string& temp, const std::string& native, const
 }
 
 }  // namespace
+
+std::vector<std::string> DosFs::StrandedReplacements(const std::string& text) const {
+  std::vector<std::string> found;
+  std::optional<std::string> native = Resolve(text);
+  if (!native) return found;
+  while (native->size() > 1 && native->back() == '/') native->pop_back();
+  const std::string name = native->substr(native->rfind('/') + 1);
+  const std::string prefix = TempSiblingPrefix(name);
+  const size_t sep = text.find_last_of("\\/");
+  const std::string dirText = sep == std::string::npos ? std::string() : text.substr(0, sep + 1);
+  for (const std::string& entry : ListFiles(dirText, prefix + "??????")) found.push_back(dirText + entry);
+  return found;
+}
 
 template <class File>
 void DosFs::ReplaceThrough(const std::string& text, File& file, const std::function<void(File&)>& write) {
@@ -750,7 +777,7 @@ void DosFs::ReplaceThrough(const std::string& text, File& file, const std::funct
     ::unlink(temp.c_str());
     throw;
   }
-  CommitTempSibling(temp, native, text);
+  CommitTempSibling(*this, temp, native, text);
 }
 
 void DosFs::ReplaceFileAtomically(const std::string& text, const std::function<void(ByteFile&)>& write) {
@@ -819,7 +846,30 @@ void OpenFile::Close() {
 
 void OpenFile::Sync() {
   if (fd_ < 0) Fail(EInOutError::kFileNotOpen, "flush");
+  const FileFault fault = AskSeam(*fs_, FileOperation::kSync, pathText_, 0);
+  if (fault.error != 0) Fail(IoCodeFromErrno(fault.error, true), "flush");
   if (::fsync(fd_) != 0) Fail(IoCodeFromErrno(errno, true), "flush");
+}
+
+void OpenFile::WriteBytes(const uint8_t* buf, size_t n, int64_t pos) {
+  const FileFault fault = AskSeam(*fs_, FileOperation::kWrite, pathText_, n);
+  if (fault.error != 0) {
+    const size_t part = std::min(fault.written, n);
+    if (part > 0 && !PwriteAll(fd_, buf, part, pos)) Fail(IoCodeFromErrno(errno, true), "write");
+    Fail(IoCodeFromErrno(fault.error, true), "write");
+  }
+  if (!PwriteAll(fd_, buf, n, pos)) Fail(IoCodeFromErrno(errno, true), "write");
+}
+
+void OpenFile::TruncateBytes(int64_t size) {
+  if (fd_ < 0) Fail(EInOutError::kFileNotOpen, "truncate");
+  if (!writable_) Fail(EInOutError::kAccessDenied, "truncate");
+  if (size < 0) Fail(EInOutError::kReadPastEnd, "truncate");
+  int r;
+  do {
+    r = ::ftruncate(fd_, static_cast<off_t>(size));
+  } while (r != 0 && errno == EINTR);
+  if (r != 0) Fail(IoCodeFromErrno(errno, true), "truncate");
 }
 
 // --- TypedFile ------------------------------------------------------------------------------
@@ -875,8 +925,7 @@ void TypedFile::WriteCounted(int64_t recNo, const uint8_t* buf) {
   if (fd_ < 0) Fail(EInOutError::kFileNotOpen, "write");
   if (!writable_) Fail(EInOutError::kAccessDenied, "write");
   if (recNo < 0) Fail(EInOutError::kReadPastEnd, "write");
-  if (!PwriteAll(fd_, buf, recordSize_, recNo * static_cast<int64_t>(recordSize_)))
-    Fail(IoCodeFromErrno(errno, true), "write");
+  WriteBytes(buf, recordSize_, recNo * static_cast<int64_t>(recordSize_));
   position_ = recNo + 1;
 }
 
@@ -900,7 +949,7 @@ void ByteFile::WriteAt(int64_t pos, const uint8_t* buf, size_t n) {
   if (fd_ < 0) Fail(EInOutError::kFileNotOpen, "write");
   if (!writable_) Fail(EInOutError::kAccessDenied, "write");
   if (pos < 0 || pos > Size()) Fail(EInOutError::kReadPastEnd, "write");
-  if (n > 0 && !PwriteAll(fd_, buf, n, pos)) Fail(IoCodeFromErrno(errno, true), "write");
+  if (n > 0) WriteBytes(buf, n, pos);
 }
 
 void ByteFile::Append(const uint8_t* buf, size_t n) { WriteAt(Size(), buf, n); }

@@ -97,6 +97,22 @@ std::string SafeFileName(const std::string& text);
 class ByteFile;
 class TypedFile;
 
+// One operation that changes a file, as the fault seam of DosFs sees it.
+struct FileOperation {
+  enum Kind { kWrite, kSync, kRename };
+  Kind kind;
+  const std::string& pathText;  // the file written or flushed; for a rename the file replaced
+  size_t bytes;                 // bytes of a write; 0 otherwise
+};
+
+// What the fault seam makes of an operation: error 0 lets it run; any other errno value makes it
+// fail with that error after `written` bytes of a write have reached the file (a disk that fills
+// up midway writes part of what it is given).
+struct FileFault {
+  int error = 0;
+  size_t written = 0;
+};
+
 class DosFs {
  public:
   // A file system with drives, whose working directory is the process's current directory.
@@ -191,6 +207,17 @@ class DosFs {
   void ReplaceTypedFile(const std::string& text, size_t recordSize,
                         const std::function<void(TypedFile&)>& write);
 
+  // The files that a ReplaceFileAtomically (or ReplaceTypedFile) of text leaves beside it when
+  // the process is stopped before its rename: their path texts (text's directory and the name),
+  // sorted. Nothing else is named so.
+  std::vector<std::string> StrandedReplacements(const std::string& text) const;
+
+  // Test seam, unset (and without cost) by default: asked before every write, flush to disk and
+  // rename that goes through this file system, in the order they happen; its answer can make the
+  // operation fail as the system would (see FileFault). Fault-injection tests count operations
+  // with it, fail the k-th one or stop the process there.
+  std::function<FileFault(const FileOperation&)> FaultSeam;
+
   // The native path of text for a file operation: Resolve, or EInOutError 3 for an unmapped
   // drive.
   std::string NativeOrThrow(const std::string& text) const;
@@ -266,6 +293,10 @@ class OpenFile {
   void OpenWith(const std::string& pathText, bool writable, bool create);
   void OpenNative(const std::string& native, const std::string& pathText, bool writable, bool create);
   [[noreturn]] void Fail(int code, const std::string& what) const;
+  // Writes all n bytes at byte pos (through the fault seam); throws EInOutError on failure.
+  void WriteBytes(const uint8_t* buf, size_t n, int64_t pos);
+  // Cuts the file to size bytes; throws EInOutError on failure.
+  void TruncateBytes(int64_t size);
 
   DosFs* fs_;              // the file system the path texts belong to
   int fd_ = -1;            // open descriptor or -1
@@ -319,6 +350,9 @@ class TypedFile : public OpenFile {
   // Read(Position(), buf) and Write(Position(), buf).
   void ReadNext(uint8_t* buf) { Read(position_, buf); }
   void WriteNext(const uint8_t* buf) { Write(position_, buf); }
+  // Cuts the file to its first records records, for a writer taking back an append that failed
+  // part of the way (a partial record left at the end). Throws EInOutError on failure.
+  void Truncate(int64_t records) { TruncateBytes(records * static_cast<int64_t>(recordSize_)); }
 
  private:
   friend class DosFs;
@@ -354,6 +388,9 @@ class ByteFile : public OpenFile {
   void WriteAt(int64_t pos, const uint8_t* buf, size_t n);
   // Writes n bytes at the end of the file.
   void Append(const uint8_t* buf, size_t n);
+  // Cuts the file to size bytes (at most Size()), for a writer taking back a write-out that
+  // failed part of the way. Throws EInOutError on failure.
+  void Truncate(int64_t size) { TruncateBytes(size); }
 
   // A current position for sequential use: Read and Write at it and move it on.
   int64_t Position() const { return position_; }

@@ -11,6 +11,7 @@
 #include "platform/ScopeExit.h"
 #include "platform/Services.h"
 #include "platform/StoreLock.h"
+#include "store/Codes.h"
 #include "store/CopyWriter.h"
 #include "store/Fields.h"
 #include "store/TextReader.h"
@@ -525,6 +526,15 @@ void TFileCluster::RewritePrime() {
   if (!listComplete_)
     throw EInOutError(EInOutError::kReadPastEnd, "Error in reading Prime file: " + PrimeName() + " not rewritten");
   ctx_.fs.SetFileMode(FileMode::ReadWrite);
+  // A rewrite stopped before its rename left its new file beside the PRIME file; it is no part
+  // of the store, and this rewrite supersedes it.
+  for (const std::string& stranded : ctx_.fs.StrandedReplacements(PrimeName())) {
+    try {
+      ctx_.fs.DeleteFile(stranded);
+    } catch (const EInOutError&) {
+      // The check keeps reporting it; the rewrite does not depend on it.
+    }
+  }
   ctx_.fs.ReplaceTypedFile(PrimeName(), kPrimeRecordSize, [&](TypedFile& file) {
     int64_t n = 0;
     for (const auto& item : volumeList_.Items()) file.Write(n++, item.object->Entry.bytes.data());
@@ -656,7 +666,18 @@ void TFileCluster::WriteRecordAt(const HdrRecord& record, int32_t n) {
                       "Write beyond end of file: record " + std::to_string(n) + " of " + HdrName());
   readAheadCount_ = 0;
   lastRead_ = -2;
-  hdrFile_->WriteCounted(n, record.bytes.data());
+  try {
+    hdrFile_->WriteCounted(n, record.bytes.data());
+  } catch (const EInOutError&) {
+    // An append that failed part of the way leaves no partial record at the end of the file.
+    if (n == hdrCount_) {
+      try {
+        hdrFile_->Truncate(hdrCount_);
+      } catch (const EInOutError&) {
+      }
+    }
+    throw;
+  }
   if (n == hdrCount_) ++hdrCount_;
   hdrPos_ = n + 1;
 }
@@ -722,32 +743,64 @@ void TFileCluster::WriteVolumeRecord(const HdrRecord& record) {
   object->Entry.SetFirstRecord(n);
 }
 
-void TFileCluster::ExtendChain(int32_t n) {
-  HdrRecord record;
-  bool bad = false;
-  try {
-    const int32_t count = RecordCount();
-    if (n >= 0 && n < count) {
-      ReadRecordAt(n, record);
-      const uint8_t type = record.Type();
-      if (type == kEndRecordType || type == kContinuationRecordType)
-        WriteRecordAt(ContinuationRecord::FromEnd(record, count), n);
-      else
-        bad = true;
-    } else if (n < 0) {
-      // No chain end to turn into a continuation: the same as a record that cannot be read.
-      throw EInOutError(EInOutError::kReadPastEnd, "Record " + std::to_string(n) + " of " + HdrName());
-    }
-    SeekRecord(RecordCount());
-  } catch (const EInOutError&) {
-    ctx_.prompter.Message("Record type " + std::to_string(record.Type()));
-    try {
-      if (hdrFile_) SeekRecord(RecordCount());
-    } catch (const EInOutError&) {
-    }
+// ---- extending the store ------------------------------------------------------------------------
+
+// Every writer that extends a store writes in this order, so that a kill or an I/O error at any
+// write leaves the old chains as they were, with at most unreachable bytes at the ends of the
+// files:
+//   1. the new texts are appended to the DBF file and the new records (the segment: a new
+//      volume's volume record, issuer, docket and sheet records, an end record) to the HDR file,
+//      where no chain reaches them; both files are flushed to disk;
+//   2. an existing volume's old chain end becomes the continuation to the segment's first
+//      record, flushed to disk;
+//   3. the PRIME file is rewritten beside the old one and renamed over it: a new volume's entry
+//      and the new statistics appear at once.
+// A failed write in 2 or 3 puts the old chain end back. Only a process stopped between 2 and 3
+// leaves something to mend: the volume's SheetCount short of the sheets its chain reaches, which
+// the next writer of the volume recounts, and perhaps the rewrite's new file beside the PRIME
+// file, which the next rewrite removes.
+void TFileCluster::SyncSegment() {
+  if (dataOpen_)
+    if (auto* out = dynamic_cast<OutDataBuffer*>(dataBuffer_.get())) out->SyncToDisk();
+  if (!hdrFile_) {
+    ctx_.fs.SetFileMode(FileMode::ReadWrite);
+    if (!OpenHdr()) throw EInOutError(EInOutError::kFileNotOpen, "File not open: " + HdrName());
+  }
+  hdrFile_->Sync();
+}
+
+void TFileCluster::PublishSegment(int32_t chainEnd, int32_t segmentStart, bool rewritePrime) {
+  ctx_.fs.SetFileMode(FileMode::ReadWrite);
+  if ((!hdrFile_ || !hdrFile_->Writable()) && !ReopenHdrForWrite())
+    throw EInOutError(EInOutError::kFileNotOpen, "File not open: " + HdrName());
+  HdrRecord old;
+  if (chainEnd >= 0) {
+    // Checked before anything is written: the segment must lie after the chain end, in the file.
+    if (chainEnd >= RecordCount() || segmentStart <= chainEnd || segmentStart >= RecordCount())
+      throw EBadContinuation();
+    ReadRecordAt(chainEnd, old);
+    if (old.Type() != kEndRecordType && old.Type() != kContinuationRecordType) throw EBadContinuation();
+  }
+  SyncSegment();
+  if (chainEnd < 0) {
+    if (rewritePrime) RewritePrime();
     return;
   }
-  if (bad) throw EBadContinuation();
+  try {
+    WriteRecordAt(ContinuationRecord::FromEnd(old, segmentStart), chainEnd);
+    hdrFile_->Sync();
+    if (rewritePrime) RewritePrime();
+  } catch (...) {
+    try {
+      if ((hdrFile_ && hdrFile_->Writable()) || ReopenHdrForWrite()) {
+        WriteRecordAt(old, chainEnd);
+        hdrFile_->Sync();
+      }
+    } catch (const EInOutError&) {
+      // The continuation stays; check reports the short SheetCount and repair recounts it.
+    }
+    throw;
+  }
 }
 
 // ---- volume reads ---------------------------------------------------------------------------------
@@ -822,6 +875,27 @@ std::vector<std::string> TFileCluster::VolumeDockets(const PrimeObject& entry) {
   return {dockets.begin(), dockets.end()};
 }
 
+int TFileCluster::LiveSheets(const PrimeObject& entry) {
+  const bool openedHere = !hdrFile_;
+  FileModeScope mode(ctx_.fs, openedHere ? FileMode::ReadOnlyShared : ctx_.fs.GetFileMode());
+  ScopeExit cleanup([this, openedHere] {
+    if (openedHere) CloseHdr();
+  });
+  if (openedHere && !OpenHdr()) return -1;
+  int live = 0;
+  try {
+    TChainWalker walker(*this, entry.Entry.FirstRecord());
+    HdrRecord record;
+    int32_t n;
+    while (walker.Next(record, n))
+      if (record.Type() == kSheetRecordType && SheetBody::FromRecord(record).Status() != kStatusDeleted) ++live;
+    if (walker.Damaged() || !walker.EndedByEndRecord()) return -1;
+  } catch (const EInOutError&) {
+    return -1;
+  }
+  return live;
+}
+
 TDate TFileCluster::LatestUpdate(const PrimeObject& entry) {
   uint16_t latest = 0;
   {
@@ -874,6 +948,17 @@ void TFileCluster::CloseDataBuffer() {
   if (buffer && wasOpen) buffer->Close();
 }
 
+void TFileCluster::CloseDataBufferToDisk() {
+  std::unique_ptr<TDataBuffer> buffer = std::move(dataBuffer_);
+  const bool wasOpen = dataOpen_;
+  dataOpen_ = false;
+  if (!buffer || !wasOpen) return;
+  if (auto* out = dynamic_cast<OutDataBuffer*>(buffer.get()))
+    out->CloseToDisk();
+  else
+    buffer->Close();
+}
+
 TDataBuffer* TFileCluster::DataBuffer() {
   if (!dataOpen_ && !OpenDataBuffer()) return nullptr;
   return dataBuffer_.get();
@@ -897,13 +982,14 @@ void TFileCluster::AddVolume(const std::string& line, TCopyWriter& writer, const
   ctx_.fs.SetFileMode(FileMode::ReadWrite);
   if (!dataOpen_) OpenDataBuffer();
   OpenHdr();
+  SegmentLink link;
   {
     ScopeExit closeHdr([this] { CloseHdr(); });
     const int index = volumeList_.IndexOf(key);
     if (index >= 0) {
       currentIndex_ = index;
       writer.ShowCopyMode("Merging");
-      writer.MergeIntoVolume(*CurrentVolume());
+      link = writer.MergeIntoVolume(*CurrentVolume());
     } else {
       copy.SetFirstRecord(RecordCount());
       auto object = std::make_shared<PrimeObject>(copy, this);
@@ -925,8 +1011,8 @@ void TFileCluster::AddVolume(const std::string& line, TCopyWriter& writer, const
         currentIndex_ = -1;
       }
     }
+    PublishSegment(link.chainEnd, link.segmentStart, true);
   }
-  RewritePrime();
 }
 
 // ---- TStoreWriting --------------------------------------------------------------------------------

@@ -275,7 +275,8 @@ class TFileCluster {
   // list had left out as duplicates are kept.
   void ReplaceVolumeList(const TVolumeList& list);
   // Writes every listed entry in list order, then the left-out entries, to a new PRIME file beside
-  // the old one and renames it over the old one; then ReadVolumeList. File errors raise
+  // the old one and renames it over the old one; then ReadVolumeList. New files that earlier
+  // rewrites stopped before their rename left beside it are removed first. File errors raise
   // EInOutError and leave the old file intact. After a ReadVolumeList that could not read the
   // whole file it raises EInOutError and writes nothing, since the unread entries would be lost.
   void RewritePrime();
@@ -323,11 +324,23 @@ class TFileCluster {
   int32_t FindVolumeRecord(HdrRecord& record);
   // Appends a volume record for the current volume and sets the entry's FirstRecord to it.
   void WriteVolumeRecord(const HdrRecord& record);
-  // Turns the chain end at record n into a continuation to the end of the file and leaves the file
-  // positioned at its end. n at or past the end counts as an end record (nothing is rewritten).
-  // A record of another type raises EBadContinuation; an I/O error shows "Record type " + the
-  // type byte read.
-  void ExtendChain(int32_t n);
+
+  // ---- extending the store ----
+
+  // Flushes to disk what a writer has appended: the output text buffer's file (raising
+  // EDiskOverrun when a write-out of it failed, see OutDataBuffer::LostText) and the HDR file
+  // (opened for writing when it is not open).
+  void SyncSegment();
+  // Makes a segment that a writer has appended at the end of the HDR file part of the store, in
+  // the order every writer that extends a store keeps (see Cluster.cpp): SyncSegment; when
+  // chainEnd >= 0, the old chain's last record at chainEnd (an end record, or a continuation that
+  // ran to the end of the file) becomes a continuation to segmentStart, the segment's first
+  // record, flushed to disk; then, when rewritePrime, RewritePrime. A new volume has no old chain
+  // (chainEnd -1): its PRIME entry, in the rewritten file, is what reaches it. A chain end of
+  // another type, or a segment start that is not after it inside the file, raises
+  // EBadContinuation before anything is written. When the continuation or the PRIME rewrite
+  // fails, the old record is written back (as far as that works) and the error goes on.
+  void PublishSegment(int32_t chainEnd, int32_t segmentStart, bool rewritePrime);
 
   // ---- volume reads ----
 
@@ -339,6 +352,10 @@ class TFileCluster {
   // AnsiCompareText: docket records of the chain, and a sheet's docket record that lies ahead of
   // it. A damaged chain gives the lines found before the damage.
   std::vector<std::string> VolumeDockets(const PrimeObject& entry);
+  // The sheet records of the entry's chain not marked Deleted, which is what its SheetCount
+  // counts; -1 when the chain does not run soundly to an end record or cannot be read. The HDR
+  // file is opened for reading when it is not open, and then closed again.
+  int LiveSheets(const PrimeObject& entry);
   // The latest UpdDate of the volume's sheet records as a date; 1 January 1950 when there is none.
   // An impossible packed date raises EConvertError.
   TDate LatestUpdate(const PrimeObject& entry);
@@ -354,6 +371,10 @@ class TFileCluster {
   bool OpenDataBuffer();
   // Closes the buffer (an output buffer writes what it holds first) and frees it.
   void CloseDataBuffer();
+  // The same, with the output buffer's file flushed to disk before it is closed: raises
+  // EDiskOverrun when a write-out of the buffer failed (its texts are lost) and EInOutError when
+  // the flush fails. The buffer is closed and freed in every case.
+  void CloseDataBufferToDisk();
   bool DataOpen() const { return dataOpen_; }
   // Opens the output buffer again (back at the end of the file, empty; blocks it held are written
   // first) and answers its position; -1 for a store not opened for output.
@@ -363,7 +384,7 @@ class TFileCluster {
 
   // Copies the volume whose line (in the FROM store) is line and whose entry is entry into this
   // store: merges it into the volume with the same key (writer.MergeIntoVolume) or adds a new
-  // volume (writer.CopyNewVolume), then RewritePrime.
+  // volume (writer.CopyNewVolume), then PublishSegment with the PRIME file rewritten.
   void AddVolume(const std::string& line, TCopyWriter& writer, const PrimeEntry& entry);
 
   // Test seam: called with the path text of the temporary PRIME file just before RewritePrime

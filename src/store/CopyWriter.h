@@ -3,11 +3,20 @@
 // merged into the chain of the volume that already has the same volume key.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace korva {
 
 class PrimeObject;
+
+// What a merge appended: the record that ended the volume's old chain and the first record of the
+// segment that goes on from it, for the store to link (TFileCluster::PublishSegment). chainEnd
+// -1: nothing to link.
+struct SegmentLink {
+  int32_t chainEnd = -1;
+  int32_t segmentStart = -1;
+};
 
 class TCopyWriter {
  public:
@@ -21,9 +30,10 @@ class TCopyWriter {
   virtual void CopyNewVolume(PrimeObject& entry) = 0;
 
   // Merges the loaded sheets into the existing volume entry (the store's current volume): reads
-  // its chain, rewrites replaced sheets in place and appends the new ones as one segment reached
-  // through a continuation of the old chain end; raises the statistics by the sheets added.
-  virtual void MergeIntoVolume(PrimeObject& entry) = 0;
+  // its chain, rewrites replaced sheets in place and appends the new ones as one segment at the
+  // end of the files; raises the statistics by the sheets added. Answers the old chain end and
+  // the segment, which the store then links; the writer itself changes no chain.
+  virtual SegmentLink MergeIntoVolume(PrimeObject& entry) = 0;
 
   // The copy-mode caption of the sheet list window while the store adds the volume: "Adding" or
   // "Merging". The default shows nothing.

@@ -9,6 +9,7 @@
 #include "platform/Prompter.h"
 #include "platform/Services.h"
 #include "store/Cluster.h"
+#include "store/Codes.h"
 #include "store/Fields.h"
 #include "store/Records.h"
 #include "store/TextReader.h"
@@ -94,6 +95,9 @@ class Checker {
   StoreCheckResult Run() {
     fs_.SetFileMode(FileMode::ReadOnlyShared);
     CheckFileSizes();
+    ReadPrimeBytes();
+    for (const std::string& path : fs_.StrandedReplacements(store_.PrimePath()))
+      Fault("", -1, "temporary PRIME file " + path + " is left from a rewrite that did not finish");
     ScanDbf();
     if (!store_.OpenHdr()) {
       Fault("", -1, "the HDR file cannot be opened");
@@ -142,6 +146,18 @@ class Checker {
       } catch (const EInOutError& e) {
         Fault("", -1, e.what());
       }
+    }
+  }
+
+  // The PRIME file as stored: the volume list holds its entries after the company name rule.
+  void ReadPrimeBytes() {
+    try {
+      ByteFile prime(fs_);
+      prime.OpenReadOnly(store_.PrimePath());
+      primeBytes_.resize(size_t(prime.Size()));
+      primeBytes_.resize(prime.ReadAt(0, primeBytes_.data(), primeBytes_.size()));
+    } catch (const EInOutError& e) {
+      Fault("", -1, e.what());
     }
   }
 
@@ -262,6 +278,11 @@ class Checker {
     ++result_.volumes;
     const std::string line = TrimRight(listLine);
     const PrimeEntry& entry = object.Entry;
+    const size_t stored = size_t(object.RecordNo) * kPrimeRecordSize + PrimeEntry::kCompanyName;
+    if (object.RecordNo >= 0 && stored < primeBytes_.size() &&
+        primeBytes_[stored] > PrimeEntry::kCompanyNameCapacity)
+      Fault(line, -1, "the company name's length byte is " + std::to_string(primeBytes_[stored]) +
+                          ", above " + std::to_string(PrimeEntry::kCompanyNameCapacity));
     const int32_t first = entry.FirstRecord();
     if (first < 0 || first >= store_.RecordCount()) {
       Fault(line, -1, "FirstRecord " + std::to_string(first) + " is outside the HDR file");
@@ -280,6 +301,8 @@ class Checker {
     std::map<int, bool> sharedWith;  // volumes whose chains this one ran into, reported once
     TChainWalker walker(store_, first);
     int32_t n;
+    uint8_t lastType = kVolumeRecordType;
+    int32_t lastContinueAt = -1;
     while (walker.Next(record, n)) {
       ++result_.records;
       int& owner = owner_[size_t(n)];
@@ -291,12 +314,17 @@ class Checker {
         owner = index;
       }
       const uint8_t type = record.Type();
+      lastType = type;
+      if (type == kContinuationRecordType) lastContinueAt = ContinuationRecord(record).ContinueAt();
       if (type == kVolumeRecordType && n != first) {
         Fault(line, n, "a volume record inside the chain (its end record is missing)");
       } else if (type == kSheetRecordType) {
         ++result_.sheets;
         SheetBody sheet = SheetBody::FromRecord(record);
         if (sheet.Status() != 5) ++live;
+        if (sheet.Status() >= kStatusCount)
+          Fault(line, n, "status " + std::to_string(sheet.Status()) + " is not a status code 0.." +
+                             std::to_string(kStatusCount - 1));
         sheetNos.push_back(sheet.SheetNo());
         CheckPointer(line, n, "issuer", sheet.IssuerRecord(), kIssuerRecordType);
         CheckPointer(line, n, "docket", sheet.DocketRecord(), kDocketRecordType);
@@ -305,7 +333,16 @@ class Checker {
         Fault(line, n, "record of unknown type " + std::to_string(type));
       }
     }
-    if (walker.Damaged()) Fault(line, walker.DamageRecord(), walker.Damage());
+    if (walker.Damaged()) {
+      Fault(line, walker.DamageRecord(), walker.Damage());
+    } else if (!walker.EndedByEndRecord()) {
+      // The readers refuse such a chain, and the next record appended would join it.
+      if (lastType == kContinuationRecordType)
+        Fault(line, walker.LastRecord(), "continuation points to record " + std::to_string(lastContinueAt) +
+                                             ", the end of the HDR file: the chain has no end record");
+      else
+        Fault(line, walker.LastRecord(), "the chain ends at the end of the HDR file without an end record");
+    }
 
     const int sheetCount = static_cast<int16_t>(entry.SheetCount());
     if (sheetCount != live)
@@ -330,6 +367,7 @@ class Checker {
   std::map<int64_t, Chunk> chunks_;  // compressed kind: chunks by byte offset
   int64_t dbfBlocks_ = 0;            // plain kind: whole blocks in the DBF file
   std::vector<int> owner_;           // per HDR record: the volume whose chain read it first
+  std::vector<uint8_t> primeBytes_;  // the PRIME file as stored
   StoreCheckResult result_;
 };
 

@@ -4,10 +4,16 @@
 // - the files: a PRIME or HDR file that ends in a partial record, a plain DBF file that ends in a
 //   partial block, compressed chunks whose length runs past the file or which do not decompress
 //   to whole blocks (at most 100);
-// - each volume entry (also those left out of the list as duplicates): a FirstRecord that is not a
-//   volume record, a chain that points outside the file or loops, a chain that runs into another
-//   volume's chain or holds a volume record or an unknown record type;
-// - each sheet record of a chain: issuer and docket pointers (-1 or a record of that type), its
+// - a temporary PRIME file left beside the PRIME file by a rewrite that was stopped before its
+//   rename;
+// - each volume entry (also those left out of the list as duplicates): a company name whose
+//   length byte is above 45, a FirstRecord that is not a volume record, a chain that points
+//   outside the file or loops, a chain that reaches the end of the file without an end record
+//   (also through a continuation to the end of the file), which the readers refuse and the next
+//   record appended would join, a chain that runs into another volume's chain or holds a volume
+//   record or an unknown record type;
+// - each sheet record of a chain: a status that is no status code (0..6), issuer and docket
+//   pointers (-1 or a record of that type), its
 //   text location (BlockCount 1..100; plain: blocks inside the file; compressed: a chunk start and
 //   blocks inside that chunk) and the text itself as the text reader gives it (lines inside the
 //   sheet's blocks, no length byte at byte 255, the end of the sheet in its last block, the end

@@ -44,8 +44,10 @@ OutDataBuffer::~OutDataBuffer() {
 
 void OutDataBuffer::Open() {
   // Blocks held from before belong to sheets whose locations have been handed out: write them
-  // before the buffer starts again empty.
-  if (isOpen_ && blocksHeld_ > 0) Flush();
+  // before the buffer starts again empty. When that fails, their loss is still to be answered
+  // for.
+  const bool kept = !(isOpen_ && blocksHeld_ > 0) || Flush();
+  lostText_ = !kept;
   CloseFile();
   ResetWindow();
   blocksHeld_ = 0;
@@ -78,6 +80,32 @@ void OutDataBuffer::Close() {
   CloseFile();
 }
 
+void OutDataBuffer::SyncToDisk() {
+  if (lostText_) throw EDiskOverrun(kNewDiskNeeded);
+  if (isOpen_ && file_) File().Sync();
+}
+
+void OutDataBuffer::CloseToDisk() {
+  if (!isOpen_) return;
+  try {
+    Flush();
+    SyncToDisk();
+  } catch (...) {
+    CloseFile();
+    throw;
+  }
+  CloseFile();
+}
+
+void OutDataBuffer::TakeBack(int64_t size) {
+  lostText_ = true;
+  try {
+    if (FileSize() > size) File().Truncate(size);
+  } catch (const EInOutError&) {
+    // The rest of the failed write-out stays at the end of the file, where no record points.
+  }
+}
+
 int32_t OutDataBuffer::Position() const {
   return int32_t(Compressed() ? outFirst_ : outFirst_ + blocksHeld_);
 }
@@ -85,11 +113,13 @@ int32_t OutDataBuffer::Position() const {
 bool OutDataBuffer::WriteBlock(const uint8_t* data, size_t size) {
   // Held blocks go first, to the place their sheets were promised.
   if (blocksHeld_ > 0) Flush();
+  const int64_t before = FileSize();
   try {
     File().Append(data, size);
     const int64_t fileSize = FileSize();
     outFirst_ = Compressed() ? fileSize : (fileSize + kBlockSize - 1) / kBlockSize;
   } catch (const EInOutError&) {
+    TakeBack(before);
     throw EDiskOverrun(kNewDiskNeeded);
   }
   return true;
@@ -250,9 +280,9 @@ bool OutDataBuffer::Flush() {
 
 bool OutDataBuffer::WritePlain() {
   if (blocksHeld_ == 0) return true;
+  const int64_t size = FileSize();
   try {
     const int64_t at = outFirst_ * kBlockSize;
-    const int64_t size = FileSize();
     if (size < at) {
       // Complete an incomplete last block with zeros (see Open).
       std::vector<uint8_t> zeros(size_t(at - size), 0);
@@ -261,6 +291,7 @@ bool OutDataBuffer::WritePlain() {
     File().WriteAt(at, out_.data(), size_t(blocksHeld_) * kBlockSize);
     outFirst_ = (FileSize() + kBlockSize - 1) / kBlockSize;
   } catch (const EInOutError& e) {
+    TakeBack(size);
     if (e.Code() == EInOutError::kDiskFull) throw EDiskOverrun(kNewDiskNeeded);
     Prompt().Message("Write error,probably hardware; code=" + std::to_string(e.Code()));
     return false;
@@ -282,10 +313,14 @@ bool OutDataBuffer::Compress() {
     Prompt().Message("Error zipping output file, code:" + std::to_string(rc));
     throw EAbort();
   }
+  const int64_t before = FileSize();
   try {
     File().Append(chunk_.data(), chunk_.size());
     outFirst_ = FileSize();
   } catch (const EInOutError&) {
+    // The next chunk goes where this one should have: a chunk cut short in between would hide
+    // every chunk after it from a reader that walks the chunks.
+    TakeBack(before);
     try {
       outFirst_ = FileSize();
     } catch (const EInOutError&) {

@@ -104,6 +104,16 @@ class OutDataBuffer : public TDataBuffer {
   // Chunks this writer has imploded (compressed kind).
   uint64_t Compressions() const { return compressions_; }
 
+  // True when a write-out since the writer was opened failed: texts whose locations were handed
+  // out never reached the file, and no record may point at them. A failed write-out takes back
+  // what it had written of itself, so the file ends where it ended before.
+  bool LostText() const { return lostText_; }
+  // Flushes the file to disk, so that records written after it may point at its texts. Raises
+  // EDiskOverrun "Won't fit, new disk needed" when LostText; a failed flush raises EInOutError.
+  void SyncToDisk();
+  // Close, with SyncToDisk before the file is closed (the file is closed in every case).
+  void CloseToDisk();
+
  private:
   static int BlocksNeeded(const std::vector<std::string>& lines);
   bool AddLine(const std::string& line);
@@ -112,6 +122,9 @@ class OutDataBuffer : public TDataBuffer {
   void Store(const uint8_t* bytes, size_t n);
   bool Compress();
   bool WritePlain();
+  // A write-out failed: the file is cut back to size bytes (what it held before), as far as
+  // that works, and the texts handed out since the writer was opened count as lost.
+  void TakeBack(int64_t size);
   uint8_t* OutBlock(int index) { return &out_[size_t(index) * kBlockSize]; }
 
   std::vector<uint8_t> out_;    // held blocks: kWindowBlocks blocks (a line may run into 100)
@@ -120,6 +133,7 @@ class OutDataBuffer : public TDataBuffer {
   int64_t outFirst_ = 0;        // plain: file block of out_ block 0; compressed: next chunk offset
   std::vector<uint8_t> chunk_;  // compressed chunk being written: length word and imploded data
   uint64_t compressions_ = 0;   // chunks imploded by this writer
+  bool lostText_ = false;       // a write-out since Open failed (see LostText)
 };
 
 }  // namespace korva

@@ -1021,9 +1021,12 @@ TEST_F(CopyTest, CopyKilledAtAnyPointLeavesTheStoreSound) {
     ctx.prompter.SetPumpAction(nullptr);
     hook = nullptr;
     // Killed between the continuation of a merge and the PRIME rewrite, the volume's SheetCount
-    // is short of the sheets its chain reaches; nothing else is ever found.
+    // is short of the sheets its chain reaches and the rewrite's new file is left beside the
+    // PRIME file; nothing else is ever found.
     for (const auto& f : ToFaults())
-      EXPECT_TRUE(point.rename && f.text.rfind("SheetCount is ", 0) == 0) << FaultLine(f);
+      EXPECT_TRUE(point.rename && (f.text.rfind("SheetCount is ", 0) == 0 ||
+                                   f.text.rfind("temporary PRIME file ", 0) == 0))
+          << FaultLine(f);
     const auto after = To();
     ASSERT_GE(after.size(), 1u);
     // The old sheets are where they were, unchanged, and readable.

@@ -398,6 +398,65 @@ TEST_F(DosFsTest, AFailedReplacementLeavesTheOldFileAlone) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
+TEST_F(DosFsTest, TheFaultSeamSeesEveryChangeAndFailsTheOneItIsToldTo) {
+  WriteFileBytes(L("S/PRIME"), "old entries");
+  std::vector<std::string> seen;
+  ctx.fs.FaultSeam = [&](const FileOperation& op) {
+    static const char* kinds[] = {"write", "sync", "rename"};
+    seen.push_back(std::string(kinds[op.kind]) + " " + op.pathText + " " + std::to_string(op.bytes));
+    return FileFault{};
+  };
+  ctx.fs.ReplaceFileAtomically("L:\\S\\PRIME", [](ByteFile& f) { f.Append(Bytes("new").data(), 3); });
+  EXPECT_EQ(seen, (std::vector<std::string>{"write L:\\S\\PRIME 3", "sync L:\\S\\PRIME 0", "rename L:\\S\\PRIME 0"}));
+
+  // A write that fails after part of its bytes (a disk that fills up), a flush and a rename that
+  // fail: the replacement fails with the error and the old file stays, with nothing beside it.
+  struct Case {
+    FileOperation::Kind failing;
+    int error;
+  };
+  const Case cases[] = {{FileOperation::kWrite, ENOSPC}, {FileOperation::kSync, EIO}, {FileOperation::kRename, EIO}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failing);
+    ctx.fs.FaultSeam = [&](const FileOperation& op) {
+      return op.kind == c.failing ? FileFault{c.error, op.bytes / 2} : FileFault{};
+    };
+    EXPECT_EQ(IoCode([&] {
+                ctx.fs.ReplaceFileAtomically("L:\\S\\PRIME", [](ByteFile& f) { f.Append(Bytes("newer").data(), 5); });
+              }),
+              IoCodeFromErrno(c.error, true));
+    EXPECT_EQ(ReadFileBytes(L("S/PRIME")), "new");
+    EXPECT_EQ(NativeList(L("S")), (std::vector<std::string>{"PRIME"}));
+  }
+
+  // Part of a failed write reaches the file; the writer can take it back.
+  ctx.fs.FaultSeam = [](const FileOperation& op) { return FileFault{ENOSPC, op.bytes / 2}; };
+  ByteFile b(ctx.fs);
+  b.Open("L:\\S\\PRIME");
+  EXPECT_EQ(IoCode([&] { b.Append(Bytes("abcd").data(), 4); }), EInOutError::kDiskFull);
+  EXPECT_EQ(ReadFileBytes(L("S/PRIME")), "newab");
+  b.Truncate(3);
+  EXPECT_EQ(ReadFileBytes(L("S/PRIME")), "new");
+  ctx.fs.FaultSeam = nullptr;
+}
+
+TEST_F(DosFsTest, StrandedReplacementsAreTheFilesAReplacementStoppedMidwayLeaves) {
+  WriteFileBytes(L("S/ZPrime"), "entries");
+  WriteFileBytes(L("S/ZIPHDR"), "");
+  // While a replacement runs, its new file is one.
+  std::vector<std::string> during;
+  ctx.fs.ReplaceFileAtomically("L:\\S\\ZPRIME", [&](ByteFile&) { during = ctx.fs.StrandedReplacements("L:\\S\\ZPRIME"); });
+  ASSERT_EQ(during.size(), 1u);
+  EXPECT_EQ(during[0].rfind("L:\\S\\.ZPrime.new-", 0), 0u) << during[0];
+  EXPECT_EQ(ctx.fs.StrandedReplacements("L:\\S\\ZPRIME"), (std::vector<std::string>{}));
+
+  WriteFileBytes(L("S/.ZPrime.new-abc123"), "half");
+  WriteFileBytes(L("S/.ZIPHDR.new-abc123"), "");  // another file's
+  WriteFileBytes(L("S/.ZPrime.new-abc"), "");     // not a name a replacement makes
+  EXPECT_EQ(ctx.fs.StrandedReplacements("L:\\S\\zprime"), (std::vector<std::string>{"L:\\S\\.ZPrime.new-abc123"}));
+  EXPECT_EQ(ctx.fs.StrandedReplacements("L:\\S\\PRIME"), (std::vector<std::string>{}));
+}
+
 TEST_F(DosFsTest, ListFilesMatchesDosWildcardsInAnyCase) {
   for (const char* name : {"b.asc", "A.BSC", "c.sc", "d.ascx", "e.txt"}) WriteFileBytes(L("IN/") + name, "");
   ctx.fs.CreateDir("L:\\IN\\DIR.ASC");

@@ -1,4 +1,4 @@
-// The store object's HDR records: record access, extending chains, walking volumes.
+// The store object's HDR records: record access, publishing segments, walking volumes.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -117,15 +117,18 @@ TEST_F(ClusterChainTest, ReadsSeeTheStoresOwnWrites) {
   EXPECT_EQ(IssuerRecord(Stored(3)).Issuer(), "B2");
 }
 
-TEST_F(ClusterChainTest, ExtendChainTurnsTheEndIntoAContinuation) {
+TEST_F(ClusterChainTest, PublishSegmentTurnsTheChainEndIntoAContinuationToTheSegment) {
   struct Case {
     const char* name;
-    uint8_t type;  // type of record 1 (the chain end handed over)
+    uint8_t type;           // type of record 1, the chain end handed over
+    int32_t segmentStart;   // handed over; the segment really starts at record 2
     bool throws;
   };
-  for (const Case& c : {Case{"end record", kEndRecordType, false},
-                        Case{"continuation record", kContinuationRecordType, false},
-                        Case{"sheet record", kSheetRecordType, true}}) {
+  for (const Case& c : {Case{"end record", kEndRecordType, 2, false},
+                        Case{"continuation record", kContinuationRecordType, 2, false},
+                        Case{"sheet record", kSheetRecordType, 2, true},
+                        Case{"segment before the chain end", kEndRecordType, 1, true},
+                        Case{"segment past the file", kEndRecordType, 4, true}}) {
     SCOPED_TRACE(c.name);
     StoreBuilder b;
     b.AddVolumeRecord("000001", "1", "0", "T");
@@ -133,33 +136,47 @@ TEST_F(ClusterChainTest, ExtendChainTurnsTheEndIntoAContinuation) {
     end.SetType(c.type);
     for (int i = 5; i < kHdrRecordSize; ++i) end.bytes[size_t(i)] = uint8_t(i);
     b.AddRecord(end);
-    b.AddTyped(3);
+    b.AddTyped(3);  // the segment: records 2 and 3
+    b.AddEnd();
     TFileCluster& s = Open(b, true);
-    ASSERT_TRUE(s.ReopenHdrForWrite());
+    const std::string before = ctx.Read("C:\\S\\TARHDR");
     if (c.throws) {
-      EXPECT_THROW(s.ExtendChain(1), EBadContinuation);
-      EXPECT_EQ(Stored(1).bytes, end.bytes);
+      EXPECT_THROW(s.PublishSegment(1, c.segmentStart, false), EBadContinuation);
+      EXPECT_EQ(ctx.Read("C:\\S\\TARHDR"), before) << "nothing is written";
     } else {
-      s.ExtendChain(1);
+      s.PublishSegment(1, c.segmentStart, false);
       HdrRecord now = Stored(1);
       EXPECT_EQ(now.Type(), kContinuationRecordType);
-      EXPECT_EQ(ContinuationRecord(now).ContinueAt(), 3);
+      EXPECT_EQ(ContinuationRecord(now).ContinueAt(), 2);
       EXPECT_TRUE(std::equal(now.bytes.begin() + 5, now.bytes.end(), end.bytes.begin() + 5));
     }
-    EXPECT_EQ(s.Position(), 3);  // at the end of the file in every case
     s.CloseHdr();
   }
 }
 
-TEST_F(ClusterChainTest, ExtendChainAtTheEndOfTheFileRewritesNothing) {
-  StoreBuilder b;
-  b.AddVolumeRecord("000001", "1", "0", "T");
-  TFileCluster& s = Open(b, true);
-  ASSERT_TRUE(s.ReopenHdrForWrite());
-  const std::string before = ctx.Read("C:\\S\\TARHDR");
-  s.ExtendChain(1);
-  EXPECT_EQ(s.Position(), 1);
-  EXPECT_EQ(ctx.Read("C:\\S\\TARHDR"), before);
+TEST_F(ClusterChainTest, APublicationThatFailsPutsTheOldChainEndBack) {
+  // The PRIME rewrite fails, or the continuation's write itself: the chain stays as it was.
+  for (bool atRename : {true, false}) {
+    SCOPED_TRACE(atRename ? "PRIME rewrite" : "continuation");
+    StoreBuilder b;
+    b.AddSimpleVolume(PrimeSpec{}, "T", {});  // volume record 0, end record 1
+    b.AddTyped(3);                            // the segment: records 2 and 3
+    b.AddEnd();
+    TFileCluster& s = Open(b, true);
+    const std::string hdr = ctx.Read("C:\\S\\TARHDR");
+    const std::string prime = ctx.Read("C:\\S\\PRIME");
+    int writes = 0;
+    ctx.fs.FaultSeam = [&](const FileOperation& op) {
+      if (op.kind == FileOperation::kWrite && ++writes == 1 && !atRename) return FileFault{EIO, 0};
+      if (op.kind == FileOperation::kRename && atRename) return FileFault{EIO, 0};
+      return FileFault{};
+    };
+    EXPECT_THROW(s.PublishSegment(1, 2, true), EInOutError);
+    ctx.fs.FaultSeam = nullptr;
+    EXPECT_EQ(ctx.Read("C:\\S\\TARHDR"), hdr);
+    EXPECT_EQ(ctx.Read("C:\\S\\PRIME"), prime);
+    s.CloseHdr();
+  }
 }
 
 TEST_F(ClusterChainTest, WalkFollowsContinuationsAcrossOtherRecords) {

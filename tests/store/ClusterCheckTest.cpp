@@ -86,6 +86,20 @@ TEST_F(ClusterCheckTest, EachDamageIsReportedWithItsRecord) {
        5, "loops"},
       {"continuation past the end", false,
        [](StoreBuilder& b) { b.Record(5) = ContinuationRecord::FromEnd(b.Record(5), 40); }, 5, "outside the HDR file"},
+      {"continuation to the end of the file", false,
+       [](StoreBuilder& b) { b.Record(5) = ContinuationRecord::FromEnd(b.Record(5), 6); }, 5,
+       "continuation points to record 6, the end of the HDR file: the chain has no end record"},
+      {"no end record before the end of the file", false, [](StoreBuilder& b) { b.Record(5).SetType(4); }, 5,
+       "the chain ends at the end of the HDR file without an end record"},
+      {"company name length byte", false, [](StoreBuilder& b) { b.Prime(0).bytes[PrimeEntry::kCompanyName] = 46; },
+       -1, "the company name's length byte is 46, above 45"},
+      {"status above 6", false,
+       [](StoreBuilder& b) {
+         SheetBody s = SheetBody::FromRecord(b.Record(3));
+         s.SetStatus(7);
+         b.Record(3) = s.ToRecord();
+       },
+       3, "status 7 is not a status code 0..6"},
       {"issuer pointer past the end", false,
        [](StoreBuilder& b) {
          SheetBody s = SheetBody::FromRecord(b.Record(3));
@@ -168,6 +182,19 @@ TEST_F(ClusterCheckTest, EachDamageIsReportedWithItsRecord) {
     EXPECT_EQ(r.faults[0].record, c.record);
     EXPECT_NE(r.faults[0].text.find(c.text), std::string::npos) << FaultLine(r.faults[0]);
   }
+}
+
+TEST_F(ClusterCheckTest, ATemporaryPrimeFileLeftBesideTheStoreIsReported) {
+  StoreBuilder b = SoundStore(true);
+  std::filesystem::create_directories(ctx.Native("C:\\S"));
+  b.WriteTo(ctx.Native("C:\\S"));
+  ctx.Write("C:\\S\\.ZPRIME.new-Ab12Cd", "half a rewrite");
+  TFileCluster store(ctx.App(), true);
+  ASSERT_TRUE(store.Open("C:\\S\\ZPRIME", false));
+  StoreCheckResult r = CheckStore(store);
+  ASSERT_EQ(r.faults.size(), 1u);
+  EXPECT_EQ(FaultLine(r.faults[0]),
+            "temporary PRIME file C:\\S\\.ZPRIME.new-Ab12Cd is left from a rewrite that did not finish");
 }
 
 }  // namespace

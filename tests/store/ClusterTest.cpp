@@ -386,9 +386,10 @@ class FakeWriter : public TCopyWriter {
     store_.AppendRecord(EndRecord());
     entry.AddStatistics({"       1", "       2"});
   }
-  void MergeIntoVolume(PrimeObject& entry) override {
+  SegmentLink MergeIntoVolume(PrimeObject& entry) override {
     calls.push_back("merge");
     entry.AddStatistics({"       3"});
+    return {};
   }
   void ShowCopyMode(const std::string& caption) override { captions.push_back(caption); }
   std::vector<std::string> calls, captions;

@@ -1,4 +1,4 @@
-// korvatool volumes and check, run as a program on small stores.
+// korvatool volumes, check and repair, run as a program on small stores.
 
 #include <cstdio>
 #include <filesystem>
@@ -101,6 +101,42 @@ TEST_F(StoreVerbsTest, CheckReportsSoundAndDamagedStores) {
   EXPECT_EQ(bad.out, line + ": record 1: docket record 50 is outside the HDR file\n" + line +
                          ": SheetCount is 4 but the chain holds 1 sheets not marked Deleted\n"
                          "2 faults found in 1 volumes, 1 sheets, 3 chain records\n");
+}
+
+TEST_F(StoreVerbsTest, RepairMendsWhatAStoppedWriterLeftAndSaysWhatRemains) {
+  StoreBuilder b;
+  SheetSpec s;
+  s.SetText(b.AddText({"Original Sheet No. 1", "Rates"}));
+  PrimeSpec p;
+  p.companyName = "Acme Gas";
+  p.companyCode = "000007";
+  b.AddSimpleVolume(p, "ZELD Gas Tariff", {s});  // records 0 volume, 1 sheet, 2 end
+  b.Record(2) = ContinuationRecord::FromEnd(b.Record(2), 3);  // an import stopped after the link
+  b.Prime(0).SetSheetCount(4);                               // and after its PRIME rewrite
+  const std::string dir = Put(b, "crashed");
+  EXPECT_EQ(Tool("check " + Quote(dir)).exitCode, 1);
+  ToolRun r = Tool("repair " + Quote(dir));
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  const std::string line = "Acme Gas" + std::string(38, ' ') + "Original Vol 1:     4 Sheets, 1-1       ; 000007";
+  EXPECT_EQ(r.out, line + ": record 2: end record restored in place of a continuation to record 3, the end of the HDR file\n" +
+                       line + ": SheetCount 4 set to 1, the sheets of its chain not marked Deleted\n"
+                              "2 changes; no damage found\n");
+  EXPECT_EQ(Tool("check " + Quote(dir)).exitCode, 0);
+  ToolRun again = Tool("repair " + Quote(dir));
+  EXPECT_EQ(again.exitCode, 0);
+  EXPECT_EQ(again.out, "0 changes; no damage found\n");
+
+  // A pointer no writer's stop explains stays, and is said.
+  SheetBody body = SheetBody::FromRecord(b.Record(1));
+  body.SetDocketRecord(50);
+  b.Record(1) = body.ToRecord();
+  const std::string other = Put(b, "damaged");
+  ToolRun left = Tool("repair " + Quote(other));
+  EXPECT_EQ(left.exitCode, 1);
+  EXPECT_NE(left.out.find("not mended: " + line.substr(0, 60)), std::string::npos) << left.out;
+  EXPECT_NE(left.out.find("docket record 50 is outside the HDR file\n"), std::string::npos) << left.out;
+  EXPECT_NE(left.out.find("2 changes; 1 fault remains\n"), std::string::npos) << left.out;
+  EXPECT_NE(Tool("repair --help").out.find("repair STORE"), std::string::npos);
 }
 
 }  // namespace
