@@ -3,6 +3,8 @@
 #include <string>
 
 #include "desk/AppContext.h"
+#include "platform/Errors.h"
+#include "platform/StoreLock.h"
 #include "store/Cluster.h"
 #include "store/StoreCheck.h"
 #include "store/StoreRepair.h"
@@ -23,8 +25,21 @@ int RunRepair(const Args& args, VerbContext& vc) {
   auto store = OpenStoreArg(env, arg, vc);
   if (!store) return kExitCannotOpen;
 
-  // Every write of the repair happens inside RepairStore.
+  // Every write of the repair happens inside RepairStore, under the store's writer lock, on the
+  // store as it is read once the lock is held.
+  TStoreWriting writing;
+  try {
+    writing.Begin(*store);
+  } catch (const EStoreBusy& e) {
+    vc.err << "korvatool repair: " << OutputText(e.what(), raw) << "\n";
+    return kExitBusy;
+  } catch (const EInOutError& e) {
+    vc.err << "korvatool repair: " << OutputText(e.what(), raw) << "\n";
+    return kExitCannotOpen;
+  }
+  if (!store->ReadVolumeList()) return kExitCannotOpen;
   const StoreRepairResult repaired = RepairStore(*store);
+  writing.Commit();
   for (const auto& line : repaired.changes) PrintLine(vc, line, raw);
   if (!repaired.failure.empty()) {
     vc.err << "korvatool repair: " << OutputText(repaired.failure, raw) << "\n";

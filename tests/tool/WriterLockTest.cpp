@@ -103,6 +103,7 @@ TEST_F(WriterLockTest, EveryVerbThatWritesIsRefusedWhileAnotherWriterHoldsTheSto
         {"copy", From(), ctx_.temp / "split", "--split", "--add"},  // the split base is locked below
         {"delete-volumes", Store(), "--volume", "0", "--yes"},
         {"delete-sheets", Store(), "--volume", "0", "--yes"},
+        {"repair", Store()},
     };
     std::filesystem::create_directories(ctx_.temp / "split");
     StoreLock splitBase(ctx_.fs, ctx_.temp / "split");
