@@ -228,7 +228,7 @@ std::string FileNamePart(const std::string& path) {
 }
 
 // Prefix of the directory a replacement is built in, inside the store's directory.
-constexpr char kBuildDirPrefix[] = ".KORVA-NEW-";
+constexpr const char* kBuildDirPrefix = TFileCluster::kReplacementDirPrefix;
 
 }  // namespace
 
@@ -284,8 +284,11 @@ void TFileCluster::EndWriting(bool commit) {
 // PRIME file last), the directory is flushed and the build directory removed. Each rename is
 // atomic and the old store stays whole, byte for byte, until the first one: a full disk or any
 // other failure while the new store is built (or before the swap) leaves it exactly as it was,
-// and the build directory is removed. Only a crash in the middle of the three renames can leave
-// a store of mixed files. The swap happens while the run still holds the store's writer lock.
+// and the build directory is removed. Before the first rename an empty file READY is written in
+// the build directory and flushed: a crash in the middle of the three renames leaves a store of
+// mixed files and that marker, and `repair` (EndStoppedReplacement) finishes the swap, in the same
+// order; a build directory without the marker is only removed. The swap happens while the run
+// still holds the store's writer lock.
 void TFileCluster::StartReplacement() {
   FinishReplacement(false);  // a replacement begun before starts anew
   buildDirectory_ = ctx_.fs.CreateUniqueDir(directory_, kBuildDirPrefix) + "\\";
@@ -322,11 +325,20 @@ void TFileCluster::FinishReplacement(bool commit) {
       f.OpenReadOnly(file);
       f.Sync();
     }
+    {
+      ByteFile ready(fs);
+      ready.Create(build + kReplacementReadyName);
+      ready.Sync();
+    }
+    fs.SyncDir(build);
+    // From here the replacement is finished, by this run or, when a rename fails or the run
+    // stops, by a repair: nothing of the build may be removed any more.
+    buildDirectory_.clear();
     fs.RenameFile(builtDbf, DbfPath());
     fs.RenameFile(builtHdr, HdrPath());
     fs.RenameFile(builtPrime, primePath_);
-    buildDirectory_.clear();
     fs.SyncDir(directory_);
+    fs.DeleteFile(build + kReplacementReadyName);
   } else {
     buildDirectory_.clear();
     // The list described the store that was being built.
@@ -1054,6 +1066,41 @@ void TStoreWriting::Abandon() {
     store->EndWriting(false);
   } catch (...) {
   }
+}
+
+// ---- replacements that a stopped run left ---------------------------------------------------------
+
+std::vector<TFileCluster::StoppedReplacement> TFileCluster::StoppedReplacements(DosFs& fs,
+                                                                               const std::string& directory) {
+  std::vector<StoppedReplacement> found;
+  const std::string prefix = kReplacementDirPrefix;
+  for (const std::string& name : fs.ListDirectories(directory)) {
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    StoppedReplacement stopped;
+    stopped.directory = directory + name + "\\";
+    stopped.ready = fs.FileExists(stopped.directory + kReplacementReadyName);
+    found.push_back(std::move(stopped));
+  }
+  return found;
+}
+
+std::string TFileCluster::EndStoppedReplacement(DosFs& fs, const std::string& directory, bool compressed,
+                                                const StoppedReplacement& stopped) {
+  const std::string names[] = {compressed ? kZipDbfFileName : kTarDbfFileName,
+                               compressed ? kZipHdrFileName : kTarHdrFileName,
+                               compressed ? kZPrimeFileName : kPrimeFileName};
+  std::string done;
+  if (stopped.ready) {
+    for (const std::string& name : names)
+      if (fs.FileExists(stopped.directory + name)) fs.RenameFile(stopped.directory + name, directory + name);
+    fs.SyncDir(directory);
+    done = "the replacement of the store stopped in " + stopped.directory + " is finished";
+  } else {
+    done = "the unfinished replacement in " + stopped.directory + " is removed; the store stays as it was";
+  }
+  for (const std::string& name : fs.ListFiles(stopped.directory, "*")) fs.DeleteFile(stopped.directory + name);
+  fs.RemoveDir(stopped.directory);
+  return done;
 }
 
 }  // namespace korva

@@ -38,6 +38,7 @@
 namespace korva {
 
 struct Services;
+class DosFs;
 class TypedFile;
 class TDataBuffer;
 class OutDataBuffer;
@@ -246,6 +247,26 @@ class TFileCluster {
   bool Writing() const { return writingDepth_ > 0; }
   // A replacement of the store is being built beside it.
   bool Replacing() const { return !buildDirectory_.empty(); }
+
+  // A replacement is built in a directory of the store's directory whose name starts with
+  // kReplacementDirPrefix; once the new store in it is complete and on disk, an empty file
+  // kReplacementReadyName in it says so, and the swap of the files begins.
+  static constexpr char kReplacementDirPrefix[] = ".KORVA-NEW-";
+  static constexpr char kReplacementReadyName[] = "READY";
+  // The build directories of replacements left in directory (a store directory text ending in a
+  // backslash) by runs that stopped: each as a directory text ending in a backslash, and whether
+  // its new store was complete (the swap had begun).
+  struct StoppedReplacement {
+    std::string directory;
+    bool ready = false;
+  };
+  static std::vector<StoppedReplacement> StoppedReplacements(DosFs& fs, const std::string& directory);
+  // Ends a stopped replacement of the store of that kind in directory: a complete one is finished
+  // (the files still in the build directory renamed over the store's, text file, header file,
+  // PRIME file last, as the swap does), an incomplete one removed, the old store left as it was.
+  // The build directory is removed. Answers what was done, as one line.
+  static std::string EndStoppedReplacement(DosFs& fs, const std::string& directory, bool compressed,
+                                           const StoppedReplacement& stopped);
   // Takes over the replacement that other (a store object of the same kind, not writing) is
   // building, for a caller that gives one store object up for another: other no longer drops
   // it, and Open decides (the same PRIME path keeps it, another drops it). Nothing when other

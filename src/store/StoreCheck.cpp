@@ -98,6 +98,10 @@ class Checker {
     ReadPrimeBytes();
     for (const std::string& path : fs_.StrandedReplacements(store_.PrimePath()))
       Fault("", -1, "temporary PRIME file " + path + " is left from a rewrite that did not finish");
+    for (const auto& stopped : TFileCluster::StoppedReplacements(fs_, store_.Directory()))
+      Fault("", -1, stopped.ready ? "a replacement of the store stopped while its files were swapped in (" +
+                                        stopped.directory + "): the store's files are of two stores"
+                                  : "an unfinished replacement of the store is left in " + stopped.directory);
     ScanDbf();
     if (!store_.OpenHdr()) {
       Fault("", -1, "the HDR file cannot be opened");

@@ -42,6 +42,7 @@ class Repairer {
     });
     store_.CloseDataBuffer();
     store_.CloseHdr();
+    EndStoppedReplacements();
     NoteLines();
     RemoveStrandedPrimeFiles();
     if (store_.Compressed()) TrimDbf();
@@ -77,6 +78,18 @@ class Repairer {
   std::string Line(size_t i) const {
     auto it = lines_.find(static_cast<int32_t>(i));
     return it != lines_.end() ? it->second : "PRIME entry " + std::to_string(i);
+  }
+
+  // A replacement that a stopped run left: one whose new store was complete is swapped in, the
+  // files of one that was not are removed; then the store is read again as it now is.
+  void EndStoppedReplacements() {
+    bool ended = false;
+    for (const auto& stopped : TFileCluster::StoppedReplacements(fs_, store_.Directory())) {
+      Change("", -1, TFileCluster::EndStoppedReplacement(fs_, store_.Directory(), store_.Compressed(), stopped));
+      ended = true;
+    }
+    if (ended && !store_.ReadVolumeList())
+      throw EInOutError(EInOutError::kFileNotOpen, "Can't read the PRIME file " + store_.PrimePath());
   }
 
   void RemoveStrandedPrimeFiles() {

@@ -1,11 +1,15 @@
 // Repairing a store: each damage a stopped writer leaves, mended so that the check finds nothing;
 // what cannot be proved wrong stays as it is.
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <map>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "desk/AppContext.h"
+#include "platform/Errors.h"
 #include "store/Cluster.h"
 #include "store/StoreBuilder.h"
 #include "store/StoreCheck.h"
@@ -204,6 +208,84 @@ TEST_F(StoreRepairTest, WhatCannotBeProvedWrongStaysAsItIs) {
     for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(ctx.Read(Dir() + "\\" + names[i]), files[i]) << names[i];
     EXPECT_EQ(Faults(false), before);
   }
+}
+
+// A replacement stopped while its files were swapped in: finished when its new store was complete
+// (the READY mark), removed otherwise; the store's files are then those of one store.
+TEST_F(StoreRepairTest, AReplacementStoppedMidwayIsFinishedWhenCompleteAndRemovedOtherwise) {
+  struct Case {
+    const char* name;
+    bool ready;    // the new store was complete: the swap had begun
+    int swapped;   // files already renamed over the old ones (text, header, PRIME)
+  };
+  const Case cases[] = {
+      {"stopped after the text file", true, 1},
+      {"stopped after the header file", true, 2},
+      {"stopped after the PRIME file", true, 3},
+      {"stopped while the new store was built", false, 0},
+  };
+  const char* files[] = {"TARDBF", "TARHDR", "PRIME"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StoreBuilder old = TwoVolumes(false);
+    Write(old);
+    StoreBuilder fresh(false);
+    SheetSpec sheet;
+    sheet.sheetNo = "       9";
+    sheet.SetText(fresh.AddText({"Original Sheet No. 9", "NEW"}));
+    PrimeSpec p;
+    p.companyCode = "000009";
+    p.companyName = "Gamma Gas Company";
+    p.sheetCount = 1;
+    p.lowSheetNo = p.highSheetNo = "       9";
+    fresh.AddSimpleVolume(p, "VOLUME C", {sheet});
+    const std::string store = ctx.Native(Dir());
+    const std::string build = store + "/" + TFileCluster::kReplacementDirPrefix + "ab12CD";
+    std::filesystem::create_directories(build);
+    fresh.WriteTo(build);
+    std::map<std::string, std::string> expected;
+    for (const char* f : files) expected[f] = ReadFileBytes((c.ready ? build : store) + "/" + f);
+    if (c.ready) WriteFileBytes(build + "/" + TFileCluster::kReplacementReadyName, "");
+    for (int i = 0; i < c.swapped; ++i)
+      std::filesystem::rename(build + "/" + files[i], store + "/" + files[i]);
+
+    const std::vector<std::string> before = Faults(false);
+    EXPECT_TRUE(std::any_of(before.begin(), before.end(), [](const std::string& f) {
+      return f.find("replacement of the store") != std::string::npos;
+    }));
+    const StoreRepairResult r = Repair(false);
+    EXPECT_EQ(r.failure, "");
+    ASSERT_FALSE(r.changes.empty());
+    EXPECT_NE(r.changes[0].find(c.ready ? "is finished" : "is removed"), std::string::npos) << r.changes[0];
+    for (const char* f : files) EXPECT_EQ(ReadFileBytes(store + "/" + f), expected[f]) << f;
+    EXPECT_FALSE(std::filesystem::exists(build));
+    EXPECT_EQ(Faults(false), std::vector<std::string>{});
+  }
+}
+
+// The swap marks the new store complete before its first rename: a swap that fails midway leaves
+// the mark, and the repair finishes it.
+TEST_F(StoreRepairTest, ASwapThatFailsMidwayIsFinishedByTheRepair) {
+  StoreBuilder old = TwoVolumes(false);
+  Write(old);
+  {
+    TFileCluster store(ctx.App(), false);
+    ASSERT_TRUE(store.Open(Prime(false), true, ExistingStore::Replace));
+    TStoreWriting writing(store);
+    int renames = 0;
+    ctx.fs.FaultSeam = [&](const FileOperation& op) {
+      return op.kind == FileOperation::kRename && ++renames == 2 ? FileFault{EIO, 0} : FileFault{};
+    };
+    EXPECT_THROW(writing.Commit(), EInOutError);
+    ctx.fs.FaultSeam = nullptr;
+  }
+  EXPECT_FALSE(Faults(false).empty());
+  const StoreRepairResult r = Repair(false);
+  EXPECT_EQ(r.failure, "");
+  EXPECT_EQ(Faults(false), std::vector<std::string>{});
+  TFileCluster store(ctx.App(), false);
+  ASSERT_TRUE(store.Open(Prime(false), false));
+  EXPECT_EQ(store.VolumeList().Count(), 0u);  // the replacement, an empty store, is in place
 }
 
 }  // namespace
