@@ -120,13 +120,14 @@ void OutputFiles::Open(std::unique_ptr<TextFileWriter>& file, const std::string&
   ctx_.prompter.pump();
 
   const std::string key = UpperCaseAZ(path);
+  // A file this writer opened earlier in the run (a company met again) is always extended: the
+  // question and the flags are for files that were there before the run.
   const bool ownFile = opened_.count(key) > 0;
-  bool append = false;
-  const bool exists = Exists(name, path);
-  if (exists) {
+  bool append = ownFile;
+  if (!ownFile && Exists(name, path)) {
     Answer answer;
     if (ctx_.shell.ReplaceExisting)
-      answer = ownFile ? Answer::Yes : Answer::No;  // never wipe what this run wrote itself
+      answer = Answer::No;
     else if (ctx_.shell.AddToExisting)
       answer = Answer::Yes;
     else

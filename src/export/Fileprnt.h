@@ -11,8 +11,9 @@
 // created; one that exists is replaced when the shell's ReplaceExisting is set, appended to when
 // AddToExisting is set, and otherwise the user is asked "Add to existing file" (Yes appends, No
 // replaces, Cancel leaves the file unopened: the next write to it fails with an I/O error). A file
-// the writer has itself written earlier in the same run is appended to under ReplaceExisting, so
-// that a company met twice does not wipe its own first part.
+// the writer has itself opened earlier in the same run is always appended to, without a question
+// and whatever the flags, so that a company met twice (two companies of one code that are not
+// next to each other) neither wipes its own first part nor stops the run on a question.
 //
 // File names made from company codes are one safe path component (SafeFileName): separators, ':',
 // '.' and control characters become '_', so no code reaches outside the output directory.

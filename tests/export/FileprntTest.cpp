@@ -73,42 +73,39 @@ class FileprntTest : public ContextTest {
   TSheetListBuffer window_;
 };
 
-TEST_F(FileprntTest, CompanyMetAgainAsksAndYesAppends) {
-  ctx.prompter.Expect(MessageKind::Confirmation, "Add to existing file", Buttons::YesNoCancel, Answer::Yes);
-  EXPECT_EQ(Print(AlphaBetaAlpha()), 3);
-
-  EXPECT_EQ(ctx.Read("C:\\OUT\\AAA.PRN"), AlphaFirstPart() + AlphaSecondPart());
-  // Trailing empty lines of the text are dropped.
-  EXPECT_EQ(ctx.Read("C:\\OUT\\BBB.PRN"),
-            "Beta Gas: ZELD Gas Tariff\r\nOriginal Sheet No. 1 :  Effective\r\n\r\nbeta one\r\n\f\r\n");
-}
-
+// A company met again (Alpha, Beta, Alpha) goes on in the file the run wrote itself, whatever
+// the flags and without a question; only a file from before the run is asked about or replaced.
 TEST_F(FileprntTest, ExistingFileRules) {
   struct Case {
     const char* name;
-    bool replace, add;
-    std::vector<Answer> answers;  // to "Add to existing file": the old file, then the run's own
+    bool oldFile, replace, add;
+    std::vector<Answer> answers;  // to "Add to existing file" (only ever about the old file)
     std::string expected;         // AAA.PRN afterwards
   };
   const std::string old = "old\r\n";
   const std::string both = AlphaFirstPart() + AlphaSecondPart();
   const std::vector<Case> cases = {
-      // The file from before the run is replaced; the part the run wrote itself is kept.
-      {"replace", true, false, {}, both},
-      {"add", false, true, {}, old + both},
-      {"ask: keep the old file, replace on return", false, false, {Answer::Yes, Answer::No},
-       AlphaSecondPart()},
-      {"ask: replace the old file, append on return", false, false, {Answer::No, Answer::Yes}, both},
+      {"no old file", false, false, false, {}, both},
+      {"no old file, replace", false, true, false, {}, both},
+      {"no old file, add", false, false, true, {}, both},
+      {"replace", true, true, false, {}, both},
+      {"add", true, false, true, {}, old + both},
+      {"ask: Yes keeps the old file", true, false, false, {Answer::Yes}, old + both},
+      {"ask: No replaces the old file", true, false, false, {Answer::No}, both},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(ctx.Native("C:\\OUT"));
-    ctx.Write("C:\\OUT\\AAA.PRN", old);
+    ctx.fs.CreateDirs("C:\\OUT");
+    if (c.oldFile) ctx.Write("C:\\OUT\\AAA.PRN", old);
     ctx.App().shell.ReplaceExisting = c.replace;
     ctx.App().shell.AddToExisting = c.add;
-    for (Answer a : c.answers) ctx.prompter.Expect("Add to existing file", a);
-    Print(AlphaBetaAlpha());
+    for (Answer a : c.answers)
+      ctx.prompter.Expect(MessageKind::Confirmation, "Add to existing file", Buttons::YesNoCancel, a);
+    EXPECT_EQ(Print(AlphaBetaAlpha()), 3);
     EXPECT_EQ(ctx.Read("C:\\OUT\\AAA.PRN"), c.expected);
+    EXPECT_EQ(ctx.Read("C:\\OUT\\BBB.PRN"),
+              "Beta Gas: ZELD Gas Tariff\r\nOriginal Sheet No. 1 :  Effective\r\n\r\nbeta one\r\n\f\r\n");
     EXPECT_TRUE(ctx.prompter.ScriptDone());
   }
 }
