@@ -114,7 +114,7 @@ bool TAddSheets::OpenFiling(const std::string& path) {
     return false;
   }
   try {
-    reader_ = std::make_unique<TextLineReader>(ctx_.fs, path);
+    reader_ = std::make_unique<TextLineReader>(ctx_.fs, path, kFilingLineMax);
   } catch (const EInOutError&) {
     ctx_.prompter.Message("ASCII file open failed");
     return false;
@@ -144,7 +144,6 @@ void TAddSheets::ReadFiling() {
         ctx_.prompter.Message(e.what());
         break;
       }
-      if (line.size() > kFilingLineMax) line.resize(kFilingLineMax);
       if (IsFilingRecord(line)) {
         HandleRecord(line, pending);
         Notify();
