@@ -115,7 +115,8 @@ bool TAddSheets::OpenFiling(const std::string& path) {
   }
   try {
     reader_ = std::make_unique<TextLineReader>(ctx_.fs, path, kFilingLineMax);
-  } catch (const EInOutError&) {
+  } catch (const EInOutError& e) {
+    ctx_.prompter.MessageIfRefused(e);
     ctx_.prompter.Message("ASCII file open failed");
     return false;
   }

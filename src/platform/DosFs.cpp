@@ -165,30 +165,55 @@ uint32_t StampOf(int year, int month, int day, int hour, int minute, int second)
   return date << 16 | time;
 }
 
+[[noreturn]] void ThrowNotRegular(const std::string& operation, const std::string& pathText) {
+  throw ERefusedFile("Cannot " + operation + " " + pathText + ": not a regular file (I/O error " +
+                     std::to_string(EInOutError::kAccessDenied) + ")");
+}
+
 // Opens native and answers the descriptor; throws EInOutError naming pathText.
+//
+// A file opened to be read (or extended) must be a regular file: a FIFO, a device or a socket
+// under a store file's or a filing's name would make a read wait for ever or never end. The open
+// itself never waits: it is made with O_NONBLOCK (a FIFO without a writer opens at once), the
+// descriptor is then checked and only a regular file goes on, in blocking mode. A file being
+// created may also be a device the user named for output (/dev/null, /dev/full).
 int OpenFd(const std::string& native, const std::string& pathText, bool writable, bool create) {
   // A file being created is emptied with ftruncate only when it holds something: truncating an
   // empty file (O_TRUNC) would make the file system flush it on close, as it does for a
   // file rewritten in place, which costs a disk write for every new file of a run.
-  int flags = O_CLOEXEC | (writable ? O_RDWR : O_RDONLY);
+  int flags = O_CLOEXEC | O_NONBLOCK | (writable ? O_RDWR : O_RDONLY);
   if (create) flags |= O_CREAT;
   int fd;
   do {
     fd = ::open(native.c_str(), flags, 0666);
   } while (fd < 0 && errno == EINTR);
   const char* operation = create ? "create" : "open";
-  if (fd < 0) ThrowIo(CodeFor(errno, native, writable), operation, pathText);
+  if (fd < 0) {
+    const int err = errno;
+    struct stat st;
+    if (::stat(native.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+      ThrowNotRegular(operation, pathText);
+    ThrowIo(CodeFor(err, native, writable), operation, pathText);
+  }
   struct stat st;
-  if (::fstat(fd, &st) == 0) {
-    if (S_ISDIR(st.st_mode)) {
-      ::close(fd);
-      ThrowIo(EInOutError::kAccessDenied, operation, pathText);
-    }
-    if (create && st.st_size > 0 && ::ftruncate(fd, 0) != 0) {
-      const int err = errno;
-      ::close(fd);
-      ThrowIo(IoCodeFromErrno(err, true), operation, pathText);
-    }
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    ThrowIo(IoCodeFromErrno(err, writable), operation, pathText);
+  }
+  if (S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    ThrowIo(EInOutError::kAccessDenied, operation, pathText);
+  }
+  if (!S_ISREG(st.st_mode) && !(create && S_ISCHR(st.st_mode))) {
+    ::close(fd);
+    ThrowNotRegular(operation, pathText);
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (create && st.st_size > 0 && ::ftruncate(fd, 0) != 0) {
+    const int err = errno;
+    ::close(fd);
+    ThrowIo(IoCodeFromErrno(err, true), operation, pathText);
   }
   return fd;
 }

@@ -26,6 +26,11 @@
 // another program adds in the same timestamp tick as a change of ours can therefore stay unseen
 // for those two seconds at most.
 //
+// Files are regular files. Opening an existing file (to read it, or to write into it) refuses
+// anything else, a FIFO, a device or a socket under the name, with EInOutError 5 "not a regular
+// file", and never waits doing so; creating a file also accepts a character device the user
+// named for output (/dev/null), but no FIFO or socket.
+//
 // Every failure raises EInOutError with the old platform's code (Errors.h) and a message that
 // names the file.
 #pragma once

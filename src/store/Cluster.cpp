@@ -336,7 +336,8 @@ bool TFileCluster::ReadVolumeList() {
       volumeList_.Add(line, std::move(object));
     }
     listComplete_ = true;
-  } catch (const EInOutError&) {
+  } catch (const EInOutError& e) {
+    ctx_.prompter.MessageIfRefused(e);
     ctx_.prompter.Message("Error in reading Prime file");
     result = false;
   }

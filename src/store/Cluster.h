@@ -212,8 +212,9 @@ class TFileCluster {
   // Rebuilds the volume list from the PRIME file (company name rule, pro forma, output-store keys,
   // guru form). The files are opened for reading only; the process's file mode is not changed.
   // An entry whose FirstRecord lies outside the HDR file is listed without the pro forma test. On
-  // an I/O error shows "Error in reading Prime file" and answers false; the entries read so far
-  // stay in the list. The HDR file is closed afterwards.
+  // an I/O error shows "Error in reading Prime file" (after the refusal's own text when a store
+  // file is not a regular file, ERefusedFile) and answers false; the entries read so far stay in
+  // the list. The HDR file is closed afterwards.
   bool ReadVolumeList();
   TVolumeList& VolumeList() { return volumeList_; }
   const TVolumeList& VolumeList() const { return volumeList_; }

@@ -44,6 +44,28 @@ inline ToolRun RunTool(const std::string& args, const std::string& scratchDir) {
   return r;
 }
 
+// Runs korvatool with args as RunTool does, under limits set by the shell: the run is ended
+// after `seconds` (exit code 124 then, as timeout(1) gives it), and with virtualKiB > 0 the
+// program's address space is limited to that many KiB (ulimit -v).
+inline ToolRun RunToolLimited(const std::string& args, const std::string& scratchDir, int seconds,
+                              long virtualKiB = 0) {
+  const std::string limit = virtualKiB > 0 ? "ulimit -v " + std::to_string(virtualKiB) + "; " : "";
+  const std::string errFile = scratchDir + "/stderr.txt";
+  const std::string cmd = limit + "exec env -u KORVA_DRIVES -u KORVA_SHORT_DATE -u KORVA_LONG_TIME timeout -k 5 " +
+                          std::to_string(seconds) + " " + Quote(KORVATOOL_PATH) + " " + args + " 2>" +
+                          Quote(errFile);
+  ToolRun r;
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  const int status = ::pclose(p);
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.err = ReadFileBytes(errFile);
+  return r;
+}
+
 // Runs korvatool with each of words as one argument; standard error is not kept.
 inline ToolRun RunToolWords(const std::vector<std::string>& words) {
   std::string args;
