@@ -125,6 +125,9 @@ void OutputFiles::Open(std::unique_ptr<TextFileWriter>& file, const std::string&
   const bool ownFile = opened_.count(key) > 0;
   bool append = ownFile;
   if (!ownFile && Exists(name, path)) {
+    // A link under the name would take the writes elsewhere: it is refused before any question
+    // about it (one that is not listed as a file is refused by the open).
+    ctx_.fs.RefuseSymbolicLink(path, "write");
     Answer answer;
     if (ctx_.shell.ReplaceExisting)
       answer = Answer::No;

@@ -279,13 +279,22 @@ bool TFileCluster::OpenSplitStore(const std::string& name, ExistingStore& existi
   const std::string component = TrimBoth(name8);
   const std::string path = baseDirectory_ + component + "\\PRIME";
   bool result;
+  const std::string directory = baseDirectory_ + component;
   if (!IsSafePathComponent(component)) {
     // The name comes from stored data (a company code): it must not climb out of the base
     // directory or name another place.
     ctx_.prompter.ask(MessageKind::Error, "Can't open " + path, Buttons::OK);
     result = false;
   } else {
-    result = Open(path, true, forThisOpen);
+    try {
+      // Nor may a link planted under that name send the company's store elsewhere.
+      ctx_.fs.RefuseSymbolicLink(directory, "write the store in");
+      result = Open(path, true, forThisOpen);
+    } catch (const ERefusedFile& e) {
+      ctx_.prompter.Message(e.what());
+      ctx_.prompter.ask(MessageKind::Error, "Can't open " + path, Buttons::OK);
+      result = false;
+    }
   }
   existing = existing == ExistingStore::Replace ? ExistingStore::Replace : ExistingStore::Add;
   return result;

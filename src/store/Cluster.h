@@ -187,7 +187,8 @@ class TFileCluster {
   // existing becomes Replace when it was Replace and Add otherwise, so every later split store of
   // the run is replaced or extended without a question. A name that is not one safe path
   // component (separators, "..", control characters, empty) shows "Can't open " + the path and
-  // answers false.
+  // answers false; so does a name that is a symbolic link in the base directory, after the
+  // refusal's text naming it.
   bool OpenSplitStore(const std::string& name, ExistingStore& existing);
   // Parent directory of split output stores.
   void SetBaseDirectory(const std::string& text);

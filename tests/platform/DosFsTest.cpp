@@ -396,6 +396,41 @@ TEST_F(DosFsTest, FilesThatAreNotRegularFilesAreRefused) {
   }
 }
 
+// A file created or extended for output is never reached through a link under its name (the
+// link's target stays as it was); reading follows links as ever.
+TEST_F(DosFsTest, OutputFilesAreNeverWrittenThroughLinks) {
+  WriteFileBytes(L("target"), "kept");
+  ASSERT_EQ(::symlink(L("target").c_str(), L("Link.PRN").c_str()), 0);
+  ASSERT_EQ(::symlink(L("missing").c_str(), L("Dangling.PRN").c_str()), 0);
+  const struct {
+    const char* name;
+    std::string path;
+    std::function<void(const std::string&)> open;
+    bool refused;
+  } cases[] = {
+      {"created", "L:\\LINK.PRN", [&](const std::string& p) { ByteFile(ctx.fs).Create(p); }, true},
+      {"created, dangling", "L:\\Dangling.PRN", [&](const std::string& p) { TypedFile(ctx.fs, 8).Create(p); }, true},
+      {"extended", "L:\\link.prn", [&](const std::string& p) { ByteFile(ctx.fs).OpenReadWrite(p); }, true},
+      {"text appended", "L:\\Link.PRN", [&](const std::string& p) { TextFileWriter(ctx.fs, p, true).WriteLine("x"); },
+       true},
+      {"read", "L:\\Link.PRN", [&](const std::string& p) { ByteFile(ctx.fs).OpenReadOnly(p); }, false},
+  };
+  for (const auto& c : cases) {
+    std::string message;
+    const int code = IoCode([&] { c.open(c.path); }, &message);
+    if (c.refused) {
+      EXPECT_EQ(code, EInOutError::kAccessDenied) << c.name;
+      EXPECT_NE(message.find(c.path + ": it is a symbolic link"), std::string::npos) << c.name << ": " << message;
+    } else {
+      EXPECT_EQ(code, 0) << c.name << ": " << message;
+    }
+  }
+  EXPECT_EQ(ReadFileBytes(L("target")), "kept");
+  EXPECT_FALSE(NativeExists(L("missing")));
+  EXPECT_TRUE(ctx.fs.IsSymbolicLink("L:\\dangling.prn"));
+  EXPECT_FALSE(ctx.fs.IsSymbolicLink("L:\\TARGET"));
+}
+
 TEST_F(DosFsTest, ByteFileReadsShortAtTheEnd) {
   WriteFileBytes(L("DBF"), "0123456789");
   ctx.fs.SetFileMode(FileMode::ReadOnlyShared);
