@@ -221,6 +221,15 @@ int PrintSheetsToFile(AppContext& ctx, TFileCluster& store, const std::string& o
 
 // ---- The delimited line -------------------------------------------------------------------------
 
+void AppendQuotedField(std::string& out, std::string_view field) {
+  out += '"';
+  for (const char c : field) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
 std::string DelimitedLine(const std::string& volumeLine, const std::string& listLine,
                           const TSheet& sheet, const Intl& intl) {
   const SheetBody& b = sheet.Body;
@@ -238,19 +247,28 @@ std::string DelimitedLine(const std::string& volumeLine, const std::string& list
     docket = missing.get();
   }
 
-  std::string line = "\"";
-  line += company + "\",\"";
-  line += designation + "\",\"";
-  line += DateTextOrMask(b.UpdDate(), intl) + "\",\"";
-  line += b.SheetNo() + "\",";
-  line += Decimal(b.SheetType()) + ",\"";
-  line += listLine + "\",\"";
-  line += std::string(b.Refund() != 0 ? "Y" : "N") + "\",\"";
-  line += DateTextOrMask(b.FilingDate(), intl) + "\",\"";
-  line += StatusName(b.Status()) + "\",\"";
-  line += DateTextOrMask(docket->Body.EffectiveDate(), intl) + "\",\"";
-  line += DateTextOrMask(docket->Body.OrderDate(), intl) + "\",\"";
-  line += TrimLeadingZeros(docket->DocketTxt) + "\"";
+  std::string line;
+  AppendQuotedField(line, company);
+  line += ',';
+  AppendQuotedField(line, designation);
+  line += ',';
+  AppendQuotedField(line, DateTextOrMask(b.UpdDate(), intl));
+  line += ',';
+  AppendQuotedField(line, b.SheetNo());
+  line += ',' + Decimal(b.SheetType()) + ',';
+  AppendQuotedField(line, listLine);
+  line += ',';
+  AppendQuotedField(line, b.Refund() != 0 ? "Y" : "N");
+  line += ',';
+  AppendQuotedField(line, DateTextOrMask(b.FilingDate(), intl));
+  line += ',';
+  AppendQuotedField(line, StatusName(b.Status()));
+  line += ',';
+  AppendQuotedField(line, DateTextOrMask(docket->Body.EffectiveDate(), intl));
+  line += ',';
+  AppendQuotedField(line, DateTextOrMask(docket->Body.OrderDate(), intl));
+  line += ',';
+  AppendQuotedField(line, TrimLeadingZeros(docket->DocketTxt));
   return line;
 }
 

@@ -24,6 +24,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -203,11 +204,17 @@ int PrintSheetsToFile(AppContext& ctx, TFileCluster& store, const std::string& o
 
 // ---- The delimited line of a Database run -------------------------------------------------------
 
+// Appends field to out as one quoted field of a delimited line: in double quotes, every double
+// quote inside it doubled (the standard comma-separated form), so no text a field carries (a
+// company name holding `","`) can end it early or make extra fields.
+void AppendQuotedField(std::string& out, std::string_view field);
+
 // One sheet's delimited line without its line end: company name (volume line characters 1-46),
 // volume designation (characters 47-61 up to a ":", trimmed), update date, sheet number (8
 // characters), sheet type (unquoted), list line, refund Y/N, filing date, status name, the docket
 // record's effective and order dates, and the docket without leading blanks and zeros. Dates in
-// the short date format, "Not supplied" for none, "00/00/19**" when impossible.
+// the short date format, "Not supplied" for none, "00/00/19**" when impossible. Every field but
+// the sheet type is quoted by AppendQuotedField.
 std::string DelimitedLine(const std::string& volumeLine, const std::string& listLine,
                           const TSheet& sheet, const Intl& intl);
 // Writes DelimitedLine and CR LF to file.

@@ -236,9 +236,60 @@ class DelimitedLineTest : public ContextTest {
 TEST_F(DelimitedLineTest, FieldsInOrder) {
   const SheetPtr sheet = MakeSheet("RP95-12-000", Packed(1998, 4, 1), 0);
   EXPECT_EQ(DelimitedLine(VolumeLine(), "Second Revised Sheet No. 12A", *sheet, ctx.intl),
-            "\"Alpha \"Big\" Pipeline\",\"Second Vol 1\",\"3/2/1998\",\"12A     \",7,"
+            "\"Alpha \"\"Big\"\" Pipeline\",\"Second Vol 1\",\"3/2/1998\",\"12A     \",7,"
             "\"Second Revised Sheet No. 12A\",\"Y\",\"1/15/1998\",\"Pending\",\"4/1/1998\","
             "\"Not supplied\",\"RP95- 12-000\"");
+}
+
+// The fields of a delimited line read back as a comma-separated reader reads them: a field in
+// quotes ends at a lone quote, "" stands for one quote.
+std::vector<std::string> ParseCsvLine(const std::string& line) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quoted) {
+      if (c != '"') fields.back() += c;
+      else if (i + 1 < line.size() && line[i + 1] == '"') fields.back() += line[++i];
+      else quoted = false;
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      fields.emplace_back();
+    } else {
+      fields.back() += c;
+    }
+  }
+  return fields;
+}
+
+// Quotes in the texts a line carries (company name, list line, docket) are doubled: every line
+// reads back as its twelve fields with the texts as stored.
+TEST_F(DelimitedLineTest, QuotesInsideFieldsAreDoubled) {
+  const struct {
+    std::string company, listLine, docket;
+  } cases[] = {
+      {"Alpha\",\"Beta\",\"Gamma", "Sheet No. 1", "RP95-12-000"},
+      {"\"Quoted\"", "Sheet \"\" 2", "RP\"95"},
+      {"Ends in a quote\"", "\",", "\""},
+      {"Plain Pipeline", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.company);
+    PrimeSpec p;
+    p.companyName = c.company;
+    p.volId = "1";
+    PrimeObject object(p.Entry(), nullptr);
+    const SheetPtr sheet = MakeSheet(c.docket, 0, 0);
+    const std::string line = DelimitedLine(object.VolumeLine(), c.listLine, *sheet, ctx.intl);
+    const std::vector<std::string> fields = ParseCsvLine(line);
+    ASSERT_EQ(fields.size(), 12u) << line;
+    EXPECT_EQ(fields[0], c.company);
+    EXPECT_EQ(fields[4], "7");
+    EXPECT_EQ(fields[5], c.listLine);
+    EXPECT_EQ(fields[11], TrimLeadingZeros(sheet->CurrentDocket()->DocketTxt));
+    if (c.docket.find('"') != std::string::npos) EXPECT_NE(fields[11].find('"'), std::string::npos);
+  }
 }
 
 TEST_F(DelimitedLineTest, DocketAndDateFields) {
