@@ -90,6 +90,11 @@ std::vector<std::string> PlainTextBlock(const std::vector<std::string>& lines, u
 
 // ---- OutputFiles --------------------------------------------------------------------------------
 
+std::string CompanyFileStem(const std::string& code) {
+  if (code.find_first_not_of(std::string(" \0", 2)) == std::string::npos) return kBlankCodeStem;
+  return SafeFileName(code);
+}
+
 OutputFiles::OutputFiles(AppContext& ctx, std::string outputDirectory, TSheetListPort* window)
     : ctx_(ctx), window_(window), outputDirectory_(std::move(outputDirectory)) {}
 
@@ -178,7 +183,7 @@ FilePrintThing::~FilePrintThing() = default;
 
 void FilePrintThing::NewFile() {
   CloseFile(outFile_);
-  const std::string name = SafeFileName(currentKey_) + ".PRN";
+  const std::string name = CompanyFileStem(currentKey_) + ".PRN";
   outPath_ = files_.PathOf(name);
   files_.Open(outFile_, name);
   WriteTo(outFile_, outPath_, currentCaption_);

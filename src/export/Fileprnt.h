@@ -16,7 +16,8 @@
 // next to each other) neither wipes its own first part nor stops the run on a question.
 //
 // File names made from company codes are one safe path component (SafeFileName): separators, ':',
-// '.' and control characters become '_', so no code reaches outside the output directory.
+// '.' and control characters become '_', so no code reaches outside the output directory; a blank
+// code gives the visible stem "_blank_" (CompanyFileStem).
 #pragma once
 
 #include <cstdint>
@@ -106,6 +107,15 @@ std::string SupersedingLine(const std::vector<std::string>& lines);
 std::vector<std::string> PlainTextBlock(const std::vector<std::string>& lines, uint8_t status);
 
 // ---- OutputFiles: the files a writer opens in its output directory ------------------------------
+
+// The stand-in stem of the files of a company whose code is blank (spaces or NUL bytes in the
+// store): "" would give ".PRN" and ".HTM", names this system hides from a directory listing.
+constexpr const char* kBlankCodeStem = "_blank_";
+
+// The stem of a company's output files: its code as one safe file name (SafeFileName), or
+// kBlankCodeStem when the code is empty or only blanks.
+std::string CompanyFileStem(const std::string& code);
+
 
 // The files one writer opens in its output directory by the "Add to existing file" rule (see the
 // file comment), remembering for the run which files it opened. The .PRN writer and the HTML

@@ -118,12 +118,13 @@ TEST_F(FileprntTest, CancelLeavesTheFileUnopenedAndTheNextWriteFails) {
 }
 
 TEST_F(FileprntTest, FileNamesFromCodesStayInTheOutputDirectory) {
+  // A blank code (spaces, NUL bytes) gets a visible stand-in, not the hidden ".PRN".
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"../X", "___X"}, {"A\\B:C", "A_B_C"}, {"..", "__"}, {std::string("A\x01") + "B", "A_B"},
-      {"000123", "000123"}};
+      {"000123", "000123"}, {"", "_blank_"}, {"   ", "_blank_"}, {std::string(6, '\0'), "_blank_"}};
   for (const auto& [code, name] : cases) {
-    EXPECT_EQ(SafeFileName(code), name) << code;
-    EXPECT_TRUE(IsSafePathComponent(SafeFileName(code) + ".PRN")) << code;
+    EXPECT_EQ(CompanyFileStem(code), name) << code;
+    EXPECT_TRUE(IsSafePathComponent(CompanyFileStem(code) + ".PRN")) << code;
   }
 
   // A sheet of a volume whose code climbs out of the directory writes inside it.
@@ -132,6 +133,24 @@ TEST_F(FileprntTest, FileNamesFromCodesStayInTheOutputDirectory) {
   PrintSheetsToFile(ctx.App(), store_.Store(), "C:\\OUT", {sheets[0]});
   EXPECT_TRUE(NativeExists(ctx.Native("C:\\OUT\\___X.PRN")));
   EXPECT_EQ(NativeList(ctx.Native("C:\\")), (std::vector<std::string>{"OUT", "STORE"}));
+
+  // Blank codes in the store: the .PRN file and the HTML pages have visible names.
+  std::filesystem::remove_all(ctx.Native("C:\\OUT"));
+  ctx.fs.CreateDirs("C:\\OUT");
+  sheets[0]->Volume->Entry.SetCompanyCode(std::string(6, '\0'));
+  PrintSheetsToFile(ctx.App(), store_.Store(), "C:\\OUT", {sheets[0]});
+  EXPECT_EQ(NativeList(ctx.Native("C:\\OUT")), std::vector<std::string>{"_blank_.PRN"});
+  std::filesystem::remove_all(ctx.Native("C:\\OUT"));
+  ctx.fs.CreateDirs("C:\\OUT");
+  {
+    HTMLPrintThing html(ctx.App(), store_.Store(), "C:\\OUT");
+    store_.Store().SetCurrentIndex(0);
+    html.WriteVolume(sheets[0]->Volume);
+    html.Finish();
+  }
+  for (const auto& name : NativeList(ctx.Native("C:\\OUT"))) EXPECT_NE(name[0], '.') << name;
+  EXPECT_TRUE(NativeExists(ctx.Native("C:\\OUT\\_blank_.HTM")));
+  EXPECT_TRUE(NativeExists(ctx.Native("C:\\OUT\\_blank_0.HTM")));
 }
 
 TEST_F(FileprntTest, TextBlockForms) {
