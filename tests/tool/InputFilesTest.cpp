@@ -18,6 +18,14 @@ namespace {
 
 constexpr int kSeconds = 20;  // far more than any of these runs takes when it does not wait
 
+// The address space an import of a filing is given: far less than holding a 10^8-byte line would
+// take. A sanitizer build reserves terabytes of address space for itself and runs unlimited.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kImportKiB = 0;
+#else
+constexpr long kImportKiB = 80 * 1024;
+#endif
+
 std::string Col(const std::string& text, size_t width) {
   std::string s = text.substr(0, std::min(text.size(), width));
   s.resize(width, ' ');
@@ -112,7 +120,7 @@ TEST_F(InputFilesTest, FilingsAreReadInBoundedMemoryAndOnlyFromRegularFiles) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string store = temp / ("store" + std::to_string(n++));
-    const ToolRun r = Tool("import " + Quote(c.filing) + " " + Quote(store) + " --unknown accept", 80 * 1024);
+    const ToolRun r = Tool("import " + Quote(c.filing) + " " + Quote(store) + " --unknown accept", kImportKiB);
     ASSERT_NE(r.exitCode, 124) << "the import waited or read on for ever";
     if (c.refused) {
       EXPECT_EQ(r.exitCode, 4) << r.err;
