@@ -1,5 +1,7 @@
 // korvatool: the engine of the tariff store program on the command line, for unattended and
 // scripted work on machines without a display.
+#include <unistd.h>
+
 #include <exception>
 #include <iostream>
 #include <string>
@@ -57,7 +59,7 @@ int main(int argc, char** argv) {
       PrintVerbHelp(std::cout, verb);
       return kExitDone;
     }
-  VerbContext ctx{std::cout, std::cerr};
+  VerbContext ctx{std::cout, std::cerr, ::isatty(STDOUT_FILENO) == 1, ::isatty(STDERR_FILENO) == 1};
   try {
     Args args = ParseArgs(verb, verbArgs);
     return verb.run(args, ctx);

@@ -142,7 +142,8 @@ void CopyRun::Finish() {
     for (const auto& line : CopyLog) file.WriteLine(line);
     file.Close();
     logWritten_ = true;
-  } catch (const EInOutError&) {
+  } catch (const EInOutError& e) {
+    ctx.prompter.MessageIfRefused(e);
     ctx.prompter.ask(MessageKind::Error, "Can't open " + path, Buttons::OK);
   }
   // The store is complete: a replacement goes in now, and the next writer may come.

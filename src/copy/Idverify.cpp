@@ -70,7 +70,11 @@ void TVerifyDlg::FormCreate(const std::string& verifierDir) {
     if (VerifierPath.empty()) throw EInOutError(EInOutError::kFileNotFound, "no verifier file");
     file.OpenReadOnly(VerifierPath);
     count = file.RecordCount();
-  } catch (const EInOutError&) {
+    // A partial last record is read too: its short read is a read error of the file like any
+    // other, said and counted, rather than passed over in silence.
+    if (ctx_.fs.FileSize(VerifierPath) % static_cast<int64_t>(kPrimeRecordSize) != 0) ++count;
+  } catch (const EInOutError& e) {
+    ctx_.prompter.MessageIfRefused(e);
     ctx_.prompter.Message("Cannot open verifier file " + VerifierPath);
     return;
   }

@@ -82,8 +82,8 @@ class TVerifyDlg {
   // companies: each entry's name in title case, with its company code read as a number; a name
   // already listed keeps its first number. Messages: "Cannot open verifier file " + path when
   // there is none or it cannot be opened (the list stays empty); "Error reading verifier prime
-  // file record" and "** Bad Company ID **" for a record that cannot be read or whose code is not a
-  // number; after the fifth such error "Verifier File " + path + " is useless, verification is
+  // file record" and "** Bad Company ID **" for a record that cannot be read (a partial last
+  // record among them) or whose code is not a number; after the fifth such error "Verifier File " + path + " is useless, verification is
   // off", and the companies read so far stay.
   void FormCreate(const std::string& verifierDir);
 

@@ -7,6 +7,7 @@
 #include "export/Fileprnt.h"
 #include "desk/SheetListPort.h"
 #include "export/HtmlSite.h"
+#include "platform/CodePage.h"
 #include "platform/DosFs.h"
 #include "platform/Errors.h"
 #include "platform/Prompter.h"
@@ -425,10 +426,16 @@ constexpr size_t kBatchNameWidth = 45;    // the company name part of a volume l
 }  // namespace
 
 std::vector<std::string> ArchiveBatchLines(TVolumeWindowPort& volumes,
-                                           const std::vector<std::string>& codes) {
+                                           const std::vector<std::string>& codes,
+                                           std::vector<std::string>* leftOut) {
   volumes.UnmarkAll();
   std::vector<std::string> lines;
   for (const auto& code : codes) {
+    const std::string argument = BatchArgument(code);
+    if (argument == "\"\"") {
+      if (leftOut != nullptr) leftOut->push_back(code);
+      continue;
+    }
     const std::string wanted = code.substr(0, kBatchCodeWidth);
     std::string name;
     bool found = false;
@@ -439,7 +446,7 @@ std::vector<std::string> ArchiveBatchLines(TVolumeWindowPort& volumes,
       found = true;
       volumes.SetMarked(i, true);
     }
-    lines.push_back("call Razevi " + BatchArgument(code) + " " + BatchArgument(name));
+    lines.push_back("call Razevi " + argument + " " + BatchArgument(name));
   }
   return lines;
 }
@@ -447,7 +454,11 @@ std::vector<std::string> ArchiveBatchLines(TVolumeWindowPort& volumes,
 std::optional<std::string> WriteArchiveBatch(AppContext& ctx, TVolumeWindowPort& volumes,
                                              const std::vector<std::string>& codes) {
   volumes.BringToFront();
-  const std::vector<std::string> lines = ArchiveBatchLines(volumes, codes);
+  std::vector<std::string> leftOut;
+  const std::vector<std::string> lines = ArchiveBatchLines(volumes, codes, &leftOut);
+  for (const auto& code : leftOut)
+    ctx.prompter.Message("Company code \"" + VisibleControls(TrimRight(code)) +
+                         "\" is left out of the batch file: none of its characters can stand there");
   FileDialogRequest request;
   request.save = true;
   request.title = "save pkzip bat file as:";

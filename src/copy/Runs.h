@@ -345,14 +345,18 @@ class DeleteSheetsRun : public ModeRun {
 // The batch lines for codes, in order: "call Razevi " + the quoted code + " " + the quoted
 // company name of the first line whose volume's company code equals the code (trailing blanks
 // removed; "" when no line has it). Every line with one of the codes is marked, every other
-// line unmarked.
+// line unmarked. A code of which nothing is left once the characters a batch file cannot carry
+// are taken out (a blank code too) would give the archiver an empty name: it gets no line, its
+// volumes are not marked, and it is added to leftOut when one is given.
 std::vector<std::string> ArchiveBatchLines(TVolumeWindowPort& volumes,
-                                           const std::vector<std::string>& codes);
+                                           const std::vector<std::string>& codes,
+                                           std::vector<std::string>* leftOut = nullptr);
 
 // The volume window's WriteArchiveBatch: brings the window to the front, makes the lines (and
-// the marks) as ArchiveBatchLines, and after the save dialog "save pkzip bat file as:" (in
-// FromDirectory, "ZIPPEM.Bat") writes them and says "Saved to " + the file name. Answers the file
-// written, nullopt when cancelled or the file cannot be written (the error is shown).
+// the marks) as ArchiveBatchLines, says of each code left out that it is left out (the code in
+// quotes, control bytes as visible escapes), and after the save dialog "save pkzip bat file as:"
+// (in FromDirectory, "ZIPPEM.Bat") writes them and says "Saved to " + the file name. Answers the
+// file written, nullopt when cancelled or the file cannot be written (the error is shown).
 std::optional<std::string> WriteArchiveBatch(AppContext& ctx, TVolumeWindowPort& volumes,
                                              const std::vector<std::string>& codes);
 

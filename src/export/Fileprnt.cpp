@@ -90,6 +90,11 @@ std::vector<std::string> PlainTextBlock(const std::vector<std::string>& lines, u
 
 // ---- OutputFiles --------------------------------------------------------------------------------
 
+std::string CompanyFileStem(const std::string& code) {
+  if (code.find_first_not_of(std::string(" \0", 2)) == std::string::npos) return kBlankCodeStem;
+  return SafeFileName(code);
+}
+
 OutputFiles::OutputFiles(AppContext& ctx, std::string outputDirectory, TSheetListPort* window)
     : ctx_(ctx), window_(window), outputDirectory_(std::move(outputDirectory)) {}
 
@@ -120,13 +125,17 @@ void OutputFiles::Open(std::unique_ptr<TextFileWriter>& file, const std::string&
   ctx_.prompter.pump();
 
   const std::string key = UpperCaseAZ(path);
+  // A file this writer opened earlier in the run (a company met again) is always extended: the
+  // question and the flags are for files that were there before the run.
   const bool ownFile = opened_.count(key) > 0;
-  bool append = false;
-  const bool exists = Exists(name, path);
-  if (exists) {
+  bool append = ownFile;
+  if (!ownFile && Exists(name, path)) {
+    // A link under the name would take the writes elsewhere: it is refused before any question
+    // about it (one that is not listed as a file is refused by the open).
+    ctx_.fs.RefuseSymbolicLink(path, "write");
     Answer answer;
     if (ctx_.shell.ReplaceExisting)
-      answer = ownFile ? Answer::Yes : Answer::No;  // never wipe what this run wrote itself
+      answer = Answer::No;
     else if (ctx_.shell.AddToExisting)
       answer = Answer::Yes;
     else
@@ -174,7 +183,7 @@ FilePrintThing::~FilePrintThing() = default;
 
 void FilePrintThing::NewFile() {
   CloseFile(outFile_);
-  const std::string name = SafeFileName(currentKey_) + ".PRN";
+  const std::string name = CompanyFileStem(currentKey_) + ".PRN";
   outPath_ = files_.PathOf(name);
   files_.Open(outFile_, name);
   WriteTo(outFile_, outPath_, currentCaption_);
@@ -217,6 +226,15 @@ int PrintSheetsToFile(AppContext& ctx, TFileCluster& store, const std::string& o
 
 // ---- The delimited line -------------------------------------------------------------------------
 
+void AppendQuotedField(std::string& out, std::string_view field) {
+  out += '"';
+  for (const char c : field) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
 std::string DelimitedLine(const std::string& volumeLine, const std::string& listLine,
                           const TSheet& sheet, const Intl& intl) {
   const SheetBody& b = sheet.Body;
@@ -234,19 +252,28 @@ std::string DelimitedLine(const std::string& volumeLine, const std::string& list
     docket = missing.get();
   }
 
-  std::string line = "\"";
-  line += company + "\",\"";
-  line += designation + "\",\"";
-  line += DateTextOrMask(b.UpdDate(), intl) + "\",\"";
-  line += b.SheetNo() + "\",";
-  line += Decimal(b.SheetType()) + ",\"";
-  line += listLine + "\",\"";
-  line += std::string(b.Refund() != 0 ? "Y" : "N") + "\",\"";
-  line += DateTextOrMask(b.FilingDate(), intl) + "\",\"";
-  line += StatusName(b.Status()) + "\",\"";
-  line += DateTextOrMask(docket->Body.EffectiveDate(), intl) + "\",\"";
-  line += DateTextOrMask(docket->Body.OrderDate(), intl) + "\",\"";
-  line += TrimLeadingZeros(docket->DocketTxt) + "\"";
+  std::string line;
+  AppendQuotedField(line, company);
+  line += ',';
+  AppendQuotedField(line, designation);
+  line += ',';
+  AppendQuotedField(line, DateTextOrMask(b.UpdDate(), intl));
+  line += ',';
+  AppendQuotedField(line, b.SheetNo());
+  line += ',' + Decimal(b.SheetType()) + ',';
+  AppendQuotedField(line, listLine);
+  line += ',';
+  AppendQuotedField(line, b.Refund() != 0 ? "Y" : "N");
+  line += ',';
+  AppendQuotedField(line, DateTextOrMask(b.FilingDate(), intl));
+  line += ',';
+  AppendQuotedField(line, StatusName(b.Status()));
+  line += ',';
+  AppendQuotedField(line, DateTextOrMask(docket->Body.EffectiveDate(), intl));
+  line += ',';
+  AppendQuotedField(line, DateTextOrMask(docket->Body.OrderDate(), intl));
+  line += ',';
+  AppendQuotedField(line, TrimLeadingZeros(docket->DocketTxt));
   return line;
 }
 

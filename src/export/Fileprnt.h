@@ -11,11 +11,13 @@
 // created; one that exists is replaced when the shell's ReplaceExisting is set, appended to when
 // AddToExisting is set, and otherwise the user is asked "Add to existing file" (Yes appends, No
 // replaces, Cancel leaves the file unopened: the next write to it fails with an I/O error). A file
-// the writer has itself written earlier in the same run is appended to under ReplaceExisting, so
-// that a company met twice does not wipe its own first part.
+// the writer has itself opened earlier in the same run is always appended to, without a question
+// and whatever the flags, so that a company met twice (two companies of one code that are not
+// next to each other) neither wipes its own first part nor stops the run on a question.
 //
 // File names made from company codes are one safe path component (SafeFileName): separators, ':',
-// '.' and control characters become '_', so no code reaches outside the output directory.
+// '.' and control characters become '_', so no code reaches outside the output directory; a blank
+// code gives the visible stem "_blank_" (CompanyFileStem).
 #pragma once
 
 #include <cstdint>
@@ -23,6 +25,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -104,6 +107,15 @@ std::string SupersedingLine(const std::vector<std::string>& lines);
 std::vector<std::string> PlainTextBlock(const std::vector<std::string>& lines, uint8_t status);
 
 // ---- OutputFiles: the files a writer opens in its output directory ------------------------------
+
+// The stand-in stem of the files of a company whose code is blank (spaces or NUL bytes in the
+// store): "" would give ".PRN" and ".HTM", names this system hides from a directory listing.
+constexpr const char* kBlankCodeStem = "_blank_";
+
+// The stem of a company's output files: its code as one safe file name (SafeFileName), or
+// kBlankCodeStem when the code is empty or only blanks.
+std::string CompanyFileStem(const std::string& code);
+
 
 // The files one writer opens in its output directory by the "Add to existing file" rule (see the
 // file comment), remembering for the run which files it opened. The .PRN writer and the HTML
@@ -202,11 +214,17 @@ int PrintSheetsToFile(AppContext& ctx, TFileCluster& store, const std::string& o
 
 // ---- The delimited line of a Database run -------------------------------------------------------
 
+// Appends field to out as one quoted field of a delimited line: in double quotes, every double
+// quote inside it doubled (the standard comma-separated form), so no text a field carries (a
+// company name holding `","`) can end it early or make extra fields.
+void AppendQuotedField(std::string& out, std::string_view field);
+
 // One sheet's delimited line without its line end: company name (volume line characters 1-46),
 // volume designation (characters 47-61 up to a ":", trimmed), update date, sheet number (8
 // characters), sheet type (unquoted), list line, refund Y/N, filing date, status name, the docket
 // record's effective and order dates, and the docket without leading blanks and zeros. Dates in
-// the short date format, "Not supplied" for none, "00/00/19**" when impossible.
+// the short date format, "Not supplied" for none, "00/00/19**" when impossible. Every field but
+// the sheet type is quoted by AppendQuotedField.
 std::string DelimitedLine(const std::string& volumeLine, const std::string& listLine,
                           const TSheet& sheet, const Intl& intl);
 // Writes DelimitedLine and CR LF to file.

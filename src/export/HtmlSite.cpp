@@ -347,7 +347,7 @@ void HTMLPrintThing::StartCompany(const std::string& name, const std::string& co
     docketBase_ = dockets == docketEnd_.end() ? 0 : (dockets->second + 9) / 10 * 10;
     currentKey_ = code;
 
-    const std::string safeCode = SafeFileName(code);
+    const std::string safeCode = CompanyFileStem(code);
     companyName_ = HtmlEscape(name);
     companyPage_ = PageName("C|" + code, safeCode + ".HTM");
     companyHref_ = HrefName(companyPage_);
@@ -380,7 +380,7 @@ void HTMLPrintThing::StartVolume(const std::string& volumeTitle) {
   WriteTo(companyFile_, companyPath_, "<H2>" + volumeTitle_ + "</H2>");
   WriteTo(companyFile_, companyPath_, "<table border=\"1\" width=\"100%\">");
   const std::string page =
-      PageName("S|" + currentKey_, SheetPageStem(SafeFileName(currentKey_), pageLetterIndex_) + ".HTM");
+      PageName("S|" + currentKey_, SheetPageStem(CompanyFileStem(currentKey_), pageLetterIndex_) + ".HTM");
   sheetPage_ = page.substr(0, page.size() - 4);
   sheetHref_ = HrefName(page);
   sheetPath_ = files_.PathOf(page);

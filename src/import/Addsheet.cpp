@@ -141,8 +141,9 @@ bool TAddSheets::OpenFiling(const std::string& path) {
     return false;
   }
   try {
-    reader_ = std::make_unique<TextLineReader>(ctx_.fs, path);
-  } catch (const EInOutError&) {
+    reader_ = std::make_unique<TextLineReader>(ctx_.fs, path, kFilingLineMax);
+  } catch (const EInOutError& e) {
+    ctx_.prompter.MessageIfRefused(e);
     ctx_.prompter.Message("ASCII file open failed");
     return false;
   }
@@ -171,7 +172,6 @@ void TAddSheets::ReadFiling() {
         ctx_.prompter.Message(e.what());
         break;
       }
-      if (line.size() > kFilingLineMax) line.resize(kFilingLineMax);
       if (IsFilingRecord(line)) {
         HandleRecord(line, pending);
         Notify();

@@ -102,7 +102,8 @@ class TAddSheets {
   void RunFiling(std::unique_ptr<TFileCluster> store);
 
   // The same without the two dialogs: reads the filing at path (a path text). Answers false when
-  // the filing could not be opened (" not found, try again" or "ASCII file open failed" shown);
+  // the filing could not be opened (" not found, try again" or "ASCII file open failed" shown,
+  // the latter after the refusal's text for a filing that is not a regular file);
   // the store is released in every case. EStoreBusy passes when another writer holds the store's
   // lock (nothing is read), and so does an I/O error ending the store's writing.
   bool ImportFiling(std::unique_ptr<TFileCluster> store, const std::string& path);

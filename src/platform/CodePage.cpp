@@ -69,6 +69,26 @@ size_t DecodeUtf8(std::string_view text, size_t i, char32_t& cp) {
 
 }  // namespace
 
+std::string VisibleControls(std::string_view text) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    // The undefined bytes are those of 0x80..0x9F that keep their own value, a C1 control.
+    const bool c1 = u >= 0x80 && u < 0xA0 && Win1252ToCodePoint(u) == u;
+    const bool control = (u < 0x20 && u != '\t') || u == 0x7F || c1;
+    if (!control) {
+      out += c;
+      continue;
+    }
+    out += "\\x";
+    out += kHex[u >> 4];
+    out += kHex[u & 15];
+  }
+  return out;
+}
+
 char32_t Win1252ToCodePoint(unsigned char byte) {
   return byte >= 0x80 && byte <= 0x9F ? kHigh[byte - 0x80] : byte;
 }

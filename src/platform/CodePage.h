@@ -18,6 +18,13 @@ std::string Win1252ToUtf8(std::string_view text);
 // byte of a malformed UTF-8 sequence, becomes replacement.
 std::string Utf8ToWin1252(std::string_view text, char replacement = '?');
 
+// A Windows-1252 text with its control bytes written as visible escapes, "\x1b" for ESC: the C0
+// controls but tab (0x00-0x08, 0x0A-0x1F), DEL (0x7F) and the five undefined bytes, which stand
+// for C1 controls. Text shown on a terminal goes through it, so that stored bytes cannot move the
+// cursor, change the window title or start any other terminal escape sequence. Tab, harmless
+// and used between fields, stays.
+std::string VisibleControls(std::string_view text);
+
 // The Unicode code point of a Windows-1252 byte.
 char32_t Win1252ToCodePoint(unsigned char byte);
 

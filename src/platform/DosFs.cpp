@@ -165,30 +165,73 @@ uint32_t StampOf(int year, int month, int day, int hour, int minute, int second)
   return date << 16 | time;
 }
 
+[[noreturn]] void ThrowNotRegular(const std::string& operation, const std::string& pathText) {
+  throw ERefusedFile("Cannot " + operation + " " + pathText + ": not a regular file (I/O error " +
+                     std::to_string(EInOutError::kAccessDenied) + ")");
+}
+
+[[noreturn]] void ThrowSymbolicLink(const std::string& operation, const std::string& pathText) {
+  throw ERefusedFile("Cannot " + operation + " " + pathText + ": it is a symbolic link (I/O error " +
+                     std::to_string(EInOutError::kAccessDenied) + ")");
+}
+
+bool IsLink(const std::string& native) {
+  std::string path = native;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 // Opens native and answers the descriptor; throws EInOutError naming pathText.
-int OpenFd(const std::string& native, const std::string& pathText, bool writable, bool create) {
+//
+// A file opened to be read (or extended) must be a regular file: a FIFO, a device or a socket
+// under a store file's or a filing's name would make a read wait for ever or never end. The open
+// itself never waits: it is made with O_NONBLOCK (a FIFO without a writer opens at once), the
+// descriptor is then checked and only a regular file goes on, in blocking mode. A file being
+// created may also be a device the user named for output (/dev/null, /dev/full).
+//
+// A file being created, and one opened with noFollow (an output file extended), is never reached
+// through a symbolic link (O_NOFOLLOW): a link under its name is refused, naming it.
+int OpenFd(const std::string& native, const std::string& pathText, bool writable, bool create,
+           bool noFollow) {
   // A file being created is emptied with ftruncate only when it holds something: truncating an
   // empty file (O_TRUNC) would make the file system flush it on close, as it does for a
   // file rewritten in place, which costs a disk write for every new file of a run.
-  int flags = O_CLOEXEC | (writable ? O_RDWR : O_RDONLY);
+  int flags = O_CLOEXEC | O_NONBLOCK | (writable ? O_RDWR : O_RDONLY);
   if (create) flags |= O_CREAT;
+  if (create || noFollow) flags |= O_NOFOLLOW;
   int fd;
   do {
     fd = ::open(native.c_str(), flags, 0666);
   } while (fd < 0 && errno == EINTR);
   const char* operation = create ? "create" : "open";
-  if (fd < 0) ThrowIo(CodeFor(errno, native, writable), operation, pathText);
+  if (fd < 0) {
+    const int err = errno;
+    if ((flags & O_NOFOLLOW) != 0 && IsLink(native)) ThrowSymbolicLink(operation, pathText);
+    struct stat st;
+    if (::stat(native.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+      ThrowNotRegular(operation, pathText);
+    ThrowIo(CodeFor(err, native, writable), operation, pathText);
+  }
   struct stat st;
-  if (::fstat(fd, &st) == 0) {
-    if (S_ISDIR(st.st_mode)) {
-      ::close(fd);
-      ThrowIo(EInOutError::kAccessDenied, operation, pathText);
-    }
-    if (create && st.st_size > 0 && ::ftruncate(fd, 0) != 0) {
-      const int err = errno;
-      ::close(fd);
-      ThrowIo(IoCodeFromErrno(err, true), operation, pathText);
-    }
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    ThrowIo(IoCodeFromErrno(err, writable), operation, pathText);
+  }
+  if (S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    ThrowIo(EInOutError::kAccessDenied, operation, pathText);
+  }
+  if (!S_ISREG(st.st_mode) && !(create && S_ISCHR(st.st_mode))) {
+    ::close(fd);
+    ThrowNotRegular(operation, pathText);
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (create && st.st_size > 0 && ::ftruncate(fd, 0) != 0) {
+    const int err = errno;
+    ::close(fd);
+    ThrowIo(IoCodeFromErrno(err, true), operation, pathText);
   }
   return fd;
 }
@@ -562,6 +605,15 @@ bool DosFs::FileExists(const std::string& text) const {
   return ::stat(native->c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+bool DosFs::IsSymbolicLink(const std::string& text) const {
+  std::optional<std::string> native = Resolve(text);
+  return native && IsLink(*native);
+}
+
+void DosFs::RefuseSymbolicLink(const std::string& text, const std::string& operation) const {
+  if (IsSymbolicLink(text)) ThrowSymbolicLink(operation, text);
+}
+
 bool DosFs::DirectoryExists(const std::string& text) const {
   std::optional<std::string> native = Resolve(text.empty() ? "." : text);
   return native && IsDir(*native);
@@ -816,21 +868,22 @@ OpenFile& OpenFile::operator=(OpenFile&& other) noexcept {
 
 void OpenFile::Fail(int code, const std::string& what) const { ThrowIo(code, what, pathText_); }
 
-void OpenFile::OpenNative(const std::string& native, const std::string& pathText, bool writable, bool create) {
+void OpenFile::OpenNative(const std::string& native, const std::string& pathText, bool writable, bool create,
+                          bool noFollow) {
   Close();
   pathText_ = pathText;
-  fd_ = OpenFd(native, pathText, writable, create);
+  fd_ = OpenFd(native, pathText, writable, create, noFollow);
   writable_ = writable;
   position_ = 0;
   if (create) fs_->NoteCreated(native);
 }
 
-void OpenFile::OpenWith(const std::string& pathText, bool writable, bool create) {
+void OpenFile::OpenWith(const std::string& pathText, bool writable, bool create, bool noFollow) {
   Close();
   pathText_ = pathText;
   std::optional<std::string> native = fs_->Resolve(pathText);
   if (!native) Fail(EInOutError::kPathNotFound, create ? "create" : "open");
-  OpenNative(*native, pathText, writable, create);
+  OpenNative(*native, pathText, writable, create, noFollow);
 }
 
 void OpenFile::OpenUnderMode(const std::string& pathText) {

@@ -26,6 +26,17 @@
 // another program adds in the same timestamp tick as a change of ours can therefore stay unseen
 // for those two seconds at most.
 //
+// Files are regular files. Opening an existing file (to read it, or to write into it) refuses
+// anything else, a FIFO, a device or a socket under the name, with EInOutError 5 "not a regular
+// file", and never waits doing so; creating a file also accepts a character device the user
+// named for output (/dev/null), but no FIFO or socket.
+//
+// Output files are never written through a symbolic link: creating a file, and opening one to
+// extend it (OpenReadWrite), refuse a link under the file's name (O_NOFOLLOW) with EInOutError 5
+// "it is a symbolic link", so a link planted in an output directory cannot send a run's writes
+// elsewhere. The directories above the file are the user's choice and are followed; a directory
+// a run makes from stored data (a company's split store) is checked with RefuseSymbolicLink.
+//
 // Every failure raises EInOutError with the old platform's code (Errors.h) and a message that
 // names the file.
 #pragma once
@@ -160,6 +171,10 @@ class DosFs {
   bool FileExists(const std::string& text) const;
   // True when text names an existing directory.
   bool DirectoryExists(const std::string& text) const;
+  // True when the last component of text is a symbolic link (the link itself, dangling or not).
+  bool IsSymbolicLink(const std::string& text) const;
+  // Throws ERefusedFile "Cannot <operation> <text>: it is a symbolic link" when IsSymbolicLink.
+  void RefuseSymbolicLink(const std::string& text, const std::string& operation) const;
 
   // Creates one directory. Throws EInOutError: 5 when it exists, 3 when its parent is missing.
   void CreateDir(const std::string& text);
@@ -290,8 +305,10 @@ class OpenFile {
 
   // Opens under the process-wide file mode (writable only in ReadWrite).
   void OpenUnderMode(const std::string& pathText);
-  void OpenWith(const std::string& pathText, bool writable, bool create);
-  void OpenNative(const std::string& native, const std::string& pathText, bool writable, bool create);
+  // create makes the file (emptied when it exists); create and noFollow refuse a symbolic link.
+  void OpenWith(const std::string& pathText, bool writable, bool create, bool noFollow = false);
+  void OpenNative(const std::string& native, const std::string& pathText, bool writable, bool create,
+                  bool noFollow = false);
   [[noreturn]] void Fail(int code, const std::string& what) const;
   // Writes all n bytes at byte pos (through the fault seam); throws EInOutError on failure.
   void WriteBytes(const uint8_t* buf, size_t n, int64_t pos);
@@ -318,7 +335,8 @@ class TypedFile : public OpenFile {
   // Opens an existing file for reading only, whatever the file mode.
   void OpenReadOnly(const std::string& pathText) { OpenWith(pathText, false, false); }
   // Creates the file empty (new, or an existing one truncated under its spelling on disk) and
-  // opens it for reading and writing, whatever the file mode.
+  // opens it for reading and writing, whatever the file mode. A symbolic link under the name is
+  // refused (ERefusedFile), never followed.
   void Create(const std::string& pathText) { OpenWith(pathText, true, true); }
 
   size_t RecordSize() const { return recordSize_; }
@@ -371,8 +389,8 @@ class ByteFile : public OpenFile {
   void OpenReadOnly(const std::string& pathText) { OpenWith(pathText, false, false); }
   void Create(const std::string& pathText) { OpenWith(pathText, true, true); }
   // Opens an existing file for reading and writing whatever the file mode (a text file the
-  // program appends to).
-  void OpenReadWrite(const std::string& pathText) { OpenWith(pathText, true, false); }
+  // program appends to); a symbolic link under its name is refused, as when creating.
+  void OpenReadWrite(const std::string& pathText) { OpenWith(pathText, true, false, true); }
   // Create for a file whose native path the caller has resolved (DosFs::ResolveIn); pathText
   // names it in messages.
   void CreateNative(const std::string& native, const std::string& pathText) {

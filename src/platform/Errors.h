@@ -30,6 +30,16 @@ class EInOutError : public std::runtime_error {
   int code_;  // old platform's I/O result code
 };
 
+// A file refused for what it is rather than failed on: an existing file to be opened that is
+// not a regular file (a FIFO, a device, a socket), or an entry of an output directory that is a
+// symbolic link. Code 5 (access denied); the message names the file and says why. Catch sites
+// that show a fixed text of their own for a failed open show this message too, since the fixed
+// text would not tell the user what is wrong.
+class ERefusedFile : public EInOutError {
+ public:
+  explicit ERefusedFile(const std::string& message) : EInOutError(kAccessDenied, message) {}
+};
+
 // A text could not be converted to a number or a date.
 class EConvertError : public std::runtime_error {
  public:

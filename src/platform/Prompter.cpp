@@ -1,5 +1,7 @@
 #include "platform/Prompter.h"
 
+#include "platform/Errors.h"
+
 namespace korva {
 
 const char* AnswerName(Answer answer) {
@@ -42,6 +44,10 @@ std::string ButtonsText(Buttons buttons) {
     out += AnswerName(a);
   }
   return out;
+}
+
+void Prompter::MessageIfRefused(const std::exception& error) {
+  if (dynamic_cast<const ERefusedFile*>(&error) != nullptr) Message(error.what());
 }
 
 }  // namespace korva

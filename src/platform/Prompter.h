@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -137,6 +138,10 @@ class Prompter {
 
   // A plain message box with OK.
   void Message(const std::string& text) { ask(MessageKind::Plain, text, Buttons::OK); }
+  // For a caller about to show its own fixed text for a failed open: shows the error's text
+  // first when the file was refused (ERefusedFile: not a regular file, or a symbolic link in an
+  // output directory), which the fixed text would not explain; nothing for any other error.
+  void MessageIfRefused(const std::exception& error);
 };
 
 // Shows the hourglass cursor for the life of the guard and removes it at the end of the scope,

@@ -1,11 +1,13 @@
 #include "platform/TextLines.h"
 
+#include <algorithm>
+
 #include "platform/Errors.h"
 
 namespace korva {
 
 namespace {
-constexpr size_t kReadChunk = 64 * 1024;   // bytes read from a file at a time
+constexpr size_t kReadChunk = TextLineReader::kReadChunk;
 constexpr size_t kWriteChunk = 64 * 1024;  // bytes buffered before a write
 }  // namespace
 
@@ -33,11 +35,13 @@ std::string CrLfText(const std::vector<std::string>& lines) {
 
 // --- TextLineReader -------------------------------------------------------------------------
 
-TextLineReader::TextLineReader(DosFs& fs, const std::string& pathText) : file_(std::in_place, fs) {
+TextLineReader::TextLineReader(DosFs& fs, const std::string& pathText, size_t lineLimit)
+    : file_(std::in_place, fs), lineLimit_(lineLimit) {
   file_->OpenReadOnly(pathText);
 }
 
-TextLineReader::TextLineReader(std::string bytes) : buffer_(std::move(bytes)), fileDone_(true) {}
+TextLineReader::TextLineReader(std::string bytes, size_t lineLimit)
+    : buffer_(std::move(bytes)), fileDone_(true), lineLimit_(lineLimit) {}
 
 bool TextLineReader::Fill() {
   if (fileDone_) return false;
@@ -67,29 +71,25 @@ bool TextLineReader::AtEnd() {
 bool TextLineReader::ReadLine(std::string& line) {
   line.clear();
   if (AtEnd()) return false;
-  size_t scan = start_;
+  // Every byte scanned is consumed at once (kept in line up to the limit, else dropped), so a
+  // Fill never has more than the unscanned rest of one chunk to keep.
   for (;;) {
+    size_t scan = start_;
     while (scan < buffer_.size() && buffer_[scan] != '\r' && buffer_[scan] != '\n') ++scan;
+    const size_t room = lineLimit_ - line.size();
+    line.append(buffer_, start_, std::min(scan - start_, room));
+    start_ = scan;
     if (scan < buffer_.size()) break;
-    size_t consumed = scan - start_;
     if (!Fill()) {
       // The last line has no line end.
-      line.assign(buffer_, start_, std::string::npos);
-      start_ = buffer_.size();
       ++lineNumber_;
       return true;
     }
-    scan = start_ + consumed;
   }
-  line.assign(buffer_, start_, scan - start_);
   // A CR may be followed by the LF of a CR LF pair in the next chunk.
-  if (buffer_[scan] == '\r' && scan + 1 >= buffer_.size()) {
-    size_t offset = scan - start_;
-    Fill();
-    scan = start_ + offset;
-  }
-  if (buffer_[scan] == '\r' && scan + 1 < buffer_.size() && buffer_[scan + 1] == '\n') ++scan;
-  start_ = scan + 1;
+  if (buffer_[start_] == '\r' && start_ + 1 >= buffer_.size()) Fill();
+  if (buffer_[start_] == '\r' && start_ + 1 < buffer_.size() && buffer_[start_ + 1] == '\n') ++start_;
+  ++start_;
   ++lineNumber_;
   return true;
 }

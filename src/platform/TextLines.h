@@ -22,22 +22,34 @@ std::vector<std::string> SplitLines(std::string_view bytes);
 std::string CrLfText(const std::vector<std::string>& lines);
 
 // Reads a text file, or bytes in memory, one line at a time.
+//
+// A line longer than the reader's line limit is cut to the limit as it is read: the rest of it is
+// skipped while it streams past, so the reader holds at most one read chunk and the limit
+// whatever the file (a file without a line end, a device that never ends).
 class TextLineReader {
  public:
-  // Opens the file for reading (whatever the file mode). Throws EInOutError.
-  TextLineReader(DosFs& fs, const std::string& pathText);
+  static constexpr size_t kNoLineLimit = static_cast<size_t>(-1);
+  // Bytes the reader reads from its file at a time, and so the most its buffer grows to.
+  static constexpr size_t kReadChunk = 64 * 1024;
+
+  // Opens the file for reading (whatever the file mode); lines are cut to lineLimit bytes.
+  // Throws EInOutError (also for a file that is not a regular file).
+  TextLineReader(DosFs& fs, const std::string& pathText, size_t lineLimit = kNoLineLimit);
   // Reads the lines of bytes held in memory.
-  explicit TextLineReader(std::string bytes);
+  explicit TextLineReader(std::string bytes, size_t lineLimit = kNoLineLimit);
   TextLineReader(const TextLineReader&) = delete;
   TextLineReader& operator=(const TextLineReader&) = delete;
 
-  // Sets line to the next line without its line end and answers true; answers false at the end
-  // of the text (line is then empty). Throws EInOutError when the file cannot be read.
+  // Sets line to the next line without its line end, cut to the line limit, and answers true;
+  // answers false at the end of the text (line is then empty). Throws EInOutError when the file
+  // cannot be read.
   bool ReadLine(std::string& line);
   // True when no line is left.
   bool AtEnd();
   // Number of lines read so far (the number of the line last read, counted from 1).
   int64_t LineNumber() const { return lineNumber_; }
+  // The bytes the reader's buffer holds room for: what reading costs in memory besides the line.
+  size_t BufferCapacity() const { return buffer_.capacity(); }
 
  private:
   bool Fill();  // reads more of the file into buffer_; false at the end of the file
@@ -48,6 +60,7 @@ class TextLineReader {
   int64_t filePos_ = 0;      // file position of the end of buffer_
   bool fileDone_ = false;    // the whole file is in buffer_
   int64_t lineNumber_ = 0;   // lines read so far
+  size_t lineLimit_;         // bytes of a line kept; the rest is skipped
 };
 
 // Writes a text file: every line ends with CR LF. Output is buffered; Close writes the rest and

@@ -440,6 +440,7 @@ bool TFileCluster::OpenSplitStore(const std::string& name, ExistingStore& existi
   const std::string component = TrimBoth(name8);
   const std::string path = baseDirectory_ + component + "\\PRIME";
   bool result;
+  const std::string directory = baseDirectory_ + component;
   if (!IsSafePathComponent(component)) {
     // The name comes from stored data (a company code): it must not climb out of the base
     // directory or name another place.
@@ -447,11 +448,17 @@ bool TFileCluster::OpenSplitStore(const std::string& name, ExistingStore& existi
     result = false;
   } else {
     try {
+      // Nor may a link planted under that name send the company's store elsewhere.
+      ctx_.fs.RefuseSymbolicLink(directory, "write the store in");
       result = Open(path, true, forThisOpen);
     } catch (const EStoreBusy&) {
       // Not opened: the next volume of this company tries again, as the run's first would.
       splitName_.clear();
       throw;
+    } catch (const ERefusedFile& e) {
+      ctx_.prompter.Message(e.what());
+      ctx_.prompter.ask(MessageKind::Error, "Can't open " + path, Buttons::OK);
+      result = false;
     }
   }
   existing = existing == ExistingStore::Replace ? ExistingStore::Replace : ExistingStore::Add;
@@ -503,7 +510,8 @@ bool TFileCluster::ReadVolumeList() {
       volumeList_.Add(line, std::move(object));
     }
     listComplete_ = true;
-  } catch (const EInOutError&) {
+  } catch (const EInOutError& e) {
+    ctx_.prompter.MessageIfRefused(e);
     ctx_.prompter.Message("Error in reading Prime file");
     result = false;
   }

@@ -212,7 +212,8 @@ class TFileCluster {
   // existing becomes Replace when it was Replace and Add otherwise, so every later split store of
   // the run is replaced or extended without a question. A name that is not one safe path
   // component (separators, "..", control characters, empty) shows "Can't open " + the path and
-  // answers false.
+  // answers false; so does a name that is a symbolic link in the base directory, after the
+  // refusal's text naming it.
   bool OpenSplitStore(const std::string& name, ExistingStore& existing);
   // Parent directory of split output stores.
   void SetBaseDirectory(const std::string& text);
@@ -278,8 +279,9 @@ class TFileCluster {
   // Rebuilds the volume list from the PRIME file (company name rule, pro forma, output-store keys,
   // guru form). The files are opened for reading only; the process's file mode is not changed.
   // An entry whose FirstRecord lies outside the HDR file is listed without the pro forma test. On
-  // an I/O error shows "Error in reading Prime file" and answers false; the entries read so far
-  // stay in the list. The HDR file is closed afterwards.
+  // an I/O error shows "Error in reading Prime file" (after the refusal's own text when a store
+  // file is not a regular file, ERefusedFile) and answers false; the entries read so far stay in
+  // the list. The HDR file is closed afterwards.
   bool ReadVolumeList();
   TVolumeList& VolumeList() { return volumeList_; }
   const TVolumeList& VolumeList() const { return volumeList_; }

@@ -75,8 +75,9 @@ void TDataBuffer::Open() {
       lastIndex_ = int(got / kBlockSize) - 1;
       return;
     }
-  } catch (const EInOutError&) {
+  } catch (const EInOutError& e) {
     CloseFile();
+    prompter_.MessageIfRefused(e);
     prompter_.Message("Cannot open input file");
     return;
   }

@@ -70,7 +70,8 @@ class TDataBuffer {
   // Switches fs to shared read-only and (re)opens the file. The plain kind loads the window at
   // the start of the file (up to 100 blocks); the compressed kind explodes no chunk until a sheet
   // is asked for, so that opening a reader costs no explode. When the file cannot be opened or
-  // read, shows "Cannot open input file" and leaves the reader closed.
+  // read, shows "Cannot open input file" (after the refusal's text for a file that is not a
+  // regular file) and leaves the reader closed.
   virtual void Open();
   // Closes the file. The reader can be opened again.
   virtual void Close();

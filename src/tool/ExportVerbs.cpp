@@ -276,8 +276,8 @@ KORVA_VERB({"verify",
 
 KORVA_VERB({"export-db",
             "export-db STORE FILE [--volume N]... [selectors]",
-            "writes one delimited line (quoted, comma-separated fields) per selected sheet of the "
-            "marked volumes to FILE",
+            "writes one delimited line (quoted, comma-separated fields; a quote inside a field "
+            "is doubled) per selected sheet of the marked volumes to FILE",
             WithSelectors({kVolumeOption}),
             RunExportDb});
 

@@ -92,18 +92,19 @@ int RunSheets(const Args& args, VerbContext& vc) {
     std::vector<TSheetLine> items;
     try {
       if (list.Load() < 0) {
-        vc.err << "korvatool sheets: volume " << i << " (" << OutputText(volumeLine, raw)
-               << "): " << OutputText(list.LoadFault(), raw) << "; the sheets read before are listed\n";
+        vc.err << "korvatool sheets: volume " << i << " (" << OutputText(volumeLine, raw, vc.errIsTerminal)
+               << "): " << OutputText(list.LoadFault(), raw, vc.errIsTerminal)
+               << "; the sheets read before are listed\n";
         rc = kExitFindings;
       }
       TAuxList<T5Entry> issuers;
       TAuxList<T6Entry> dockets;
       list.FillList(items, std::make_shared<const std::string>(list.VolumeTitle()), issuers, dockets);
     } catch (const EKorvaError& e) {  // EListNotAdded, EUnzipError
-      vc.err << "korvatool sheets: volume " << i << ": " << OutputText(e.what(), raw) << "\n";
+      vc.err << "korvatool sheets: volume " << i << ": " << OutputText(e.what(), raw, vc.errIsTerminal) << "\n";
       rc = kExitFindings;
     } catch (const EConvertError& e) {  // a packed date the selectors cannot read
-      vc.err << "korvatool sheets: volume " << i << ": " << OutputText(e.what(), raw) << "\n";
+      vc.err << "korvatool sheets: volume " << i << ": " << OutputText(e.what(), raw, vc.errIsTerminal) << "\n";
       rc = kExitFindings;
       continue;
     }

@@ -85,10 +85,13 @@ std::unique_ptr<TFileCluster> OpenStoreArg(VerbEnvironment& env, const std::stri
   return store;
 }
 
-std::string OutputText(const std::string& text, bool raw) { return raw ? text : Win1252ToUtf8(text); }
+std::string OutputText(const std::string& text, bool raw, bool toTerminal) {
+  if (raw) return text;
+  return Win1252ToUtf8(toTerminal ? VisibleControls(text) : text);
+}
 
 void PrintLine(VerbContext& vc, const std::string& text, bool raw) {
-  vc.out << OutputText(text, raw) << "\n";
+  vc.out << OutputText(text, raw, vc.outIsTerminal) << "\n";
 }
 
 }  // namespace korva::tool

@@ -59,9 +59,11 @@ std::unique_ptr<TFileCluster> OpenStoreArg(VerbEnvironment& env, const std::stri
                                            VerbContext& vc);
 
 // Store text for the terminal: Windows-1252 converted to UTF-8, or the bytes as stored when raw.
-std::string OutputText(const std::string& text, bool raw);
+// Going to a terminal (toTerminal) and not raw, its control bytes are first written as visible
+// escapes ("\x1b", VisibleControls), so stored text cannot drive the terminal; --raw keeps them.
+std::string OutputText(const std::string& text, bool raw, bool toTerminal = false);
 
-// Writes text (OutputText) and a "\n" to vc.out.
+// Writes text (OutputText, escaped when vc.out is a terminal) and a "\n" to vc.out.
 void PrintLine(VerbContext& vc, const std::string& text, bool raw);
 
 }  // namespace korva::tool

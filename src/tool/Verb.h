@@ -53,6 +53,8 @@ class UsageError : public std::runtime_error {
 struct VerbContext {
   std::ostream& out;  // standard output
   std::ostream& err;  // standard error
+  bool outIsTerminal = false;  // standard output is a terminal (store text is shown escaped)
+  bool errIsTerminal = false;  // standard error is a terminal
 };
 
 struct VerbInfo {

@@ -335,15 +335,29 @@ TEST_F(RunsTest, ScanRunMarksAllListsAndStops) {
   EXPECT_EQ(scanner->ShowList.size(), 2u);
 }
 
+// A code with nothing left once the characters a batch file cannot carry are out (a blank code
+// too) gives no line and no mark; writing the file says so.
 TEST_F(RunsTest, ArchiveBatchLinesQuoteAndRunNothing) {
   Build();
+  volumes_.Object(IndexOf("Delta"))->Entry.SetCompanyCode("%&|\x1b");
   volumes_.MarkAll();
-  const std::vector<std::string> lines = ArchiveBatchLines(volumes_, {"222   ", "999   ", "1&1"});
+  std::vector<std::string> leftOut;
+  const std::vector<std::string> lines =
+      ArchiveBatchLines(volumes_, {"222   ", "999   ", "1&1", "%&|\x1b", "      "}, &leftOut);
   EXPECT_EQ(lines, (std::vector<std::string>{"call Razevi \"222\" \"Beta  Co  PATH x\"",
                                              "call Razevi \"999\" \"\"",
                                              "call Razevi \"11\" \"\""}));
+  EXPECT_EQ(leftOut, (std::vector<std::string>{"%&|\x1b", "      "}));
   EXPECT_EQ(volumes_.MarkedCount(), 1);
   EXPECT_TRUE(volumes_.Marked(IndexOf("Beta")));
+
+  ctx.prompter.ExpectFile(std::string("C:\\ZIPPEM.BAT"));
+  ASSERT_TRUE(WriteArchiveBatch(ctx.App(), volumes_, {"%&|\x1b", "222   "}));
+  EXPECT_EQ(ctx.Read("C:\\ZIPPEM.BAT"), "call Razevi \"222\" \"Beta  Co  PATH x\"\r\n");
+  EXPECT_EQ(ctx.prompter.Texts(),
+            (std::vector<std::string>{
+                "Company code \"%&|\\x1b\" is left out of the batch file: none of its characters can stand there",
+                "Saved to C:\\ZIPPEM.BAT"}));
 }
 
 }  // namespace

@@ -73,42 +73,39 @@ class FileprntTest : public ContextTest {
   TSheetListBuffer window_;
 };
 
-TEST_F(FileprntTest, CompanyMetAgainAsksAndYesAppends) {
-  ctx.prompter.Expect(MessageKind::Confirmation, "Add to existing file", Buttons::YesNoCancel, Answer::Yes);
-  EXPECT_EQ(Print(AlphaBetaAlpha()), 3);
-
-  EXPECT_EQ(ctx.Read("C:\\OUT\\AAA.PRN"), AlphaFirstPart() + AlphaSecondPart());
-  // Trailing empty lines of the text are dropped.
-  EXPECT_EQ(ctx.Read("C:\\OUT\\BBB.PRN"),
-            "Beta Gas: ZELD Gas Tariff\r\nOriginal Sheet No. 1 :  Effective\r\n\r\nbeta one\r\n\f\r\n");
-}
-
+// A company met again (Alpha, Beta, Alpha) goes on in the file the run wrote itself, whatever
+// the flags and without a question; only a file from before the run is asked about or replaced.
 TEST_F(FileprntTest, ExistingFileRules) {
   struct Case {
     const char* name;
-    bool replace, add;
-    std::vector<Answer> answers;  // to "Add to existing file": the old file, then the run's own
+    bool oldFile, replace, add;
+    std::vector<Answer> answers;  // to "Add to existing file" (only ever about the old file)
     std::string expected;         // AAA.PRN afterwards
   };
   const std::string old = "old\r\n";
   const std::string both = AlphaFirstPart() + AlphaSecondPart();
   const std::vector<Case> cases = {
-      // The file from before the run is replaced; the part the run wrote itself is kept.
-      {"replace", true, false, {}, both},
-      {"add", false, true, {}, old + both},
-      {"ask: keep the old file, replace on return", false, false, {Answer::Yes, Answer::No},
-       AlphaSecondPart()},
-      {"ask: replace the old file, append on return", false, false, {Answer::No, Answer::Yes}, both},
+      {"no old file", false, false, false, {}, both},
+      {"no old file, replace", false, true, false, {}, both},
+      {"no old file, add", false, false, true, {}, both},
+      {"replace", true, true, false, {}, both},
+      {"add", true, false, true, {}, old + both},
+      {"ask: Yes keeps the old file", true, false, false, {Answer::Yes}, old + both},
+      {"ask: No replaces the old file", true, false, false, {Answer::No}, both},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(ctx.Native("C:\\OUT"));
-    ctx.Write("C:\\OUT\\AAA.PRN", old);
+    ctx.fs.CreateDirs("C:\\OUT");
+    if (c.oldFile) ctx.Write("C:\\OUT\\AAA.PRN", old);
     ctx.App().shell.ReplaceExisting = c.replace;
     ctx.App().shell.AddToExisting = c.add;
-    for (Answer a : c.answers) ctx.prompter.Expect("Add to existing file", a);
-    Print(AlphaBetaAlpha());
+    for (Answer a : c.answers)
+      ctx.prompter.Expect(MessageKind::Confirmation, "Add to existing file", Buttons::YesNoCancel, a);
+    EXPECT_EQ(Print(AlphaBetaAlpha()), 3);
     EXPECT_EQ(ctx.Read("C:\\OUT\\AAA.PRN"), c.expected);
+    EXPECT_EQ(ctx.Read("C:\\OUT\\BBB.PRN"),
+              "Beta Gas: ZELD Gas Tariff\r\nOriginal Sheet No. 1 :  Effective\r\n\r\nbeta one\r\n\f\r\n");
     EXPECT_TRUE(ctx.prompter.ScriptDone());
   }
 }
@@ -121,12 +118,13 @@ TEST_F(FileprntTest, CancelLeavesTheFileUnopenedAndTheNextWriteFails) {
 }
 
 TEST_F(FileprntTest, FileNamesFromCodesStayInTheOutputDirectory) {
+  // A blank code (spaces, NUL bytes) gets a visible stand-in, not the hidden ".PRN".
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"../X", "___X"}, {"A\\B:C", "A_B_C"}, {"..", "__"}, {std::string("A\x01") + "B", "A_B"},
-      {"000123", "000123"}};
+      {"000123", "000123"}, {"", "_blank_"}, {"   ", "_blank_"}, {std::string(6, '\0'), "_blank_"}};
   for (const auto& [code, name] : cases) {
-    EXPECT_EQ(SafeFileName(code), name) << code;
-    EXPECT_TRUE(IsSafePathComponent(SafeFileName(code) + ".PRN")) << code;
+    EXPECT_EQ(CompanyFileStem(code), name) << code;
+    EXPECT_TRUE(IsSafePathComponent(CompanyFileStem(code) + ".PRN")) << code;
   }
 
   // A sheet of a volume whose code climbs out of the directory writes inside it.
@@ -135,6 +133,24 @@ TEST_F(FileprntTest, FileNamesFromCodesStayInTheOutputDirectory) {
   PrintSheetsToFile(ctx.App(), store_.Store(), "C:\\OUT", {sheets[0]});
   EXPECT_TRUE(NativeExists(ctx.Native("C:\\OUT\\___X.PRN")));
   EXPECT_EQ(NativeList(ctx.Native("C:\\")), (std::vector<std::string>{"OUT", "STORE"}));
+
+  // Blank codes in the store: the .PRN file and the HTML pages have visible names.
+  std::filesystem::remove_all(ctx.Native("C:\\OUT"));
+  ctx.fs.CreateDirs("C:\\OUT");
+  sheets[0]->Volume->Entry.SetCompanyCode(std::string(6, '\0'));
+  PrintSheetsToFile(ctx.App(), store_.Store(), "C:\\OUT", {sheets[0]});
+  EXPECT_EQ(NativeList(ctx.Native("C:\\OUT")), std::vector<std::string>{"_blank_.PRN"});
+  std::filesystem::remove_all(ctx.Native("C:\\OUT"));
+  ctx.fs.CreateDirs("C:\\OUT");
+  {
+    HTMLPrintThing html(ctx.App(), store_.Store(), "C:\\OUT");
+    store_.Store().SetCurrentIndex(0);
+    html.WriteVolume(sheets[0]->Volume);
+    html.Finish();
+  }
+  for (const auto& name : NativeList(ctx.Native("C:\\OUT"))) EXPECT_NE(name[0], '.') << name;
+  EXPECT_TRUE(NativeExists(ctx.Native("C:\\OUT\\_blank_.HTM")));
+  EXPECT_TRUE(NativeExists(ctx.Native("C:\\OUT\\_blank_0.HTM")));
 }
 
 TEST_F(FileprntTest, TextBlockForms) {
@@ -239,9 +255,60 @@ class DelimitedLineTest : public ContextTest {
 TEST_F(DelimitedLineTest, FieldsInOrder) {
   const SheetPtr sheet = MakeSheet("RP95-12-000", Packed(1998, 4, 1), 0);
   EXPECT_EQ(DelimitedLine(VolumeLine(), "Second Revised Sheet No. 12A", *sheet, ctx.intl),
-            "\"Alpha \"Big\" Pipeline\",\"Second Vol 1\",\"3/2/1998\",\"12A     \",7,"
+            "\"Alpha \"\"Big\"\" Pipeline\",\"Second Vol 1\",\"3/2/1998\",\"12A     \",7,"
             "\"Second Revised Sheet No. 12A\",\"Y\",\"1/15/1998\",\"Pending\",\"4/1/1998\","
             "\"Not supplied\",\"RP95- 12-000\"");
+}
+
+// The fields of a delimited line read back as a comma-separated reader reads them: a field in
+// quotes ends at a lone quote, "" stands for one quote.
+std::vector<std::string> ParseCsvLine(const std::string& line) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quoted) {
+      if (c != '"') fields.back() += c;
+      else if (i + 1 < line.size() && line[i + 1] == '"') fields.back() += line[++i];
+      else quoted = false;
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      fields.emplace_back();
+    } else {
+      fields.back() += c;
+    }
+  }
+  return fields;
+}
+
+// Quotes in the texts a line carries (company name, list line, docket) are doubled: every line
+// reads back as its twelve fields with the texts as stored.
+TEST_F(DelimitedLineTest, QuotesInsideFieldsAreDoubled) {
+  const struct {
+    std::string company, listLine, docket;
+  } cases[] = {
+      {"Alpha\",\"Beta\",\"Gamma", "Sheet No. 1", "RP95-12-000"},
+      {"\"Quoted\"", "Sheet \"\" 2", "RP\"95"},
+      {"Ends in a quote\"", "\",", "\""},
+      {"Plain Pipeline", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.company);
+    PrimeSpec p;
+    p.companyName = c.company;
+    p.volId = "1";
+    PrimeObject object(p.Entry(), nullptr);
+    const SheetPtr sheet = MakeSheet(c.docket, 0, 0);
+    const std::string line = DelimitedLine(object.VolumeLine(), c.listLine, *sheet, ctx.intl);
+    const std::vector<std::string> fields = ParseCsvLine(line);
+    ASSERT_EQ(fields.size(), 12u) << line;
+    EXPECT_EQ(fields[0], c.company);
+    EXPECT_EQ(fields[4], "7");
+    EXPECT_EQ(fields[5], c.listLine);
+    EXPECT_EQ(fields[11], TrimLeadingZeros(sheet->CurrentDocket()->DocketTxt));
+    if (c.docket.find('"') != std::string::npos) EXPECT_NE(fields[11].find('"'), std::string::npos);
+  }
 }
 
 TEST_F(DelimitedLineTest, DocketAndDateFields) {

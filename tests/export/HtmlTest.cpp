@@ -198,14 +198,28 @@ TEST_F(HtmlTest, CompanyMetAgainGoesOnWithNewPages) {
     v.dockets = {Docket(std::string("RP-") + name)};
     v.Sheet("1", {std::string("Original Sheet No. 1 of ") + name}).docket = 0;
   }
-  ctx.prompter.Expect("Add to existing file", Answer::Yes);  // 111.HTM, written earlier
-  const Site site = WriteAll();
-  EXPECT_EQ(site.count("1110.HTM") + site.count("1111.HTM") + site.count("K110.HTM") +
-                site.count("K111.HTM"),
-            4u);
-  EXPECT_EQ(BrokenLinks(site), std::vector<std::string>{});
-  EXPECT_EQ(UnpairedRows(site), std::vector<std::string>{});
-  EXPECT_NE(site.at("K111.HTM").find("Original Sheet No. 1 Of Gamma"), std::string::npos);
+  // 111.HTM, written earlier in the run, is extended without a question whatever the flags.
+  const struct {
+    bool replace, add;
+  } flags[] = {{false, false}, {true, false}, {false, true}};
+  for (const auto& f : flags) {
+    SCOPED_TRACE(testing::Message() << "replace " << f.replace << ", add " << f.add);
+    std::filesystem::remove_all(ctx.Native(kOut));
+    ctx.fs.CreateDirs(kOut);
+    ctx.App().shell.ReplaceExisting = f.replace;
+    ctx.App().shell.AddToExisting = f.add;
+    const Site site = WriteAll();
+    EXPECT_EQ(site.count("1110.HTM") + site.count("1111.HTM") + site.count("K110.HTM") +
+                  site.count("K111.HTM"),
+              4u);
+    EXPECT_EQ(BrokenLinks(site), std::vector<std::string>{});
+    EXPECT_EQ(UnpairedRows(site), std::vector<std::string>{});
+    EXPECT_NE(site.at("K111.HTM").find("Original Sheet No. 1 Of Gamma"), std::string::npos);
+    EXPECT_EQ(Count(site.at("111.HTM"), "<HTML>"), 2);  // both parts of the company page
+    const std::string& master = site.at("tariffs.htm");
+    EXPECT_EQ(master.substr(master.size() - 24), "</UL>\r\n</BODY> </HTML>\r\n");
+    EXPECT_TRUE(ctx.prompter.ScriptDone());
+  }
 }
 
 TEST_F(HtmlTest, VolumeWithoutSelectedSheetWritesNothing) {

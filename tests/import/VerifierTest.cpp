@@ -44,14 +44,36 @@ TEST_F(VerifierTest, ReadsEachCompanyOnceWithItsFirstCode) {
   EXPECT_EQ(ctx.prompter.Texts(), std::vector<std::string>{"** Bad Company ID **"});
 }
 
+// Bad codes and a partial last record count alike: the fifth error ends the reading.
 TEST_F(VerifierTest, TheFifthBadRecordEndsTheReading) {
-  WriteVerifier({{"ALPHA GAS CO", "000001"}, {"B1", "x"}, {"B2", "x"}, {"B3", "x"}, {"B4", "x"}, {"B5", "x"},
-                 {"LATE GAS CO", "000002"}});
-  TVerifyDlg dlg(ctx.App(), view);
-  dlg.FormCreate(TVerifyDlg::kDefaultVerifierDir);
-  EXPECT_EQ(Companies(dlg), (std::vector<std::pair<std::string, int32_t>>{{"Alpha Gas Co", 1}}));
-  ASSERT_EQ(ctx.prompter.Texts().size(), 6u);
-  EXPECT_EQ(ctx.prompter.Texts().back(), "Verifier File C:\\ZIP\\ZPRIME is useless, verification is off");
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> companies;
+    size_t cut;  // bytes cut off the end of the file
+  } cases[] = {
+      {"five bad codes",
+       {{"ALPHA GAS CO", "000001"}, {"B1", "x"}, {"B2", "x"}, {"B3", "x"}, {"B4", "x"}, {"B5", "x"},
+        {"LATE GAS CO", "000002"}},
+       0},
+      {"four bad codes and a partial record",
+       {{"ALPHA GAS CO", "000001"}, {"B1", "x"}, {"B2", "x"}, {"B3", "x"}, {"B4", "x"}, {"LATE GAS CO", "000002"}},
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ctx.prompter.ClearRecord();
+    WriteVerifier(c.companies);
+    if (c.cut > 0) {
+      const std::string bytes = ctx.Read("C:\\ZIP\\ZPRIME");
+      ctx.Write("C:\\ZIP\\ZPRIME", bytes.substr(0, bytes.size() - c.cut));
+    }
+    TVerifyDlg dlg(ctx.App(), view);
+    dlg.FormCreate(TVerifyDlg::kDefaultVerifierDir);
+    EXPECT_EQ(Companies(dlg), (std::vector<std::pair<std::string, int32_t>>{{"Alpha Gas Co", 1}}));
+    ASSERT_EQ(ctx.prompter.Texts().size(), 6u);
+    if (c.cut > 0) EXPECT_EQ(ctx.prompter.Texts()[4], "Error reading verifier prime file record");
+    EXPECT_EQ(ctx.prompter.Texts().back(), "Verifier File C:\\ZIP\\ZPRIME is useless, verification is off");
+  }
 }
 
 TEST_F(VerifierTest, WithoutAVerifierFileEveryCompanyIsAsked) {
@@ -75,7 +97,8 @@ TEST_F(VerifierTest, TheVerifierDirectoryIsLookedInFirstThenTheUsualPlaces) {
     EXPECT_EQ(dlg.VerifierPath, "C:\\ZIP\\ZPRIME");
     EXPECT_EQ(dlg.CompanyCount(), 1);
   }
-  // A verifier in the named directory wins; its cut-off last record is not a company.
+  // A verifier in the named directory wins; its cut-off last record is not a company but a read
+  // error of the file.
   StoreBuilder b(true);
   PrimeSpec p;
   p.companyName = "OWN GAS CO";
@@ -89,7 +112,7 @@ TEST_F(VerifierTest, TheVerifierDirectoryIsLookedInFirstThenTheUsualPlaces) {
   dlg.FormCreate("L:\\V\\");
   EXPECT_EQ(dlg.VerifierPath, "L:\\V\\ZPRIME");
   EXPECT_EQ(Companies(dlg), (std::vector<std::pair<std::string, int32_t>>{{"Own Gas Co", 1}}));
-  EXPECT_TRUE(ctx.prompter.Texts().empty());
+  EXPECT_EQ(ctx.prompter.Texts(), std::vector<std::string>{"Error reading verifier prime file record"});
 }
 
 TEST_F(VerifierTest, ACompanyChosenInTheDialogGivesTheEntryItsNameAndCode) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 
 #include "platform/DosFs.h"
 #include "platform/Errors.h"
+#include "platform/TextLines.h"
 #include "support/TestSupport.h"
 
 namespace korva {
@@ -346,17 +348,87 @@ TEST_F(DosFsTest, AFullDiskIsCode101) {
   // /dev/full refuses every write with ENOSPC.
   ASSERT_TRUE(NativeExists("/dev/full"));
   TypedFile f(ctx.fs, 58);
-  f.Open("/dev/full");
+  f.Create("/dev/full");
   uint8_t rec[58] = {};
   EXPECT_EQ(IoCode([&] { f.Write(0, rec); }), EInOutError::kDiskFull);
   ByteFile b(ctx.fs);
-  b.Open("/dev/full");
+  b.Create("/dev/full");
   EXPECT_EQ(IoCode([&] { b.Append(rec, sizeof rec); }), EInOutError::kDiskFull);
 
   struct Case {
     int err, code;
   } cases[] = {{ENOSPC, 101}, {EDQUOT, 101}, {ENOENT, 2}, {ENOTDIR, 3}, {EACCES, 5}, {EROFS, 5}, {EISDIR, 5}};
   for (const auto& c : cases) EXPECT_EQ(IoCodeFromErrno(c.err), c.code) << std::strerror(c.err);
+}
+
+// Existing files opened to be read or written into must be regular files: a FIFO (which would
+// make the open or the first read wait for ever) and a device are refused at once, naming the
+// file. Creating a file refuses a FIFO too, but takes a character device named for output.
+TEST_F(DosFsTest, FilesThatAreNotRegularFilesAreRefused) {
+  ASSERT_EQ(::mkfifo(L("TARHDR").c_str(), 0600), 0);
+  ASSERT_TRUE(NativeExists("/dev/zero"));
+  const struct {
+    const char* name;
+    std::string path;
+    std::function<void(const std::string&)> open;
+    bool refused;
+  } cases[] = {
+      {"typed file, FIFO", "L:\\TARHDR", [&](const std::string& p) { TypedFile(ctx.fs, 58).Open(p); }, true},
+      {"typed file read-only, FIFO", "L:\\tarhdr",
+       [&](const std::string& p) { TypedFile(ctx.fs, 58).OpenReadOnly(p); }, true},
+      {"byte file read/write, FIFO", "L:\\TARHDR", [&](const std::string& p) { ByteFile(ctx.fs).OpenReadWrite(p); },
+       true},
+      {"text lines, FIFO", "L:\\TARHDR", [&](const std::string& p) { TextLineReader(ctx.fs, p); }, true},
+      {"text lines, /dev/zero", "/dev/zero", [&](const std::string& p) { TextLineReader(ctx.fs, p); }, true},
+      {"byte file, /dev/zero", "/dev/zero", [&](const std::string& p) { ByteFile(ctx.fs).OpenReadOnly(p); }, true},
+      {"created, FIFO", "L:\\TARHDR", [&](const std::string& p) { ByteFile(ctx.fs).Create(p); }, true},
+      {"created, /dev/null", "/dev/null", [&](const std::string& p) { ByteFile(ctx.fs).Create(p); }, false},
+  };
+  for (const auto& c : cases) {
+    std::string message;
+    const int code = IoCode([&] { c.open(c.path); }, &message);
+    if (!c.refused) {
+      EXPECT_EQ(code, 0) << c.name << ": " << message;
+      continue;
+    }
+    EXPECT_EQ(code, EInOutError::kAccessDenied) << c.name;
+    EXPECT_NE(message.find(c.path + ": not a regular file"), std::string::npos) << c.name << ": " << message;
+  }
+}
+
+// A file created or extended for output is never reached through a link under its name (the
+// link's target stays as it was); reading follows links as ever.
+TEST_F(DosFsTest, OutputFilesAreNeverWrittenThroughLinks) {
+  WriteFileBytes(L("target"), "kept");
+  ASSERT_EQ(::symlink(L("target").c_str(), L("Link.PRN").c_str()), 0);
+  ASSERT_EQ(::symlink(L("missing").c_str(), L("Dangling.PRN").c_str()), 0);
+  const struct {
+    const char* name;
+    std::string path;
+    std::function<void(const std::string&)> open;
+    bool refused;
+  } cases[] = {
+      {"created", "L:\\LINK.PRN", [&](const std::string& p) { ByteFile(ctx.fs).Create(p); }, true},
+      {"created, dangling", "L:\\Dangling.PRN", [&](const std::string& p) { TypedFile(ctx.fs, 8).Create(p); }, true},
+      {"extended", "L:\\link.prn", [&](const std::string& p) { ByteFile(ctx.fs).OpenReadWrite(p); }, true},
+      {"text appended", "L:\\Link.PRN", [&](const std::string& p) { TextFileWriter(ctx.fs, p, true).WriteLine("x"); },
+       true},
+      {"read", "L:\\Link.PRN", [&](const std::string& p) { ByteFile(ctx.fs).OpenReadOnly(p); }, false},
+  };
+  for (const auto& c : cases) {
+    std::string message;
+    const int code = IoCode([&] { c.open(c.path); }, &message);
+    if (c.refused) {
+      EXPECT_EQ(code, EInOutError::kAccessDenied) << c.name;
+      EXPECT_NE(message.find(c.path + ": it is a symbolic link"), std::string::npos) << c.name << ": " << message;
+    } else {
+      EXPECT_EQ(code, 0) << c.name << ": " << message;
+    }
+  }
+  EXPECT_EQ(ReadFileBytes(L("target")), "kept");
+  EXPECT_FALSE(NativeExists(L("missing")));
+  EXPECT_TRUE(ctx.fs.IsSymbolicLink("L:\\dangling.prn"));
+  EXPECT_FALSE(ctx.fs.IsSymbolicLink("L:\\TARGET"));
 }
 
 TEST_F(DosFsTest, ByteFileReadsShortAtTheEnd) {

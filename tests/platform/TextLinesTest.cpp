@@ -1,4 +1,7 @@
 // Reading lines with any of the three line ends, and writing CR LF lines.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -70,6 +73,49 @@ TEST(TextLinesTest, ReadsFilesLargerThanOneBufferWithPairsCutAtTheBorder) {
   ctx.Write("L:\\EDGE.ASC", straddle);
   TextLineReader edge(ctx.fs, "L:\\EDGE.ASC");
   EXPECT_EQ(ReadAll(edge), (Lines{std::string(65535, 'x'), "next"}));
+}
+
+// Lines longer than the limit are cut as they stream past: what the reader holds stays one read
+// chunk (and the CR kept for a pair across a border) however long the line, and the lines after
+// a cut one come out whole. The files are head, `zeros` NUL bytes (a hole in the file, so a
+// 10^8-byte line costs no disk), then tail.
+TEST(TextLinesTest, LongLinesAreCutAsTheyStream) {
+  test::TestContext ctx;
+  const struct {
+    const char* name;
+    std::string head;
+    int64_t zeros;
+    std::string tail;
+    size_t limit;
+    Lines lines;
+  } cases[] = {
+      {"a 10^8-byte line, then another", "A", 99999999, "\r\nnext\r\n", 255,
+       {"A" + std::string(254, '\0'), "next"}},
+      {"10^8 bytes without a line end", "", 100000000, "", 255, {std::string(255, '\0')}},
+      {"a cut line whose CR ends a read", std::string(65535, 'x') + "\r\nnext\r\n", 0, "", 255,
+       {std::string(255, 'x'), "next"}},
+      {"lines at and under the limit", "abcde\r\nabcdefgh\nij\r", 0, "", 5, {"abcde", "abcde", "ij"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string native = ctx.Native("L:\\LONG.ASC");
+    test::WriteFileBytes(native, c.head);
+    std::filesystem::resize_file(native, c.head.size() + static_cast<uintmax_t>(c.zeros));
+    std::ofstream(native, std::ios::binary | std::ios::app) << c.tail;
+
+    TextLineReader reader(ctx.fs, "L:\\LONG.ASC", c.limit);
+    Lines lines;
+    size_t held = 0;
+    for (std::string line; reader.ReadLine(line);) {
+      lines.push_back(line);
+      held = std::max(held, reader.BufferCapacity());
+    }
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_LE(held, 2 * TextLineReader::kReadChunk + 1);
+
+    TextLineReader inMemory(c.head + c.tail, c.limit);
+    if (c.zeros == 0) EXPECT_EQ(ReadAll(inMemory), c.lines);
+  }
 }
 
 TEST(TextLinesTest, WritesEveryLineWithCrLf) {

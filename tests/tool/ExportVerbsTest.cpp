@@ -77,6 +77,28 @@ TEST_F(ExportVerbsTest, ExportsWriteTheirFiles) {
   EXPECT_EQ(Tool({"export-html", Store(), Out("web"), "--replace", "--add"}).exitCode, 2);
 }
 
+// Two companies of one code that are not next to each other in the volume list: the run goes on
+// in the files it wrote itself and finishes without a question.
+TEST(ExportVerbsSharedCodeTest, CompanyCodeMetTwiceFinishesTheRun) {
+  TestContext ctx;
+  ExportStore store;
+  store.Volume("Alpha", "000310").Sheet("1", {"Original Sheet No. 1"});
+  store.Volume("Beta", "000222").Sheet("1", {"Original Sheet No. 1"});
+  store.Volume("Gamma", "000310").Sheet("1", {"Original Sheet No. 1"});
+  store.Open(ctx);
+  const std::string dir = ctx.Native(ExportStore::kDir);
+  const ToolRun html = Tool({"export-html", dir, ctx.temp / "web"});
+  EXPECT_EQ(html.exitCode, 0);
+  const std::string master = ReadFileBytes(ctx.temp / "web/tariffs.htm");
+  EXPECT_EQ(master.substr(master.size() - 24), "</UL>\r\n</BODY> </HTML>\r\n");
+  const ToolRun prn = Tool({"print-to-file", dir, ctx.temp / "prn"});
+  EXPECT_EQ(prn.exitCode, 0);
+  EXPECT_EQ(prn.out, "3 Sheets printed\n");
+  EXPECT_EQ(NativeList(ctx.temp / "prn"), (std::vector<std::string>{"000222.PRN", "000310.PRN"}));
+  const std::string shared = ReadFileBytes(ctx.temp / "prn/000310.PRN");
+  EXPECT_TRUE(shared.rfind("Alpha", 0) == 0 && shared.find("Gamma") != std::string::npos) << shared;
+}
+
 TEST_F(ExportVerbsTest, ScanListsAndWritesTheBatchFile) {
   const ToolRun r = Tool({"scan", Store(), "--since", "2/1/1998", "--batch", Out("ZIPPEM.Bat")});
   EXPECT_EQ(r.exitCode, 0);
