@@ -23,8 +23,17 @@ namespace {
 
 inline constexpr char kSheetNoZero[] = "       0";  // the key of sheet number 0
 
-
 }  // namespace
+
+std::string DroppedSheetName(const TSheet& sheet, const std::string& title) {
+  std::string name = "sheet " + TrimBoth(sheet.SheetNoText()) + " revision " +
+                     std::to_string(sheet.Body.RevNo()) + " (HDR record " +
+                     std::to_string(sheet.Position) + ")";
+  // A title that could not be read falls back to the sheet number, which is named already.
+  const std::string t = TrimBoth(title);
+  if (!t.empty() && t != TrimBoth(sheet.SheetNoText())) name += " \"" + t + "\"";
+  return name;
+}
 
 TCopyHdrObject::TCopyHdrObject(AppContext& ctx, const HdrRecord& volumeRecord, TFileCluster& store,
                                SheetItems& sheetList, TCopyErrors* errors, TCopyProgress* progress)
@@ -129,6 +138,37 @@ void TCopyHdrObject::WriteSheets() {
   }
 }
 
+const uint8_t* TCopyHdrObject::SourceBlocks(const TSheet& sheet, std::string& reason) {
+  const int32_t position = sheet.Body.TextPos();
+  const int index = sheet.Body.BlockIndex();
+  const int count = sheet.Body.BlockCount();
+  if (SourceText == nullptr || !SourceText->IsOpen()) {
+    reason = "the FROM store's text file cannot be read";
+    return nullptr;
+  }
+  if (count < 1 || count > kMaxChunkBlocks) {
+    // The block count comes from the sheet record: every sheet has 1 to 100 blocks.
+    reason = "its block count is " + std::to_string(count) + ", not 1 to " +
+             std::to_string(kMaxChunkBlocks);
+    return nullptr;
+  }
+  const std::string where = SourceText->Compressed()
+                                ? "the chunk at byte " + std::to_string(position) + ", block " +
+                                      std::to_string(index)
+                                : "block " + std::to_string(position);
+  try {
+    if (const uint8_t* blocks = SourceText->SheetBlocks(position, index, count)) return blocks;
+    reason = "its " + std::to_string(count) + " text blocks at " + where +
+             " cannot be read from the FROM store's text file";
+  } catch (const EUnzipError& e) {
+    reason = std::string(e.what()) + " (" + where + ")";
+  } catch (const EmptyBufError& e) {
+    reason = std::string(e.what()) + ": its text at " + where +
+             " lies past the end of the FROM store's text file";
+  }
+  return nullptr;
+}
+
 void TCopyHdrObject::CopyTexts() {
   sheetList_.Clear();
   if (!Store.OpenDataBuffer()) throw EAbort();  // the store has said why
@@ -141,17 +181,9 @@ void TCopyHdrObject::CopyTexts() {
     if (removed_[i]) continue;
     CopyItem& item = copySheets_[i];
     TSheet& sheet = *item.sheet;
-    const uint8_t* blocks = nullptr;
     const int count = sheet.Body.BlockCount();
-    if (SourceText != nullptr && count >= 1 && count <= kMaxChunkBlocks) {
-      try {
-        blocks = SourceText->SheetBlocks(sheet.Body.TextPos(), sheet.Body.BlockIndex(), count);
-      } catch (const EUnzipError& e) {
-        ctx_.prompter.Message(e.what());
-      } catch (const EmptyBufError& e) {
-        ctx_.prompter.Message(e.what());
-      }
-    }
+    std::string reason;
+    const uint8_t* blocks = SourceBlocks(sheet, reason);
     bool copied = false;
     TextLocation where;
     if (blocks != nullptr) {
@@ -169,8 +201,8 @@ void TCopyHdrObject::CopyTexts() {
     ctx_.prompter.pump();
     if (!copied) {
       // Without its text the sheet would point at nothing in this store: it is not copied.
+      Dropped.push_back({DroppedSheetName(sheet, item.identifier), reason});
       RemoveItem(i);
-      ++Dropped;
       continue;
     }
     sheet.Body.SetTextPos(where.TextPos);

@@ -177,6 +177,10 @@ class CopyModeRun : public TModeRun, private TCopyErrorsHost {
     ports.sheetItems = &form.Items();
     ports.report = this;
     ports.enterBrowse = [&shell] { shell.EnterMode(kModeBrowse); };
+    // What the run left out is shown at its end, volume by volume and sheet by sheet.
+    ports.showFailures = [&shell](const std::vector<std::string>& lines) {
+      shell.ShowTextWindow(kCopyFailuresCaption, lines);
+    };
     run_ = std::make_unique<CopyRun>(windows, std::move(ports));
   }
   bool Prepare(TFromDisplay& window) override {

@@ -64,6 +64,7 @@ bool THdrList::DocketTest(const DocketBody& body) {
 int32_t THdrList::Load() {
   endPosition_ = -1;
   loadFault_.clear();
+  endedAtFileEnd_ = false;
   if (store_ == nullptr) return -1;
   TFileCluster& store = *store_;
   Services& ctx = store.Context();
@@ -141,6 +142,7 @@ int32_t THdrList::Load() {
   }
   if (!walker.EndedByEndRecord()) {
     loadFault_ = "the chain ends at the end of the HDR file without an end record";
+    endedAtFileEnd_ = true;
     return -1;
   }
   endPosition_ = walker.EndRecord();

@@ -117,6 +117,9 @@ class THdrList {
   // Why the last Load ended badly (a damaged chain, an I/O error, no end record); empty after a
   // sound load.
   const std::string& LoadFault() const { return loadFault_; }
+  // The last Load read the chain to the end of the HDR file and found no end record there: every
+  // record of the chain was read once, so the sheets kept are whole, only the end is missing.
+  bool LoadEndedAtFileEnd() const { return endedAtFileEnd_; }
   TAuxList<T5Entry>& IssuerEntries() { return issuers_; }
   TAuxList<T6Entry>& DocketEntries() { return dockets_; }
 
@@ -142,6 +145,7 @@ class THdrList {
   TAuxList<T6Entry> dockets_;            // every docket entry kept during load
   int32_t endPosition_ = -1;             // end record that ended the load, or -1
   std::string loadFault_;                // why the last load ended badly, or empty
+  bool endedAtFileEnd_ = false;          // the last load ran into the end of the file
   std::vector<std::pair<std::string, Group>> groups_;  // by key, AnsiCompareText order
   std::map<const TSheet*, std::pair<SheetPtr, std::string>> titles_;  // title lines read so far
   std::set<int32_t> rejectedDockets_;  // docket records that failed DocketTest during load

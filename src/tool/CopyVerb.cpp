@@ -137,9 +137,9 @@ int RunCopy(const Args& args, VerbContext& vc) {
     RunCurrentMode(windows, run, stopRun);
 
     for (const auto& line : run.CopyLog) PrintLine(vc, line, raw);
-    for (const auto& f : run.Failures)
-      vc.err << "korvatool copy: not copied: " << OutputText(TrimRight(f.line), raw) << ": "
-             << OutputText(f.reason, raw) << "\n";
+    // Every volume and every sheet the copy left out is named, with why.
+    for (const auto& line : run.FailureLines())
+      vc.err << "korvatool copy: " << OutputText(line, raw) << "\n";
     if (!run.LogWritten()) return kExitCannotOpen;
     return run.Failures.empty() ? kExitDone : kExitFindings;
   } catch (const EUnansweredQuestion& e) {
