@@ -227,6 +227,8 @@ class HtmlRun : public ModeRun {
   HTMLPrintThing* HtmlWriter() const { return writer_.get(); }
   const std::string& OutputDirectory() const { return outputDirectory_; }
   bool Failed() const { return failed_; }
+  // The failure that ended the run was the store's text, which could not be read (Failed too).
+  bool Damaged() const { return damaged_; }
 
  private:
   // Says message and ends the run.
@@ -237,7 +239,8 @@ class HtmlRun : public ModeRun {
   THTMLDockets* dockets_;  // the docket form, or none
   std::string outputDirectory_;
   std::unique_ptr<HTMLPrintThing> writer_;
-  bool failed_ = false;  // a failure has ended the run
+  bool failed_ = false;   // a failure has ended the run
+  bool damaged_ = false;  // it was text that cannot be read
 };
 
 // ---- Delete volumes -----------------------------------------------------------------------------
@@ -269,8 +272,8 @@ class DeleteVolumesRun : public ModeRun {
 
 // Prepare: nothing to ask. Per volume: the sheet list is emptied and comes to the front, the
 // volume's sheets are listed as in Browse (through the selectors), and MarkSheetsDeleted asks
-// about them; its false (Abort) ends the run, and so does an I/O error writing a sheet record
-// (said with its message). Finish: nothing.
+// about them; its false (Abort) ends the run, and so do an HDR file that cannot be opened for
+// writing and an I/O error writing a sheet record (said with its message). Finish: nothing.
 class DeleteSheetsRun : public ModeRun {
  public:
   explicit DeleteSheetsRun(RunWindows windows) : w_(windows) {}
@@ -278,14 +281,17 @@ class DeleteSheetsRun : public ModeRun {
   VolumeStep DoVolume(int index, const std::string& line,
                       const std::shared_ptr<PrimeObject>& volume) override;
   void Finish() override {}
-  // A sheet record could not be written.
+  // The HDR file could not be opened for writing, or a sheet record could not be written.
   bool Failed() const { return failed_; }
+  // Why: the I/O error's text, which names the file.
+  const std::string& WriteFault() const { return writeFault_; }
 
   int Marked = 0;  // sheets marked Deleted by this run
 
  private:
   RunWindows w_;
-  bool failed_ = false;  // a sheet record could not be written
+  bool failed_ = false;     // the HDR file could not be opened for writing or written
+  std::string writeFault_;  // why, or empty
 };
 
 // ---- The archive batch file ---------------------------------------------------------------------

@@ -170,6 +170,7 @@ void TAddSheets::ReadFiling() {
 }
 
 void TAddSheets::EndRun() {
+  if (store_) DamageMet = store_->DamageMet();
   writer_.reset();
   dupFinder_.reset();
   filingSheet_.reset();
@@ -352,11 +353,16 @@ bool TAddSheets::SetUpVolume() {
       writer_ = std::make_unique<TNewHdrObject>(ctx_, newVolumeRecord_, *store_, sheetList_);
       dupFinder_ = std::make_unique<TDupVerifier>(*store_, store_->CurrentVolume());
       int32_t end = dupFinder_->GetHeaders();
+      // A chain that was not read to an end record has no end to link the filing's segment to:
+      // appended anyway, it would be reached by nothing, or be taken into a chain that runs to
+      // the end of the file.
+      if (end < 0) throw EBadContinuation();
       store_->ReopenHdrForWrite();
-      if (end >= 0) writer_->ExtendVolume(end);
+      writer_->ExtendVolume(end);
     }
   } catch (const EBadContinuation& e) {
     // The stored volume's chain cannot be extended: its records in this filing are left out.
+    logger_.Log(std::string(e.what()) + ": its sheets in this filing are left out");
     ctx_.prompter.Message(e.what());
     writer_.reset();
     dupFinder_.reset();

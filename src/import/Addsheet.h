@@ -29,6 +29,7 @@
 
 #include "import/FilingChecks.h"
 #include "copy/Idverify.h"
+#include "store/Cluster.h"
 #include "store/Records.h"
 
 namespace korva {
@@ -109,6 +110,8 @@ class TAddSheets {
 
   // ---- what the window shows ----
   std::vector<std::string> ErrorBox;  // the error log's lines
+  // The damage the run met in the TO store (TFileCluster::DamageMet), kept when the run ends.
+  std::vector<TFileCluster::DamageNote> DamageMet;
   std::string Caption = kCaption;     // the window caption: the filing's name once it is open
   std::string SaveFileName;           // the save dialog's file name: the filing's, ending ".TXT"
   int ErrorTopIndex = 0;              // the first log line shown (the last 10 stay visible)

@@ -107,6 +107,7 @@ int32_t THdrList::Load() {
   HdrRecord volumeRecord;
   if (store.FindVolumeRecord(volumeRecord) < 0) {
     loadFault_ = "Bad PRIME file entry. Can't find Volume record";
+    store.NoteDamage(*volume_, loadFault_);
     return -1;
   }
   volumeRecord_ = volumeRecord;
@@ -134,15 +135,15 @@ int32_t THdrList::Load() {
     }
   } catch (const EInOutError& e) {
     loadFault_ = e.what();
-    return -1;
   }
-  if (walker.Damaged()) {
-    loadFault_ = walker.Damage();
-    return -1;
-  }
-  if (!walker.EndedByEndRecord()) {
-    loadFault_ = "the chain ends at the end of the HDR file without an end record";
+  if (loadFault_.empty() && walker.Damaged()) loadFault_ = walker.Damage();
+  if (loadFault_.empty() && !walker.EndedByEndRecord()) {
+    loadFault_ = kChainWithoutEnd;
     endedAtFileEnd_ = true;
+  }
+  if (!loadFault_.empty()) {
+    // The sheets read are kept; the store keeps the damage for the run to name.
+    store.NoteDamage(*volume_, loadFault_);
     return -1;
   }
   endPosition_ = walker.EndRecord();
@@ -271,7 +272,12 @@ void THdrList::FillList(std::vector<TSheetLine>& items,
 bool THdrList::CheckTitles(std::vector<std::string>& log) {
   bool ok = true;
   try {
-    Load();
+    // A volume that cannot be read to its end is not a volume whose titles agree: the fault is
+    // its first line, and the sheets read before it are checked.
+    if (Load() < 0) {
+      log.push_back(loadFault_.empty() ? std::string("the volume cannot be read") : loadFault_);
+      ok = false;
+    }
     if (store_ == nullptr) return ok;
     TDataBuffer* reader = store_->DataBuffer();
     const std::vector<SheetPtr> sheets = Sheets();
@@ -434,7 +440,14 @@ bool TRecordListing::Run() {
   Damage.clear();
   if (!volume_ || volume_->Store == nullptr) return false;
   Consumer consumer(*this, *volume_->Store);
-  return volume_->Store->WalkVolume(*volume_, consumer) && Damage.empty();
+  const bool walked = volume_->Store->WalkVolume(*volume_, consumer);
+  // A chain starts with its volume record; CountText is set at the end record, so a chain
+  // without one ran into the end of the file.
+  if (walked && Damage.empty() && (Lines.empty() || Lines.front().line.rfind("0:", 0) != 0))
+    Damage = "Bad PRIME file entry. Can't find Volume record";
+  if (walked && Damage.empty() && CountText.empty())
+    Damage = kChainWithoutEnd;
+  return walked && Damage.empty();
 }
 
 void TRecordListing::Eliminate() {

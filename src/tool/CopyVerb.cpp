@@ -92,7 +92,7 @@ int RunCopy(const Args& args, VerbContext& vc) {
     wanted.insert(n);
   }
 
-  VerbEnvironment env(vc.err);
+  VerbEnvironment env(vc);
   AppContext& ctx = env.Context();
   ApplySelectors(args, ctx.criteria, ctx.intl);
   ctx.shell.RunMode = kModeCopy;

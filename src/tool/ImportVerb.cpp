@@ -61,7 +61,7 @@ int RunImport(const Args& args, VerbContext& vc) {
   if (docket.has_value() != filingDate.has_value())
     throw UsageError("--docket and --filing-date go together");
 
-  VerbEnvironment env;
+  VerbEnvironment env(vc);
   AppContext& ctx = env.Context();
   ctx.shell.RunMode = kModeAddNewFiling;
   if (nearMatch) env.Prompter().SetAnswerStartingWith("Is this a Match?", *nearMatch);
@@ -85,8 +85,13 @@ int RunImport(const Args& args, VerbContext& vc) {
 
   try {
     TAddSheets window(ctx, sheetList, verifyView, docketQuestion, verifierDir);
-    if (!window.ImportFiling(std::move(store), env.Fs().Canonical(args.positional[0])))
-      return kExitCannotOpen;
+    const bool read = window.ImportFiling(std::move(store), env.Fs().Canonical(args.positional[0]));
+    for (const auto& note : window.DamageMet) {
+      vc.err << "korvatool import: " << OutputText(note.line, false) << ": "
+             << OutputText(note.reason, false) << "\n";
+      ++vc.failuresReported;
+    }
+    if (!read) return kExitCannotOpen;
     if (auto log = args.Value("log")) {
       if (!window.SaveErrorLog(env.Fs().Canonical(*log))) return kExitCannotOpen;
     } else {

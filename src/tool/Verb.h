@@ -52,7 +52,14 @@ class UsageError : public std::runtime_error {
 struct VerbContext {
   std::ostream& out;  // standard output
   std::ostream& err;  // standard error
+  // Failures the verb's environments reported on err (damage met in a store, reads and writes
+  // that failed: VerbEnvironment). A verb that met one does not exit 0, nor 3 (FinalExitCode).
+  int failuresReported = 0;
 };
+
+// The exit code of a verb that answered rc: a verb that reported failures exits 1 where it
+// would have said done (0) or that a question had no answer (3); other codes stay.
+int FinalExitCode(int rc, const VerbContext& vc);
 
 struct VerbInfo {
   std::string name;                 // "volumes"

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -268,6 +270,42 @@ TEST_F(ImportTest, SheetsAlreadyInTheVolumeOrInTheInputAreDropped) {
     EXPECT_EQ(volumes[0].sheets[2].issuer, "Jane Roe");
     EXPECT_EQ(volumes[0].sheets[0].text.back(), "one");
     ExpectSound(compressed);
+  }
+}
+
+TEST_F(ImportTest, AVolumeWhoseChainCannotBeExtendedTakesNoSheets) {
+  // The stored volume's chain has no end to link a new segment to: appended anyway, the sheets
+  // would be reached by nothing, or taken into a chain that runs to the end of the file.
+  struct Row {
+    const char* name;
+    std::function<void(std::string& hdr)> damage;
+  };
+  const Row rows[] = {
+      {"no end record", [](std::string& hdr) { hdr.resize(hdr.size() - kHdrRecordSize); }},
+      {"a loop", [](std::string& hdr) {
+         ContinuationRecord c;
+         c.SetContinueAt(0);
+         hdr.replace(hdr.size() - kHdrRecordSize, kHdrRecordSize, std::string(c.bytes.begin(), c.bytes.end()));
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove_all(ctx.Native(storeDir));
+    Import(Plus(OneVolume(), {TF06("031596", "", "", "040196"), TF03("       1", "  0", "ORIGINAL SHEET NO. 1"), "one"}));
+    const std::string hdrPath = storeDir + "TARHDR";
+    std::string hdr = ctx.Read(hdrPath);
+    row.damage(hdr);
+    ctx.Write(hdrPath, hdr);
+    const std::string prime = ctx.Read(storeDir + "PRIME");
+    ctx.prompter.ClearRecord();
+
+    Import(Plus(OneVolume(), {TF06("061596", "", "", "070196"), TF03("       2", "  0", "ORIGINAL SHEET NO. 2"), "two"}));
+
+    EXPECT_EQ(ctx.Read(hdrPath), hdr);
+    EXPECT_EQ(ctx.Read(storeDir + "PRIME"), prime);
+    const Lines texts = ctx.prompter.Texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Bad continuation in Hdr file"), texts.end());
+    EXPECT_EQ(log, Plus(kVolumeHeading, {"   Bad continuation in Hdr file: its sheets in this filing are left out"}));
   }
 }
 
