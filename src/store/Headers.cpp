@@ -205,9 +205,17 @@ void THdrList::AddSheet(const SheetPtr& sheet) {
     groups_.insert(at, {key, Group{sheet}});
     return;
   }
+  // The group stands in CompareFull order, so the sheet's place is found by halving, not by
+  // walking the group: a volume can hold thousands of sheets of one key (sheet numbers past the
+  // 16-bit range all read as 32767), and walking made loading such a volume quadratic.
   Group& group = at->second;
-  size_t i = 0;
-  while (i < group.size() && group[i]->CompareFull(*sheet) == 1) ++i;
+  auto place = [&group](size_t from, auto&& stillBefore) {
+    return static_cast<size_t>(
+        std::partition_point(group.begin() + static_cast<std::ptrdiff_t>(from), group.end(),
+                             stillBefore) -
+        group.begin());
+  };
+  size_t i = place(0, [&sheet](const SheetPtr& g) { return g->CompareFull(*sheet) == 1; });
   if (i < group.size() && group[i]->CompareFull(*sheet) == 0) {
     TDataBuffer* reader = store_->DataOpen() ? ReaderOf(*store_) : nullptr;
     const std::string title = TitleOf(sheet, reader).substr(0, kCompareTitleWidth);
@@ -220,7 +228,8 @@ void THdrList::AddSheet(const SheetPtr& sheet) {
     if (same) {
       ++i;  // a repeated sheet stands right after the sheet it repeats
     } else {
-      while (i < group.size() && group[i]->CompareFull(*sheet) == 0) ++i;
+      // After the sheets it compares equal with.
+      i = place(i, [&sheet](const SheetPtr& g) { return g->CompareFull(*sheet) == 0; });
     }
   }
   group.insert(group.begin() + static_cast<std::ptrdiff_t>(i), sheet);
