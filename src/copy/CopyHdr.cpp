@@ -26,7 +26,8 @@ inline constexpr char kSheetNoZero[] = "       0";  // the key of sheet number 0
 }  // namespace
 
 std::string DroppedSheetName(const TSheet& sheet, const std::string& title) {
-  std::string name = "sheet " + TrimBoth(sheet.SheetNoText()) + " revision " +
+  // The number as stored: SheetNoText would show every number past 32767 as 32767.
+  std::string name = "sheet " + TrimBoth(sheet.Body.SheetNo()) + " revision " +
                      std::to_string(sheet.Body.RevNo()) + " (HDR record " +
                      std::to_string(sheet.Position) + ")";
   // A title that could not be read falls back to the sheet number, which is named already.
@@ -214,6 +215,21 @@ void TCopyHdrObject::CopyTexts() {
   Compact();
 }
 
+void TCopyHdrObject::KeepWithin(int room) {
+  int counted = 0;
+  for (size_t i = 0; i < copySheets_.size(); ++i) {
+    if (removed_[i]) continue;
+    const TSheet& sheet = *copySheets_[i].sheet;
+    if (sheet.Body.Status() == kStatusDeleted) continue;
+    if (++counted <= room) continue;
+    Dropped.push_back({DroppedSheetName(sheet, copySheets_[i].identifier),
+                       "the volume holds " + std::to_string(kMaxVolumeSheets) +
+                           " sheets, the most a volume can hold"});
+    RemoveItem(i);
+  }
+  Compact();
+}
+
 void TCopyHdrObject::AddStatisticsTo(PrimeObject& entry) const {
   int count = 0;
   std::string low, high;
@@ -252,6 +268,7 @@ void TCopyHdrObject::CopyNewVolume(PrimeObject& entry) {
   entry.ResetStatistics();
   Offered = Added = TotalSheets = static_cast<int>(live_);
   if (live_ == 0) return;
+  KeepWithin(kMaxVolumeSheets);
   WriteVolumeHeader();
   SetVolumeCaption(entry);
   WriteIssuerEntries();
@@ -279,6 +296,11 @@ void TCopyHdrObject::MergeIntoVolume(PrimeObject& entry) {
     entry.Entry.SetSheetCount(static_cast<uint16_t>(stored - deletedByReplacement_));
   }
   if (!somethingToAdd || AbortRun) return;
+  // A count past the 16-bit range reads negative: such a volume has no room left.
+  const int held = static_cast<int16_t>(entry.Entry.SheetCount());
+  KeepWithin(held < 0 ? 0 : kMaxVolumeSheets - held);
+  Added = static_cast<int>(live_);
+  if (live_ == 0) return;
 
   SetVolumeCaption(entry);
   // The new segment goes at the end of the file, where no chain reaches it yet.

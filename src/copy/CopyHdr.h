@@ -30,6 +30,10 @@
 // that claim sheets no chain reaches. A merge therefore sets the count to the sheets it found in
 // the chain plus those it added, which mends a short count the next time the volume is merged.
 //
+// A volume holds at most kMaxVolumeSheets sheets not marked Deleted (its SheetCount is a signed
+// 16-bit number): a copy or a merge that would go past it copies the sheets that fit, in list
+// order, and names each of the others in Dropped.
+//
 // Sheet number 0 holds a group of sheets that share one identifier: the first copied sheet of
 // the group with the old sheet's filing date replaces it, with no further test, and that sheet
 // (not the first of the group) is the one taken out of the sheets to append.
@@ -150,6 +154,9 @@ class TCopyHdrObject : public TOutHdrObject, public TCopyWriter {
   // Copies the texts of CopySheets into the TO store; sheets whose text cannot be copied are
   // dropped from CopySheets and listed in Dropped.
   void CopyTexts();
+  // Keeps the volume within kMaxVolumeSheets: of the sheets to copy that count (those not marked
+  // Deleted), those after the first room are dropped from CopySheets and listed in Dropped.
+  void KeepWithin(int room);
   // The FROM store's blocks of a sheet's text, or nullptr with why in reason.
   const uint8_t* SourceBlocks(const TSheet& sheet, std::string& reason);
   // The statistics of the written sheets go to entry.

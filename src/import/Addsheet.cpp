@@ -70,6 +70,8 @@ TAddSheets::~TAddSheets() = default;
 
 void TAddSheets::Start(std::unique_ptr<TFileCluster> store) {
   ctx_.shell.AddToExisting = true;
+  RefusedSheets = 0;
+  DamageMet.clear();
   store_ = std::move(store);
   if (store_) {
     if (OnVolumeCaption) OnVolumeCaption(store_->PrimePath());
@@ -342,6 +344,7 @@ bool TAddSheets::SetUpVolume() {
   SheetListCaption = line;
 
   store_->ReadVolumeList();
+  storedSheets_ = 0;
   try {
     if (store_->FindVolumeLine(line) < 0) {
       dupFinder_.reset();
@@ -359,6 +362,7 @@ bool TAddSheets::SetUpVolume() {
       if (end < 0) throw EBadContinuation();
       store_->ReopenHdrForWrite();
       writer_->ExtendVolume(end);
+      storedSheets_ = static_cast<int16_t>(store_->CurrentVolume()->Entry.SheetCount());
     }
   } catch (const EBadContinuation& e) {
     // The stored volume's chain cannot be extended: its records in this filing are left out.
@@ -481,6 +485,17 @@ void TAddSheets::FinishSheet() {
     logger_.Log(sheetNo + " not in range:" + from + ".." + to);
   }
 
+  // A sheet already listed (its text goes on after another record) has its place; a new one
+  // needs room in the volume.
+  const bool listed = filingSheetItem_ >= 0 && filingSheetItem_ < sheetList_.Count() &&
+                      sheetList_.Sheet(filingSheetItem_) == filingSheet_;
+  if (!listed && storedSheets_ + sheetList_.Count() >= kMaxVolumeSheets) {
+    logger_.Log("Volume holds 32,767 sheets, refused: " + sheetTitle_);
+    ++RefusedSheets;
+    DropSheet();
+    return;
+  }
+
   TextLocation where;
   try {
     OutDataBuffer* out = store_->OutBuffer();
@@ -498,8 +513,7 @@ void TAddSheets::FinishSheet() {
 
   // A sheet whose text goes on after another record is finished again: its new text replaces
   // the old, and it stays one item of the list.
-  if (filingSheetItem_ >= 0 && filingSheetItem_ < sheetList_.Count() &&
-      sheetList_.Sheet(filingSheetItem_) == filingSheet_) {
+  if (listed) {
     sheetList_.SetLine(filingSheetItem_, sheetTitle_);
   } else {
     filingSheetItem_ = sheetList_.Add(sheetTitle_, filingSheet_);

@@ -241,7 +241,7 @@ std::string TSheet::PlainLine() const {
 
 void TSheet::NoteUnreadableText(const std::string& why) const {
   if (!Volume || Volume->Store == nullptr) return;
-  Volume->Store->NoteDamage(*Volume, "sheet " + TrimBoth(SheetNoText()) + " revision " +
+  Volume->Store->NoteDamage(*Volume, "sheet " + TrimBoth(Body.SheetNo()) + " revision " +
                                          std::to_string(Body.RevNo()) + " (HDR record " +
                                          std::to_string(Position) + "): its text cannot be read: " +
                                          why);

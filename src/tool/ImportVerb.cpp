@@ -83,6 +83,7 @@ int RunImport(const Args& args, VerbContext& vc) {
   if (docket) answer = DocketAnswer{*docket, *filingDate};
   FixedDocketAnswer docketQuestion(answer);
 
+  bool refused = false;
   try {
     TAddSheets window(ctx, sheetList, verifyView, docketQuestion, verifierDir);
     const bool read = window.ImportFiling(std::move(store), env.Fs().Canonical(args.positional[0]));
@@ -92,6 +93,12 @@ int RunImport(const Args& args, VerbContext& vc) {
       ++vc.failuresReported;
     }
     if (!read) return kExitCannotOpen;
+    if (window.RefusedSheets > 0) {
+      // Named in the error log; the run does not report success for them.
+      vc.err << "korvatool import: " << window.RefusedSheets
+             << " sheets refused: a volume holds at most " << kMaxVolumeSheets << " sheets\n";
+      refused = true;
+    }
     if (auto log = args.Value("log")) {
       if (!window.SaveErrorLog(env.Fs().Canonical(*log))) return kExitCannotOpen;
     } else {
@@ -101,7 +108,7 @@ int RunImport(const Args& args, VerbContext& vc) {
     vc.err << "korvatool import: no answer to: " << e.what() << "\n";
     return kExitQuestion;
   }
-  return kExitDone;
+  return refused ? kExitFindings : kExitDone;
 }
 
 }  // namespace

@@ -908,6 +908,76 @@ TEST_F(CopyTest, DamagedStoresCopyWhatCanBeReadAndNameTheRest) {
   }
 }
 
+// ---- the most sheets a volume holds ----------------------------------------------------------
+
+// One volume of Alpha with sheets numbered from..to, each titled after its number, in the
+// directory named by dirText.
+void WriteNumbered(TestContext& ctx, const std::string& dirText, bool compressed, int from, int to) {
+  StoreBuilder b(compressed);
+  std::vector<SheetSpec> sheets;
+  for (int n = from; n <= to; ++n) {
+    SheetSpec s;
+    s.sheetNo = PadLeft(std::to_string(n), 8);
+    s.filingDate = kFiledB;
+    s.SetText(b.AddText({"Original Sheet No. " + std::to_string(n)}));
+    sheets.push_back(s);
+  }
+  PrimeSpec p;
+  p.companyName = "Alpha Pipeline Company";
+  p.companyCode = "000111";
+  b.AddSimpleVolume(p, "ZELD Gas Tariff", sheets);
+  std::filesystem::create_directories(ctx.Native(dirText));
+  b.WriteTo(ctx.Native(dirText));
+}
+
+TEST_F(CopyTest, AVolumeTakesAtMost32767Sheets) {
+  // The count of a volume is a signed 16-bit number: the copy takes the sheets that fit and names
+  // each of the others.
+  struct Row {
+    const char* name;
+    int toSheets;             // sheets 1..toSheets in the TO store's Alpha (0: no Alpha there)
+    int fromSheets;           // sheets 1..fromSheets in the FROM store's Alpha
+    int stored;               // Alpha's sheets in the TO store afterwards
+    std::vector<int> refused;  // the sheet numbers named as not copied
+  };
+  const Row rows[] = {
+      {"new volume of 32,767", 0, 32767, 32767, {}},
+      {"new volume of 32,768", 0, 32768, 32767, {32768}},
+      {"merge that fills the volume", 32766, 32767, 32767, {}},
+      {"merge past the end", 32766, 32768, 32767, {32768}},
+      {"merge into a full volume", 32767, 32769, 32767, {32768, 32769}},
+  };
+  fromCompressed = toCompressed = false;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove_all(ctx.Native(kFromDir));
+    std::filesystem::remove_all(ctx.Native(kToDir));
+    WriteNumbered(ctx, kFromDir, false, 1, row.fromSheets);
+    if (row.toSheets > 0) WriteNumbered(ctx, kToDir, false, 1, row.toSheets);
+
+    const Result r = RunCopy();
+
+    std::vector<int> refused;
+    for (const auto& f : r.failures) {
+      EXPECT_NE(f.reason.find("the volume holds 32767 sheets, the most a volume can hold"), std::string::npos)
+          << f.reason;
+      refused.push_back(std::stoi(f.sheet.substr(6)));  // "sheet N revision ..."
+    }
+    // In the order of the header list, where numbers past 32767 share one group.
+    std::sort(refused.begin(), refused.end());
+    EXPECT_EQ(refused, row.refused);
+    EXPECT_EQ(r.marked, std::vector<bool>{!row.refused.empty()});
+    ASSERT_EQ(r.log.size(), 1u);
+    TFileCluster store(ctx.App(), false);
+    ASSERT_TRUE(store.Open(ToPrime(), false));
+    ASSERT_EQ(store.VolumeList().Count(), 1u);
+    EXPECT_EQ(static_cast<int16_t>(store.VolumeList().Object(0)->Entry.SheetCount()), row.stored);
+    const StoreCheckResult check = CheckStore(store);
+    EXPECT_TRUE(check.Sound());
+    EXPECT_EQ(check.sheets, row.stored);
+  }
+}
+
 // ---- the run ------------------------------------------------------------------------------------
 
 TEST(CopyLogTest, LineAndElapsedTime) {

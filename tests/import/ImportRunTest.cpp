@@ -309,6 +309,49 @@ TEST_F(ImportTest, AVolumeWhoseChainCannotBeExtendedTakesNoSheets) {
   }
 }
 
+TEST_F(ImportTest, AVolumeTakesAtMost32767Sheets) {
+  // Sheets from..to of Alpha's volume, each with a line of text.
+  auto sheets = [](int from, int to) {
+    Lines f = Plus(OneVolume(), {TF06("031596", "", "", "040196")});
+    for (int n = from; n <= to; ++n) {
+      f.push_back(TF03(PadLeft(std::to_string(n), 8), "  0", "ORIGINAL SHEET NO. " + std::to_string(n)));
+      f.push_back("text");
+    }
+    return f;
+  };
+  struct Row {
+    const char* name;
+    int stored;                // sheets 1..stored imported first (0: none)
+    int from, to;              // then these
+    int count;                 // the volume's sheets afterwards
+    std::vector<int> refused;  // the sheet numbers the log names as refused
+  };
+  const Row rows[] = {
+      {"a new volume of 32,767", 0, 1, 32767, 32767, {}},
+      {"a new volume of 32,768", 0, 1, 32768, 32767, {32768}},
+      {"an extension that fills the volume", 32765, 32766, 32767, 32767, {}},
+      {"an extension past the end", 32766, 32767, 32769, 32767, {32768, 32769}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove_all(ctx.Native(storeDir));
+    if (row.stored > 0) Import(sheets(1, row.stored));
+    Import(sheets(row.from, row.to));
+    std::vector<int> refused;
+    for (const auto& line : log) {
+      const std::string mark = "   Volume holds 32,767 sheets, refused: Original Sheet No. ";
+      if (line.rfind(mark, 0) == 0) refused.push_back(std::stoi(line.substr(mark.size())));
+    }
+    EXPECT_EQ(refused, row.refused);
+    EXPECT_EQ(lastRefused, static_cast<int>(row.refused.size()));
+    const auto volumes = Volumes();
+    ASSERT_EQ(volumes.size(), 1u);
+    EXPECT_EQ(static_cast<int16_t>(volumes[0].entry.SheetCount()), row.count);
+    EXPECT_EQ(static_cast<int>(volumes[0].sheets.size()), row.count);
+    ExpectSound();
+  }
+}
+
 TEST_F(ImportTest, AFilingWithoutDocketAsksForOneForEachCompany) {
   const Lines filing = {TF00("", "000000"), TF01("000001", "ALPHA PIPELINE CO"), TF02("   1", "  0", "VOLUME ONE"),
                         TF06("031596", "", "", "040196"), TF03("       1", "  0", "ORIGINAL SHEET NO. 1"), "one",
