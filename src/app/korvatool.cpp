@@ -21,9 +21,10 @@ void PrintOverview(std::ostream& os) {
         "       korvatool VERB --help\n\n"
         "verbs:\n";
   for (const auto& [name, verb] : Verbs()) os << "  " << verb.usage << "\n      " << verb.summary << "\n";
-  os << "\nexit codes: 0 done; 1 damage or failures found; 2 usage; 3 a question the options do not\n"
-        "answer; 4 a file could not be opened; 5 a store to be written is busy (another writer\n"
-        "holds its lock; the message names the holder).\n";
+  os << "\nexit codes: 0 done; 1 damage or failures found (named on standard error); 2 usage; 3 a\n"
+        "question the options do not answer; 4 a file could not be opened;\n"
+        "5 a store to be written is busy (another writer holds its lock; the message names the\n"
+        "holder). A verb that met damage never exits 0 or 3.\n";
 }
 
 void PrintVerbHelp(std::ostream& os, const VerbInfo& verb) {
@@ -62,14 +63,20 @@ int main(int argc, char** argv) {
   VerbContext ctx{std::cout, std::cerr, ::isatty(STDOUT_FILENO) == 1, ::isatty(STDERR_FILENO) == 1};
   try {
     Args args = ParseArgs(verb, verbArgs);
-    return verb.run(args, ctx);
+    const int rc = verb.run(args, ctx);
+    const int final = FinalExitCode(rc, ctx);
+    if (final != rc)
+      std::cerr << "korvatool " << verb.name << ": " << ctx.failuresReported
+                << (ctx.failuresReported == 1 ? " failure" : " failures")
+                << " reported above: the store is damaged or could not be read or written\n";
+    return final;
   } catch (const UsageError& e) {
     std::cerr << "korvatool " << verb.name << ": " << e.what() << "\n";
     PrintVerbHelp(std::cerr, verb);
     return kExitUsage;
   } catch (const korva::EUnansweredQuestion& e) {
     // The prompter has already printed the question.
-    return kExitQuestion;
+    return FinalExitCode(kExitQuestion, ctx);
   } catch (const korva::EStoreBusy& e) {
     std::cerr << "korvatool " << verb.name << ": " << e.what() << "\n";
     return kExitBusy;

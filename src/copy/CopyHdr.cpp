@@ -23,8 +23,18 @@ namespace {
 
 inline constexpr char kSheetNoZero[] = "       0";  // the key of sheet number 0
 
-
 }  // namespace
+
+std::string DroppedSheetName(const TSheet& sheet, const std::string& title) {
+  // The number as stored: SheetNoText would show every number past 32767 as 32767.
+  std::string name = "sheet " + TrimBoth(sheet.Body.SheetNo()) + " revision " +
+                     std::to_string(sheet.Body.RevNo()) + " (HDR record " +
+                     std::to_string(sheet.Position) + ")";
+  // A title that could not be read falls back to the sheet number, which is named already.
+  const std::string t = TrimBoth(title);
+  if (!t.empty() && t != TrimBoth(sheet.SheetNoText())) name += " \"" + t + "\"";
+  return name;
+}
 
 TCopyHdrObject::TCopyHdrObject(AppContext& ctx, const HdrRecord& volumeRecord, TFileCluster& store,
                                SheetItems& sheetList, TCopyErrors* errors, TCopyProgress* progress)
@@ -129,6 +139,37 @@ void TCopyHdrObject::WriteSheets() {
   }
 }
 
+const uint8_t* TCopyHdrObject::SourceBlocks(const TSheet& sheet, std::string& reason) {
+  const int32_t position = sheet.Body.TextPos();
+  const int index = sheet.Body.BlockIndex();
+  const int count = sheet.Body.BlockCount();
+  if (SourceText == nullptr || !SourceText->IsOpen()) {
+    reason = "the FROM store's text file cannot be read";
+    return nullptr;
+  }
+  if (count < 1 || count > kMaxChunkBlocks) {
+    // The block count comes from the sheet record: every sheet has 1 to 100 blocks.
+    reason = "its block count is " + std::to_string(count) + ", not 1 to " +
+             std::to_string(kMaxChunkBlocks);
+    return nullptr;
+  }
+  const std::string where = SourceText->Compressed()
+                                ? "the chunk at byte " + std::to_string(position) + ", block " +
+                                      std::to_string(index)
+                                : "block " + std::to_string(position);
+  try {
+    if (const uint8_t* blocks = SourceText->SheetBlocks(position, index, count)) return blocks;
+    reason = "its " + std::to_string(count) + " text blocks at " + where +
+             " cannot be read from the FROM store's text file";
+  } catch (const EUnzipError& e) {
+    reason = std::string(e.what()) + " (" + where + ")";
+  } catch (const EmptyBufError& e) {
+    reason = std::string(e.what()) + ": its text at " + where +
+             " lies past the end of the FROM store's text file";
+  }
+  return nullptr;
+}
+
 void TCopyHdrObject::CopyTexts() {
   sheetList_.Clear();
   if (!Store.OpenDataBuffer()) throw EAbort();  // the store has said why
@@ -141,17 +182,9 @@ void TCopyHdrObject::CopyTexts() {
     if (removed_[i]) continue;
     CopyItem& item = copySheets_[i];
     TSheet& sheet = *item.sheet;
-    const uint8_t* blocks = nullptr;
     const int count = sheet.Body.BlockCount();
-    if (SourceText != nullptr && count >= 1 && count <= kMaxChunkBlocks) {
-      try {
-        blocks = SourceText->SheetBlocks(sheet.Body.TextPos(), sheet.Body.BlockIndex(), count);
-      } catch (const EUnzipError& e) {
-        ctx_.prompter.Message(e.what());
-      } catch (const EmptyBufError& e) {
-        ctx_.prompter.Message(e.what());
-      }
-    }
+    std::string reason;
+    const uint8_t* blocks = SourceBlocks(sheet, reason);
     bool copied = false;
     TextLocation where;
     if (blocks != nullptr) {
@@ -169,8 +202,8 @@ void TCopyHdrObject::CopyTexts() {
     ctx_.prompter.pump();
     if (!copied) {
       // Without its text the sheet would point at nothing in this store: it is not copied.
+      Dropped.push_back({DroppedSheetName(sheet, item.identifier), reason});
       RemoveItem(i);
-      ++Dropped;
       continue;
     }
     sheet.Body.SetTextPos(where.TextPos);
@@ -179,6 +212,21 @@ void TCopyHdrObject::CopyTexts() {
   // Everything is written out before any sheet record points at it. The writer stays open with
   // nothing held (closing it would append an empty chunk for every volume); the store closes it.
   if (out->BlocksHeld() > 0 && !out->Flush()) throw EAbort();
+  Compact();
+}
+
+void TCopyHdrObject::KeepWithin(int room) {
+  int counted = 0;
+  for (size_t i = 0; i < copySheets_.size(); ++i) {
+    if (removed_[i]) continue;
+    const TSheet& sheet = *copySheets_[i].sheet;
+    if (sheet.Body.Status() == kStatusDeleted) continue;
+    if (++counted <= room) continue;
+    Dropped.push_back({DroppedSheetName(sheet, copySheets_[i].identifier),
+                       "the volume holds " + std::to_string(kMaxVolumeSheets) +
+                           " sheets, the most a volume can hold"});
+    RemoveItem(i);
+  }
   Compact();
 }
 
@@ -220,6 +268,7 @@ void TCopyHdrObject::CopyNewVolume(PrimeObject& entry) {
   entry.ResetStatistics();
   Offered = Added = TotalSheets = static_cast<int>(live_);
   if (live_ == 0) return;
+  KeepWithin(kMaxVolumeSheets);
   WriteVolumeHeader();
   SetVolumeCaption(entry);
   WriteIssuerEntries();
@@ -247,6 +296,11 @@ SegmentLink TCopyHdrObject::MergeIntoVolume(PrimeObject& entry) {
     entry.Entry.SetSheetCount(static_cast<uint16_t>(stored - deletedByReplacement_));
   }
   if (!somethingToAdd || AbortRun) return {};
+  // A count past the 16-bit range reads negative: such a volume has no room left.
+  const int held = static_cast<int16_t>(entry.Entry.SheetCount());
+  KeepWithin(held < 0 ? 0 : kMaxVolumeSheets - held);
+  Added = static_cast<int>(live_);
+  if (live_ == 0) return {};
 
   SetVolumeCaption(entry);
   // The new segment goes at the end of the file, where no chain reaches it yet.

@@ -30,6 +30,10 @@
 // found in the chain plus those it added, which mends a short count the next time the volume is
 // merged.
 //
+// A volume holds at most kMaxVolumeSheets sheets not marked Deleted (its SheetCount is a signed
+// 16-bit number): a copy or a merge that would go past it copies the sheets that fit, in list
+// order, and names each of the others in Dropped.
+//
 // Sheet number 0 holds a group of sheets that share one identifier: the first copied sheet of
 // the group with the old sheet's filing date replaces it, with no further test, and that sheet
 // (not the first of the group) is the one taken out of the sheets to append.
@@ -121,9 +125,17 @@ class TCopyHdrObject : public TOutHdrObject, public TCopyWriter {
   // empty until read (ReadIdentifiers).
   const std::vector<CopyItem>& CopySheets() const { return copySheets_; }
 
+  // A sheet of the FROM volume that was not copied, and why.
+  struct DroppedSheet {
+    std::string sheet;   // its sheet number, revision, FROM record and title where it was read
+    std::string reason;  // why it was left out
+  };
+
   TDataBuffer* SourceText = nullptr;  // the FROM store's text buffer (not owned)
   bool AbortRun = false;  // the user answered Abort in one of the merge's boxes
-  int Dropped = 0;        // sheets left out because their text could not be copied
+  // Sheets left out because their text could not be copied, in list order. They are named here
+  // instead of in a message box per sheet: the run reports them together at its end.
+  std::vector<DroppedSheet> Dropped;
 
  private:
   // Reads the existing chain of entry: binds issuer and docket entries to the records already
@@ -142,8 +154,13 @@ class TCopyHdrObject : public TOutHdrObject, public TCopyWriter {
   // Lists a false duplicate in the report.
   void RecordFalseDuplicate(const TSheet& o, const TSheet& n, const std::string& identifier);
   // Copies the texts of CopySheets into the TO store; sheets whose text cannot be copied are
-  // dropped from CopySheets.
+  // dropped from CopySheets and listed in Dropped.
   void CopyTexts();
+  // Keeps the volume within kMaxVolumeSheets: of the sheets to copy that count (those not marked
+  // Deleted), those after the first room are dropped from CopySheets and listed in Dropped.
+  void KeepWithin(int room);
+  // The FROM store's blocks of a sheet's text, or nullptr with why in reason.
+  const uint8_t* SourceBlocks(const TSheet& sheet, std::string& reason);
   // The statistics of the written sheets go to entry.
   void AddStatisticsTo(PrimeObject& entry) const;
   void SetVolumeCaption(const PrimeObject& entry);
@@ -167,5 +184,10 @@ class TCopyHdrObject : public TOutHdrObject, public TCopyWriter {
   size_t live_ = 0;                   // items not removed
   int deletedByReplacement_ = 0;      // live old sheets replaced by a sheet marked Deleted
 };
+
+// How a copy names a sheet it did not copy: its sheet number, revision, HDR record in the FROM
+// store, and its title when one was read, e.g. sheet 2 revision 0 (HDR record 13) "Original Sheet
+// No. 2".
+std::string DroppedSheetName(const TSheet& sheet, const std::string& title);
 
 }  // namespace korva

@@ -13,6 +13,7 @@
 #include "platform/TextLines.h"
 #include "desk/AppContext.h"
 #include "store/Cluster.h"
+#include "store/Fields.h"
 #include "store/Headers.h"
 
 namespace korva {
@@ -97,11 +98,21 @@ bool CopyRun::CopyVolume(const std::string& line, const std::shared_ptr<PrimeObj
   const TimeOfDay start = ctx.clock.Now();
   if (report_) report_->BeginVolume(line);
 
+  bool whole = true;
   if (list.Load() < 0) {
-    // A chain that cannot be read to its end is not copied in part.
-    Failures.push_back({line, list.LoadFault().empty() ? std::string("its volume record cannot be found")
-                                                       : list.LoadFault()});
-    return false;
+    const std::string fault =
+        list.LoadFault().empty() ? std::string("its volume record cannot be found") : list.LoadFault();
+    if (!list.LoadEndedAtFileEnd() || list.IsEmpty()) {
+      // A chain damaged in another way may have been read in part twice (a loop) or into another
+      // volume's records: nothing of it is copied.
+      Failures.push_back({line, fault});
+      return false;
+    }
+    // Every record up to the end of the file was read once: the sheets read are copied, and the
+    // missing end is named.
+    Failures.push_back({line, fault + "; the " + std::to_string(list.SheetCount()) +
+                                  " sheets read before it were copied", "", true});
+    whole = false;
   }
   if (!list.IsEmpty()) {
     from->OpenDataBuffer();
@@ -112,7 +123,9 @@ bool CopyRun::CopyVolume(const std::string& line, const std::shared_ptr<PrimeObj
         opened = to->OpenSplitStore(volume->Entry.CompanyCode(), existing);
       } catch (const EStoreBusy& e) {
         ctx.prompter.ask(MessageKind::Error, e.what(), Buttons::OK);
-        Failures.push_back({line, e.what(), true});
+        CopyFailure failure(line, e.what());
+        failure.busy = true;
+        Failures.push_back(std::move(failure));
         return false;
       }
       SetExistingStoreChoice(ctx.shell, existing);
@@ -125,12 +138,43 @@ bool CopyRun::CopyVolume(const std::string& line, const std::shared_ptr<PrimeObj
     TCopyHdrObject writer(ctx, list.GetVolumeRecord(), *to, sheetItems, report_.get(),
                           ports_.progress);
     writer.LoadSource(list, from->DataBuffer());
-    to->AddVolume(line, writer, volume->Entry);
+    try {
+      to->AddVolume(line, writer, volume->Entry);
+    } catch (const EBadContinuation& e) {
+      // The TO store's volume of this key has a chain that cannot be extended; the other
+      // volumes of the run are copied all the same.
+      std::string reason = std::string(e.what()) +
+                           ": the TO store's volume chain does not end in an end record; nothing "
+                           "was appended to it";
+      if (writer.Replaced > 0)
+        reason += " (" + std::to_string(writer.Replaced) + " of its sheets were replaced in place)";
+      Failures.push_back({line, reason});
+      return false;
+    } catch (const EInOutError& e) {
+      Failures.push_back({line, std::string("writing the TO store failed: ") + e.what()});
+      writeFailed_ = true;
+      return false;
+    }
+    for (const auto& dropped : writer.Dropped) {
+      Failures.push_back({line, dropped.reason, dropped.sheet});
+      whole = false;
+    }
     if (!writer.IsEmpty())
       logLine = CopyLogLine(line, writer.Summary(), ElapsedText(start, ctx.clock.Now()));
   }
   if (!logLine.empty()) CopyLog.push_back(logLine);
-  return true;
+  return whole;
+}
+
+std::vector<std::string> CopyRun::FailureLines() const {
+  std::vector<std::string> lines;
+  for (const auto& f : Failures) {
+    const std::string what = !f.sheet.empty() ? f.sheet + " not copied"
+                             : f.inPart       ? std::string("copied in part")
+                                              : std::string("not copied");
+    lines.push_back(TrimRight(f.line) + ": " + what + ": " + f.reason);
+  }
+  return lines;
 }
 
 void CopyRun::Finish() {
@@ -146,13 +190,22 @@ void CopyRun::Finish() {
     ctx.prompter.MessageIfRefused(e);
     ctx.prompter.ask(MessageKind::Error, "Can't open " + path, Buttons::OK);
   }
-  // The store is complete: a replacement goes in now, and the next writer may come.
-  writing_.Commit();
+  // The store is complete: a replacement goes in now, and the next writer may come. A
+  // replacement that a write failed to complete is dropped: the old store stays as it was.
+  TFileCluster* to = ctx.shell.ToStore.get();
+  if (writeFailed_ && to != nullptr && to->Replacing()) {
+    writing_.Abandon();
+    Failures.push_back({to->PrimePath(), "the store was not replaced: writing the new one failed, the old one "
+                                         "stays as it was"});
+  } else {
+    writing_.Commit();
+  }
   if (report_ && report_->HasLines()) {
     report_->ShowReport();
     reportLines_ = report_->Lines();
   }
   report_.reset();
+  if (ports_.showFailures && !Failures.empty()) ports_.showFailures(FailureLines());
   if (ports_.enterBrowse)
     ports_.enterBrowse();
   else

@@ -31,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "copy/Runs.h"
@@ -53,13 +54,23 @@ struct CopyRunPorts {
   // Puts the shell back in Browse mode at the finish (the main window's EnterMode); none: the
   // run only sets the shell's RunMode.
   std::function<void()> enterBrowse;
+  // Shows the failure lines of the run (FailureLines) at the finish, when there are any; none:
+  // the caller reports Failures itself.
+  std::function<void(const std::vector<std::string>&)> showFailures;
 };
 
-// A volume the run did not copy, and why.
+// A volume, or a sheet of a volume, that the run did not copy (or copied only in part), and why.
 struct CopyFailure {
+  CopyFailure(std::string volumeLine, std::string why, std::string droppedSheet = {},
+              bool copiedInPart = false)
+      : line(std::move(volumeLine)), reason(std::move(why)), sheet(std::move(droppedSheet)),
+        inPart(copiedInPart) {}
+
   std::string line;    // the volume line
   std::string reason;  // why it was not copied
   bool busy = false;   // its store was held by another writer
+  std::string sheet;   // the sheet left out (DroppedSheetName); empty: the volume itself
+  bool inPart = false;  // the volume was copied, but not all of it (reason says what is missing)
 };
 
 class CopyRun : public ModeRun {
@@ -81,20 +92,34 @@ class CopyRun : public ModeRun {
   // SelectAllVolumes cleared; "CopyLog.Txt" written in ToDirectory (an old one replaced, an
   // empty file when no line was logged; a file that cannot be written shows "Can't open " + its
   // name); the TO store's writing ended (a replacement swapped in, the lock given up); the report
-  // shown when it has lines, then released; the shell back in Browse mode.
+  // shown when it has lines, then released; the failures shown (showFailures) when there are
+  // any; the shell back in Browse mode.
   void Finish() override;
   void Abandon() override { writing_.Abandon(); }
   bool WritesStore() const override { return true; }
 
   // Copies one volume (line: its line in the volume window; volume: its entry, the FROM store's
   // current volume): loads its header list, opens the split store when asked, lets a copy writer
-  // and the TO store's AddVolume write it and logs it. False when it was not copied: its header
-  // list could not be loaded whole, there is no TO store, or the split store could not be opened
-  // (the reason is in Failures). A volume without sheets gives no log line and answers true.
+  // and the TO store's AddVolume write it and logs it. False when it was not copied whole, each
+  // reason in Failures:
+  // - there is no TO store, or the split store could not be opened;
+  // - its header list could not be loaded: a chain that ends at the end of the HDR file without
+  //   an end record still gives the sheets read before, and those are copied; any other damage
+  //   (a loop, a pointer out of range, an I/O error) copies nothing, since sheets read before it
+  //   may have been read twice;
+  // - the TO store's volume could not take the merge (its chain does not end in an end record:
+  //   "Bad continuation in Hdr file"), or writing the TO store failed: the run goes on with the
+  //   next volume;
+  // - sheets whose text could not be read were left out (each named).
+  // A volume without sheets gives no log line and answers true.
   bool CopyVolume(const std::string& line, const std::shared_ptr<PrimeObject>& volume);
 
+  // One line per failure, as reported: the volume line (trailing blanks removed), ": ", then
+  // "not copied", "copied in part" or the sheet and " not copied", then ": " and the reason.
+  std::vector<std::string> FailureLines() const;
+
   std::vector<std::string> CopyLog;   // one line per volume copied, in run order
-  std::vector<CopyFailure> Failures;  // volumes not copied, in run order
+  std::vector<CopyFailure> Failures;  // what was not copied, in run order
   // The false-duplicates report of the run; none before Prepare and after Finish.
   TCopyErrors* Report() const { return report_.get(); }
   // The report's lines as Finish last showed them (kept after the report is released).
@@ -111,8 +136,12 @@ class CopyRun : public ModeRun {
   std::unique_ptr<TCopyErrors> report_;  // the run's false-duplicates report
   std::vector<std::string> reportLines_;
   bool logWritten_ = false;
+  bool writeFailed_ = false;  // writing a volume into the TO store failed (a full disk, an I/O error)
   TStoreWriting writing_;  // the TO store, from Prepare to Finish
 };
+
+// The caption of the window that lists a run's failures.
+inline constexpr char kCopyFailuresCaption[] = "Copy failures";
 
 // The copy log line of a volume: see the file comment. summary is the writer's Summary.
 std::string CopyLogLine(const std::string& line, const std::string& summary,

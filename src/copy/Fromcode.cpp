@@ -177,6 +177,10 @@ CopyRunPorts DesktopCopyPorts(Desk& shell, THdrForm& form, TCopyProgress& progre
   ports.sheetItems = &form.Items();
   ports.report = &report;
   ports.enterBrowse = [&shell] { shell.EnterMode(kModeBrowse); };
+  // What the run left out is shown at its end, volume by volume and sheet by sheet.
+  ports.showFailures = [&shell](const std::vector<std::string>& lines) {
+    shell.ShowTextWindow(kCopyFailuresCaption, lines);
+  };
   return ports;
 }
 

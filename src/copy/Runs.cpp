@@ -279,8 +279,10 @@ VolumeStep HtmlRun::DoVolume(int, const std::string&, const std::shared_ptr<Prim
     // with its message; the pages written so far stay.
     return Fail(e.what());
   } catch (const EUnzipError& e) {
+    damaged_ = true;
     return Fail(e.what());
   } catch (const EmptyBufError& e) {
+    damaged_ = true;
     return Fail(e.what());
   }
   return VolumeStep::Next;
@@ -388,10 +390,17 @@ VolumeStep DeleteSheetsRun::DoVolume(int, const std::string&,
   bool goOn = true;
   try {
     goOn = MarkSheetsDeleted(w_.ctx, *volume->Store, sheets);
+    // False after OK: the HDR file could not be opened for writing (the store has said so), and
+    // nothing was marked.
+    if (!goOn && !volume->Store->FileFault().empty()) {
+      failed_ = true;
+      writeFault_ = volume->Store->FileFault();
+    }
   } catch (const EInOutError& e) {
     // A sheet record cannot be written: said, and the run ends (the sheets written stay Deleted).
     w_.ctx.prompter.Message(e.what());
     failed_ = true;
+    writeFault_ = e.what();
     goOn = false;
   }
   Marked += before - notDeleted();

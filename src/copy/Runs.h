@@ -265,6 +265,8 @@ class HtmlRun : public ModeRun {
   HTMLPrintThing* HtmlWriter() const { return writer_.get(); }
   const std::string& OutputDirectory() const { return outputDirectory_; }
   bool Failed() const { return failed_; }
+  // The failure that ended the run was the store's text, which could not be read (Failed too).
+  bool Damaged() const { return damaged_; }
 
  private:
   // Says message and ends the run.
@@ -275,7 +277,8 @@ class HtmlRun : public ModeRun {
   THTMLDockets* dockets_;  // the docket form, or none
   std::string outputDirectory_;
   std::unique_ptr<HTMLPrintThing> writer_;
-  bool failed_ = false;  // a failure has ended the run
+  bool failed_ = false;   // a failure has ended the run
+  bool damaged_ = false;  // it was text that cannot be read
 };
 
 // ---- Delete volumes -----------------------------------------------------------------------------
@@ -316,8 +319,9 @@ class DeleteVolumesRun : public ModeRun {
 // Prepare: the listed store's writer lock (a busy store is said and the run does not start; the
 // volume list is read again under the lock). Per volume: the sheet list is emptied and comes to
 // the front, the volume's sheets are listed as in Browse (through the selectors), and
-// MarkSheetsDeleted asks about them; its false (Abort) ends the run, and so does an I/O error
-// writing a sheet record (said with its message). Finish: the lock is given up.
+// MarkSheetsDeleted asks about them; its false (Abort) ends the run, and so do an HDR file that
+// cannot be opened for writing and an I/O error writing a sheet record (said with its message).
+// Finish: the lock is given up.
 class DeleteSheetsRun : public ModeRun {
  public:
   explicit DeleteSheetsRun(RunWindows windows) : w_(windows) {}
@@ -327,8 +331,11 @@ class DeleteSheetsRun : public ModeRun {
   void Finish() override;
   void Abandon() override { writing_.Abandon(); }
   bool WritesStore() const override { return true; }
-  // A sheet record could not be written, or the store's lock could not be taken (I/O error).
+  // The HDR file could not be opened for writing, a sheet record could not be written, or the
+  // store's lock could not be taken (I/O error).
   bool Failed() const { return failed_; }
+  // Why: the I/O error's text, which names the file.
+  const std::string& WriteFault() const { return writeFault_; }
   // The run did not start: another writer holds the store's lock.
   bool StoreBusy() const { return writing_.Refused(); }
 
@@ -336,8 +343,9 @@ class DeleteSheetsRun : public ModeRun {
 
  private:
   RunWindows w_;
-  TStoreWriting writing_;  // the listed store, from Prepare to Finish
-  bool failed_ = false;    // a sheet record could not be written
+  TStoreWriting writing_;   // the listed store, from Prepare to Finish
+  bool failed_ = false;     // the HDR file could not be opened for writing or written
+  std::string writeFault_;  // why, or empty
 };
 
 // ---- The archive batch file ---------------------------------------------------------------------

@@ -74,6 +74,8 @@ TAddSheets::~TAddSheets() = default;
 void TAddSheets::Start(std::unique_ptr<TFileCluster> store) {
   ctx_.shell.AddToExisting = true;
   writing_.Abandon();  // a run that an exception ended still held its store
+  RefusedSheets = 0;
+  DamageMet.clear();
   store_ = std::move(store);
   if (store_) {
     try {
@@ -197,6 +199,7 @@ void TAddSheets::ReadFiling() {
 }
 
 void TAddSheets::EndRun() {
+  if (store_) DamageMet = store_->DamageMet();
   writer_.reset();
   dupFinder_.reset();
   filingSheet_.reset();
@@ -377,6 +380,7 @@ bool TAddSheets::SetUpVolume() {
   SheetListCaption = line;
 
   store_->ReadVolumeList();
+  storedSheets_ = 0;
   try {
     // Nothing is written yet: the volume's records and its PRIME entry or continuation come when
     // it is committed, after its texts.
@@ -392,9 +396,12 @@ bool TAddSheets::SetUpVolume() {
       // extended: what was appended to it could join another volume's chain.
       if (end < 0) throw EBadContinuation();
       writer_->StartExtension(end, dupFinder_->LiveSheets());
+      // The volume's room is what its chain holds now (not marked Deleted), as the count starts.
+      storedSheets_ = dupFinder_->LiveSheets();
     }
   } catch (const EBadContinuation& e) {
     // The stored volume's chain cannot be extended: its records in this filing are left out.
+    logger_.Log(std::string(e.what()) + ": its sheets in this filing are left out");
     ctx_.prompter.Message(e.what());
     writer_.reset();
     dupFinder_.reset();
@@ -513,6 +520,17 @@ void TAddSheets::FinishSheet() {
     logger_.Log(sheetNo + " not in range:" + from + ".." + to);
   }
 
+  // A sheet already listed (its text goes on after another record) has its place; a new one
+  // needs room in the volume.
+  const bool listed = filingSheetItem_ >= 0 && filingSheetItem_ < sheetList_.Count() &&
+                      sheetList_.Sheet(filingSheetItem_) == filingSheet_;
+  if (!listed && storedSheets_ + sheetList_.Count() >= kMaxVolumeSheets) {
+    logger_.Log("Volume holds 32,767 sheets, refused: " + sheetTitle_);
+    ++RefusedSheets;
+    DropSheet();
+    return;
+  }
+
   TextLocation where;
   try {
     OutDataBuffer* out = store_->OutBuffer();
@@ -530,8 +548,7 @@ void TAddSheets::FinishSheet() {
 
   // A sheet whose text goes on after another record is finished again: its new text replaces
   // the old, and it stays one item of the list.
-  if (filingSheetItem_ >= 0 && filingSheetItem_ < sheetList_.Count() &&
-      sheetList_.Sheet(filingSheetItem_) == filingSheet_) {
+  if (listed) {
     sheetList_.SetLine(filingSheetItem_, sheetTitle_);
   } else {
     filingSheetItem_ = sheetList_.Add(sheetTitle_, filingSheet_);

@@ -114,6 +114,10 @@ class TAddSheets {
 
   // ---- what the window shows ----
   std::vector<std::string> ErrorBox;  // the error log's lines
+  // The damage the run met in the TO store (TFileCluster::DamageMet), kept when the run ends.
+  std::vector<TFileCluster::DamageNote> DamageMet;
+  // Sheets refused because their volume held kMaxVolumeSheets already (each in the error log).
+  int RefusedSheets = 0;
   std::string Caption = kCaption;     // the window caption: the filing's name once it is open
   std::string SaveFileName;           // the save dialog's file name: the filing's, ending ".TXT"
   int ErrorTopIndex = 0;              // the first log line shown (the last 10 stay visible)
@@ -199,6 +203,7 @@ class TAddSheets {
   std::unique_ptr<TNewHdrObject> writer_;     // writer of the current volume
   std::shared_ptr<TOutSheet> filingSheet_;    // the sheet being assembled
   int filingSheetItem_ = -1;                  // its item in the sheet list once finished, or -1
+  int storedSheets_ = 0;                      // SheetCount of the volume before this filing
   std::shared_ptr<T5Entry> activeIssuer_;     // issuer of the sheets that follow
   std::shared_ptr<T6Entry> activeDocket_;     // docket of the sheets that follow
 };

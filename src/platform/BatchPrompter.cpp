@@ -24,9 +24,31 @@ void BatchPrompter::SetFile(const std::string& title, std::optional<std::string>
   files_[title] = std::move(path);
 }
 
+void BatchPrompter::SetFailure(const std::string& prefix, std::optional<Answer> answer,
+                               std::string note) {
+  failures_.push_back(Failure{prefix, answer, std::move(note)});
+}
+
+const BatchPrompter::Failure* BatchPrompter::FailureOf(const std::string& text) const {
+  for (const Failure& f : failures_)
+    if (text.compare(0, f.prefix.size(), f.prefix) == 0) return &f;
+  return nullptr;
+}
+
 Answer BatchPrompter::ask(MessageKind kind, const std::string& text, Buttons buttons) {
   texts_.push_back(text);
-  if (buttons == Buttons(Buttons::OK) || buttons.Empty()) {
+  const bool message = buttons == Buttons(Buttons::OK) || buttons.Empty();
+  if (const Failure* failure = FailureOf(text)) {
+    if (message || (failure->answer && buttons.Allows(*failure->answer))) {
+      ++failureCount_;
+      // A failure is written even when messages are quiet: it is why the run does not succeed.
+      err_ << Win1252ToUtf8(text);
+      if (!failure->note.empty()) err_ << ": " << Win1252ToUtf8(failure->note);
+      err_ << "\n";
+      return message ? Answer::OK : *failure->answer;
+    }
+  }
+  if (message) {
     if (!quiet_) err_ << Win1252ToUtf8(text) << "\n";
     return Answer::OK;
   }

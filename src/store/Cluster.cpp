@@ -402,7 +402,8 @@ bool TFileCluster::Open(const std::string& primePath, bool forOutput, ExistingSt
         }
       }
     }
-  } catch (const EInOutError&) {
+  } catch (const EInOutError& e) {
+    fileFault_ = e.what();
     prompter.ask(MessageKind::Error, "Can't open " + primePath, Buttons::OK);
     return false;
   }
@@ -425,7 +426,8 @@ bool TFileCluster::Open(const std::string& primePath, bool forOutput, ExistingSt
     CreateStoreFiles();
     newlyCreated_ = true;
     return true;
-  } catch (const EInOutError&) {
+  } catch (const EInOutError& e) {
+    fileFault_ = e.what();
     prompter.ask(MessageKind::Error, "Can't open " + primePath, Buttons::OK);
     return false;
   }
@@ -468,6 +470,7 @@ bool TFileCluster::OpenSplitStore(const std::string& name, ExistingStore& existi
 // ---- the volume list ------------------------------------------------------------------------------
 
 bool TFileCluster::ReadVolumeList() {
+  fileFault_.clear();
   volumeList_.Clear();
   listComplete_ = false;
   bool result = true;
@@ -512,6 +515,7 @@ bool TFileCluster::ReadVolumeList() {
     listComplete_ = true;
   } catch (const EInOutError& e) {
     ctx_.prompter.MessageIfRefused(e);
+    fileFault_ = e.what();
     ctx_.prompter.Message("Error in reading Prime file");
     result = false;
   }
@@ -606,12 +610,14 @@ void TFileCluster::AdjustSheetCount(int n) {
 
 bool TFileCluster::OpenHdr() {
   CloseHdr();
+  fileFault_.clear();
   try {
     auto hdr = std::make_unique<TypedFile>(ctx_.fs, kHdrRecordSize);
     hdr->Open(HdrName());
     SetHdrFile(std::move(hdr));
     return true;
-  } catch (const EInOutError&) {
+  } catch (const EInOutError& e) {
+    fileFault_ = e.what();
     ctx_.prompter.Message("Can't open the HDR file");
     return false;
   }
@@ -925,12 +931,30 @@ TDate TFileCluster::LatestUpdate(const PrimeObject& entry) {
       TChainWalker walker(*this, entry.Entry.FirstRecord());
       HdrRecord record;
       int32_t n;
-      while (walker.Next(record, n))
+      bool first = true;
+      while (walker.Next(record, n)) {
+        if (first && record.Type() != kVolumeRecordType)
+          NoteDamage(entry, "Bad PRIME file entry. Can't find Volume record");
+        first = false;
         if (record.Type() == kSheetRecordType)
           latest = std::max(latest, SheetBody::FromRecord(record).UpdDate());
+      }
+      // The latest date of the sheets read stands; the damage is noted.
+      if (walker.Damaged())
+        NoteDamage(entry, walker.Damage());
+      else if (!walker.EndedByEndRecord())
+        NoteDamage(entry, kChainWithoutEnd);
     }
   }
   return UnpackDate(latest);
+}
+
+void TFileCluster::NoteDamage(const PrimeObject& volume, const std::string& reason) {
+  PrimeObject named = volume;  // VolumeLine changes the entry's DOS letters
+  std::string line = VolumeKey(named.VolumeLine());
+  // A volume is read more than once in a run (loaded, then its titles read): each damage once.
+  if (!damageSeen_.insert(line + '\n' + reason).second) return;
+  damageMet_.push_back({std::move(line), reason});
 }
 
 // ---- the sheet text buffer ------------------------------------------------------------------------

@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/Dates.h"
@@ -47,6 +48,9 @@ class TCopyWriter;
 class StoreLock;
 
 // A chain end that is neither an end record nor a continuation record.
+// Why a chain that runs into the end of the HDR file is damaged.
+inline constexpr char kChainWithoutEnd[] = "the chain ends at the end of the HDR file without an end record";
+
 class EBadContinuation : public EKorvaError {
  public:
   EBadContinuation() : EKorvaError("Bad continuation in Hdr file") {}
@@ -316,6 +320,23 @@ class TFileCluster {
 
   // Opens the HDR file in the current file mode; "Can't open the HDR file" and false on failure.
   bool OpenHdr();
+  // Why the store's last opening of its PRIME or HDR file (Open, ReadVolumeList, OpenHdr) failed:
+  // the I/O error's text, which names the file; empty when the last one succeeded. The messages
+  // the store shows keep the desktop's texts, which do not name the file.
+  const std::string& FileFault() const { return fileFault_; }
+
+  // ---- damage met while reading ----
+
+  // Damage a reader met in a volume and went on past: a chain that is damaged or has no end (the
+  // header lists, the update-date scan), a sheet whose title could not be read (TSheet's
+  // TitleLine). Noted here so that a run can name it at its end; each volume line and reason
+  // once, in the order met.
+  struct DamageNote {
+    std::string line;    // the volume's line up to its ":" (VolumeKey)
+    std::string reason;  // what is wrong
+  };
+  void NoteDamage(const PrimeObject& volume, const std::string& reason);
+  const std::vector<DamageNote>& DamageMet() const { return damageMet_; }
   void CloseHdr();
   bool HdrOpen() const { return hdrFile_ != nullptr; }
   // Close, switch to read/write, open.
@@ -454,6 +475,9 @@ class TFileCluster {
   std::unique_ptr<StoreLock> writerLock_;  // the writer lock held, or none
   int writingDepth_ = 0;                   // BeginWriting calls not yet ended
   std::string buildDirectory_;  // where a replacement is built (ends with '\'), or ""
+  std::string fileFault_;     // why the last opening of the PRIME or HDR file failed, or empty
+  std::vector<DamageNote> damageMet_;  // damage readers met
+  std::unordered_set<std::string> damageSeen_;  // line "\n" reason of each of damageMet_
 };
 
 // A run's hold on the store it writes: BeginWriting when it begins, EndWriting when it ends.

@@ -52,6 +52,7 @@ bool THdrList::DocketTest(const DocketBody& body) {
 int32_t THdrList::Load() {
   endPosition_ = -1;
   loadFault_.clear();
+  endedAtFileEnd_ = false;
   if (store_ == nullptr) return -1;
   TFileCluster& store = *store_;
   Services& ctx = store.Context();
@@ -94,6 +95,7 @@ int32_t THdrList::Load() {
   HdrRecord volumeRecord;
   if (store.FindVolumeRecord(volumeRecord) < 0) {
     loadFault_ = "Bad PRIME file entry. Can't find Volume record";
+    store.NoteDamage(*volume_, loadFault_);
     return -1;
   }
   volumeRecord_ = volumeRecord;
@@ -121,14 +123,15 @@ int32_t THdrList::Load() {
     }
   } catch (const EInOutError& e) {
     loadFault_ = e.what();
-    return -1;
   }
-  if (walker.Damaged()) {
-    loadFault_ = walker.Damage();
-    return -1;
+  if (loadFault_.empty() && walker.Damaged()) loadFault_ = walker.Damage();
+  if (loadFault_.empty() && !walker.EndedByEndRecord()) {
+    loadFault_ = kChainWithoutEnd;
+    endedAtFileEnd_ = true;
   }
-  if (!walker.EndedByEndRecord()) {
-    loadFault_ = "the chain ends at the end of the HDR file without an end record";
+  if (!loadFault_.empty()) {
+    // The sheets read are kept; the store keeps the damage for the run to name.
+    store.NoteDamage(*volume_, loadFault_);
     return -1;
   }
   endPosition_ = walker.EndRecord();
@@ -190,9 +193,17 @@ void THdrList::AddSheet(const SheetPtr& sheet) {
     groups_.insert(at, {key, Group{sheet}});
     return;
   }
+  // The group stands in CompareFull order, so the sheet's place is found by halving, not by
+  // walking the group: a volume can hold thousands of sheets of one key (sheet numbers past the
+  // 16-bit range all read as 32767), and walking made loading such a volume quadratic.
   Group& group = at->second;
-  size_t i = 0;
-  while (i < group.size() && group[i]->CompareFull(*sheet) == 1) ++i;
+  auto place = [&group](size_t from, auto&& stillBefore) {
+    return static_cast<size_t>(
+        std::partition_point(group.begin() + static_cast<std::ptrdiff_t>(from), group.end(),
+                             stillBefore) -
+        group.begin());
+  };
+  size_t i = place(0, [&sheet](const SheetPtr& g) { return g->CompareFull(*sheet) == 1; });
   if (i < group.size() && group[i]->CompareFull(*sheet) == 0) {
     TDataBuffer* reader = store_->DataOpen() ? ReaderOf(*store_) : nullptr;
     const std::string title = TitleOf(sheet, reader).substr(0, kCompareTitleWidth);
@@ -205,7 +216,8 @@ void THdrList::AddSheet(const SheetPtr& sheet) {
     if (same) {
       ++i;  // a repeated sheet stands right after the sheet it repeats
     } else {
-      while (i < group.size() && group[i]->CompareFull(*sheet) == 0) ++i;
+      // After the sheets it compares equal with.
+      i = place(i, [&sheet](const SheetPtr& g) { return g->CompareFull(*sheet) == 0; });
     }
   }
   group.insert(group.begin() + static_cast<std::ptrdiff_t>(i), sheet);
@@ -257,7 +269,12 @@ void THdrList::FillList(std::vector<TSheetLine>& items,
 bool THdrList::CheckTitles(std::vector<std::string>& log) {
   bool ok = true;
   try {
-    Load();
+    // A volume that cannot be read to its end is not a volume whose titles agree: the fault is
+    // its first line, and the sheets read before it are checked.
+    if (Load() < 0) {
+      log.push_back(loadFault_.empty() ? std::string("the volume cannot be read") : loadFault_);
+      ok = false;
+    }
     if (store_ == nullptr) return ok;
     TDataBuffer* reader = store_->DataBuffer();
     const std::vector<SheetPtr> sheets = Sheets();
@@ -420,7 +437,14 @@ bool TRecordListing::Run() {
   Damage.clear();
   if (!volume_ || volume_->Store == nullptr) return false;
   Consumer consumer(*this, *volume_->Store);
-  return volume_->Store->WalkVolume(*volume_, consumer) && Damage.empty();
+  const bool walked = volume_->Store->WalkVolume(*volume_, consumer);
+  // A chain starts with its volume record; CountText is set at the end record, so a chain
+  // without one ran into the end of the file.
+  if (walked && Damage.empty() && (Lines.empty() || Lines.front().line.rfind("0:", 0) != 0))
+    Damage = "Bad PRIME file entry. Can't find Volume record";
+  if (walked && Damage.empty() && CountText.empty())
+    Damage = kChainWithoutEnd;
+  return walked && Damage.empty();
 }
 
 void TRecordListing::Eliminate() {

@@ -82,9 +82,11 @@ class THdrList {
                 TAuxList<T5Entry>& issuerList, TAuxList<T6Entry>& docketList,
                 size_t maxItems = kMaxSheetListItems);
 
-  // Loads the volume and checks every sheet's title against its header (TitleMatchesHeader). For
-  // each disagreement log gets a line: the 8 characters of SheetNo, ":", RevNo, "; ", the title.
-  // A decompression failure adds "Unzip failed". True when every title agrees.
+  // Loads the volume and checks every sheet's title against its header (TitleMatchesHeader). A
+  // volume that cannot be loaded to its end gets LoadFault as its first line (the sheets read
+  // before the fault are checked). For each disagreement log gets a line: the 8 characters of
+  // SheetNo, ":", RevNo, "; ", the title. A decompression failure adds "Unzip failed". True when
+  // the volume was read whole and every title agrees.
   bool CheckTitles(std::vector<std::string>& log);
 
   // Applied to every sheet record while loading (the selection's sheet test); true keeps the
@@ -117,6 +119,9 @@ class THdrList {
   // Why the last Load ended badly (a damaged chain, an I/O error, no end record); empty after a
   // sound load.
   const std::string& LoadFault() const { return loadFault_; }
+  // The last Load read the chain to the end of the HDR file and found no end record there: every
+  // record of the chain was read once, so the sheets kept are whole, only the end is missing.
+  bool LoadEndedAtFileEnd() const { return endedAtFileEnd_; }
   TAuxList<T5Entry>& IssuerEntries() { return issuers_; }
   TAuxList<T6Entry>& DocketEntries() { return dockets_; }
 
@@ -142,6 +147,7 @@ class THdrList {
   TAuxList<T6Entry> dockets_;            // every docket entry kept during load
   int32_t endPosition_ = -1;             // end record that ended the load, or -1
   std::string loadFault_;                // why the last load ended badly, or empty
+  bool endedAtFileEnd_ = false;          // the last load ran into the end of the file
   std::vector<std::pair<std::string, Group>> groups_;  // by key, AnsiCompareText order
   std::map<const TSheet*, std::pair<SheetPtr, std::string>> titles_;  // title lines read so far
   std::set<int32_t> rejectedDockets_;  // docket records that failed DocketTest during load
@@ -189,8 +195,8 @@ class TRecordListing {
   // (the selectors are hidden). REQUIRES: volume's store outlives the listing's Run.
   TRecordListing(std::shared_ptr<PrimeObject> volume, const SheetSelection* criteria);
 
-  // Walks the volume's chain and builds Lines. False when the chain is damaged (Damage says
-  // why) or the HDR file could not be opened.
+  // Walks the volume's chain and builds Lines. False when the chain is damaged or ends at the end
+  // of the HDR file without an end record (Damage says why), or the HDR file could not be opened.
   bool Run();
   // "Eliminate": removes the issuer and docket lines that no sheet was found to refer to (those
   // without "*"), from the last line to the first.

@@ -178,6 +178,10 @@ struct Cite {
 
 // ---- PRIME volume entry ---------------------------------------------------------------------------
 
+// The most sheets a volume holds: its SheetCount (the sheets not marked Deleted) is read as a
+// signed 16-bit number everywhere, and the sheet list takes as many lines.
+constexpr int kMaxVolumeSheets = 32767;
+
 struct PrimeEntry {
   static constexpr int kSheetCount = 0;
   static constexpr int kFirstRecord = 2;

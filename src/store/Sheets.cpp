@@ -254,16 +254,30 @@ std::string TSheet::PlainLine() const {
   return line.substr(0, kTitleLineWidth);
 }
 
+void TSheet::NoteUnreadableText(const std::string& why) const {
+  if (!Volume || Volume->Store == nullptr) return;
+  Volume->Store->NoteDamage(*Volume, "sheet " + TrimBoth(Body.SheetNo()) + " revision " +
+                                         std::to_string(Body.RevNo()) + " (HDR record " +
+                                         std::to_string(Position) + "): its text cannot be read: " +
+                                         why);
+}
+
 std::string TSheet::TitleLine(TDataBuffer* reader) const {
   if (reader == nullptr || !reader->IsOpen()) return PlainLine();
   try {
-    if (reader->GetSheet(Body.TextPos(), Body.BlockIndex()) == nullptr) return "";
+    if (reader->GetSheet(Body.TextPos(), Body.BlockIndex()) == nullptr) {
+      NoteUnreadableText("text position " + std::to_string(Body.TextPos()) + ", block index " +
+                         std::to_string(Body.BlockIndex()));
+      return "";
+    }
     const std::string line = reader->ReadLine().substr(0, kTitleLineWidth);
     if (line.empty()) return kTitlePage;
     return TitleCase(line).substr(0, kTitleLineWidth);
-  } catch (const EUnzipError&) {
+  } catch (const EUnzipError& e) {
+    NoteUnreadableText(e.what());
     return SheetNoText();
-  } catch (const EmptyBufError&) {
+  } catch (const EmptyBufError& e) {
+    NoteUnreadableText(e.what());
     return SheetNoText();
   }
 }

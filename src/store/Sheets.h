@@ -230,7 +230,8 @@ class TSheet {
 
   // The sheet's title line, at most 40 characters: PlainLine when reader is none or not open;
   // "" when the text cannot be positioned; "Title Page" for an empty first line, else the first
-  // line in title case; SheetNoText when decompression fails or the buffer is empty.
+  // line in title case; SheetNoText when decompression fails or the buffer is empty. The last
+  // three are damage, which the sheet's store notes (TFileCluster::NoteDamage) for the run.
   std::string TitleLine(TDataBuffer* reader) const;
   // Whether a title agrees with SheetNo and RevNo (the consistency check of header lists).
   bool TitleMatchesHeader(const std::string& title) const;
@@ -272,6 +273,10 @@ class TSheet {
 
   // The 58-byte sheet record: type 1 and Body.
   HdrRecord ToRecord() const { return Body.ToRecord(); }
+
+ private:
+  // Notes in the sheet's store that its text cannot be read, and why.
+  void NoteUnreadableText(const std::string& why) const;
 };
 
 using SheetPtr = std::shared_ptr<TSheet>;

@@ -87,7 +87,7 @@ int RunCopy(const Args& args, VerbContext& vc) {
     wanted.insert(n);
   }
 
-  VerbEnvironment env(vc.err);
+  VerbEnvironment env(vc);
   AppContext& ctx = env.Context();
   ApplySelectors(args, ctx.criteria, ctx.intl);
   ctx.shell.RunMode = kModeCopy;
@@ -134,9 +134,9 @@ int RunCopy(const Args& args, VerbContext& vc) {
     if (!RunCurrentMode(windows, run, stopRun) && run.StoreBusy()) return kExitBusy;
 
     for (const auto& line : run.CopyLog) PrintLine(vc, line, raw);
-    for (const auto& f : run.Failures)
-      vc.err << "korvatool copy: not copied: " << OutputText(TrimRight(f.line), raw) << ": "
-             << OutputText(f.reason, raw) << "\n";
+    // Every volume and every sheet the copy left out is named, with why.
+    for (const auto& line : run.FailureLines())
+      vc.err << "korvatool copy: " << OutputText(line, raw) << "\n";
     if (!run.LogWritten()) return kExitCannotOpen;
     for (const auto& f : run.Failures)
       if (f.busy) return kExitBusy;

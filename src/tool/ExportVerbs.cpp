@@ -45,8 +45,16 @@ std::vector<OptionSpec> WithSelectors(std::vector<OptionSpec> options) {
 }
 
 // The verb's environment with its store open and its volumes listed and marked.
+// The damaged chains its runs met are named when it goes.
 struct RunSetup {
-  explicit RunSetup(VerbContext& vc) : env(vc.err) {}
+  RunSetup(VerbContext& vc, const char* verb) : vc(vc), verb(verb), env(vc) {}
+  ~RunSetup() {
+    if (store) ReportDamageMet(vc, verb, *store);
+  }
+  RunSetup(const RunSetup&) = delete;
+  RunSetup& operator=(const RunSetup&) = delete;
+  VerbContext& vc;
+  const char* verb;
   VerbEnvironment env;
   std::unique_ptr<TFileCluster> store;
   TVolumeListBuffer volumes;
@@ -147,7 +155,7 @@ class ListSheetsRun : public ModeRun {
 int RunVerify(const Args& args, VerbContext& vc) {
   Operands(args, 1, "one STORE");
   return Answering(vc, "verify", [&] {
-    RunSetup s(vc);
+    RunSetup s(vc, "verify");
     if (!Setup(s, args, vc, true, true)) return int(kExitCannotOpen);
     s.env.Context().shell.RunMode = kModeVerify;
     std::unique_ptr<TverifyW> window;
@@ -161,7 +169,7 @@ int RunVerify(const Args& args, VerbContext& vc) {
 int RunExportDb(const Args& args, VerbContext& vc) {
   Operands(args, 2, "STORE and FILE");
   return Answering(vc, "export-db", [&] {
-    RunSetup s(vc);
+    RunSetup s(vc, "export-db");
     if (!Setup(s, args, vc, true, true)) return int(kExitCannotOpen);
     AppContext& ctx = s.env.Context();
     ctx.shell.RunMode = kModeDatabase;
@@ -175,14 +183,17 @@ int RunExportDb(const Args& args, VerbContext& vc) {
 int RunExportHtml(const Args& args, VerbContext& vc) {
   Operands(args, 2, "STORE and DIR");
   return Answering(vc, "export-html", [&] {
-    RunSetup s(vc);
+    RunSetup s(vc, "export-html");
     if (!Setup(s, args, vc, true, true)) return int(kExitCannotOpen);
     AppContext& ctx = s.env.Context();
     ctx.shell.RunMode = kModeHtml;
     ApplyFileRule(args, ctx);
     FixedDirectoryDialog dialog(OutputDirectoryArg(ctx, args.positional[1]));
     HtmlRun run(s.Windows(), dialog);
-    if (!RunCurrentMode(s.Windows(), run, s.stopRun) || run.Failed()) return int(kExitCannotOpen);
+    const bool started = RunCurrentMode(s.Windows(), run, s.stopRun);
+    // Text that cannot be read is damage; a page that cannot be written is a file not opened.
+    if (run.Damaged()) return int(kExitFindings);
+    if (!started || run.Failed()) return int(kExitCannotOpen);
     return int(kExitDone);
   });
 }
@@ -190,7 +201,7 @@ int RunExportHtml(const Args& args, VerbContext& vc) {
 int RunPrintToFile(const Args& args, VerbContext& vc) {
   Operands(args, 2, "STORE and DIR");
   return Answering(vc, "print-to-file", [&] {
-    RunSetup s(vc);
+    RunSetup s(vc, "print-to-file");
     if (!Setup(s, args, vc, true, true)) return int(kExitCannotOpen);
     AppContext& ctx = s.env.Context();
     ApplyFileRule(args, ctx);
@@ -209,7 +220,7 @@ int RunScan(const Args& args, VerbContext& vc) {
   const auto since = args.Value("since");
   if (!since) throw UsageError("--since is required");
   return Answering(vc, "scan", [&] {
-    RunSetup s(vc);
+    RunSetup s(vc, "scan");
     AppContext& ctx = s.env.Context();
     TDate date = 0;
     if (!ctx.intl.TryParseShortDate(*since, date))
@@ -238,7 +249,7 @@ int RunDeleteVolumes(const Args& args, VerbContext& vc) {
   Operands(args, 1, "one STORE");
   if (!args.Has("volume")) throw UsageError("--volume is required");
   return Answering(vc, "delete-volumes", [&] {
-    RunSetup s(vc);
+    RunSetup s(vc, "delete-volumes");
     if (!Setup(s, args, vc, false, false)) return int(kExitCannotOpen);
     s.env.Context().shell.RunMode = kModeDeleteVolumes;
     if (args.Has("yes")) s.env.Prompter().SetAnswer(kDeleteVolumesQuestion, Answer::OK);
@@ -254,13 +265,15 @@ int RunDeleteSheets(const Args& args, VerbContext& vc) {
   Operands(args, 1, "one STORE");
   if (!args.Has("volume")) throw UsageError("--volume is required");
   return Answering(vc, "delete-sheets", [&] {
-    RunSetup s(vc);
+    RunSetup s(vc, "delete-sheets");
     if (!Setup(s, args, vc, true, false)) return int(kExitCannotOpen);
     s.env.Context().shell.RunMode = kModeDeleteSheets;
     if (args.Has("yes")) s.env.Prompter().SetAnswerStartingWith("Mark these ", Answer::OK);
     DeleteSheetsRun run(s.Windows());
     if (!RunCurrentMode(s.Windows(), run, s.stopRun) && run.StoreBusy()) return int(kExitBusy);
     vc.out << run.Marked << " sheets marked Deleted\n";
+    if (!run.WriteFault().empty())
+      vc.err << "korvatool delete-sheets: " << OutputText(run.WriteFault(), false) << "\n";
     return run.Failed() ? int(kExitCannotOpen) : int(kExitDone);
   });
 }

@@ -61,7 +61,7 @@ int RunImport(const Args& args, VerbContext& vc) {
   if (docket.has_value() != filingDate.has_value())
     throw UsageError("--docket and --filing-date go together");
 
-  VerbEnvironment env;
+  VerbEnvironment env(vc);
   AppContext& ctx = env.Context();
   ctx.shell.RunMode = kModeAddNewFiling;
   if (nearMatch) env.Prompter().SetAnswerStartingWith("Is this a Match?", *nearMatch);
@@ -83,10 +83,22 @@ int RunImport(const Args& args, VerbContext& vc) {
   if (docket) answer = DocketAnswer{*docket, *filingDate};
   FixedDocketAnswer docketQuestion(answer);
 
+  bool refused = false;
   try {
     TAddSheets window(ctx, sheetList, verifyView, docketQuestion, verifierDir);
-    if (!window.ImportFiling(std::move(store), env.Fs().Canonical(args.positional[0])))
-      return kExitCannotOpen;
+    const bool read = window.ImportFiling(std::move(store), env.Fs().Canonical(args.positional[0]));
+    for (const auto& note : window.DamageMet) {
+      vc.err << "korvatool import: " << OutputText(note.line, false) << ": "
+             << OutputText(note.reason, false) << "\n";
+      ++vc.failuresReported;
+    }
+    if (!read) return kExitCannotOpen;
+    if (window.RefusedSheets > 0) {
+      // Named in the error log; the run does not report success for them.
+      vc.err << "korvatool import: " << window.RefusedSheets
+             << " sheets refused: a volume holds at most " << kMaxVolumeSheets << " sheets\n";
+      refused = true;
+    }
     if (auto log = args.Value("log")) {
       if (!window.SaveErrorLog(env.Fs().Canonical(*log))) return kExitCannotOpen;
     } else {
@@ -96,7 +108,7 @@ int RunImport(const Args& args, VerbContext& vc) {
     vc.err << "korvatool import: no answer to: " << e.what() << "\n";
     return kExitQuestion;
   }
-  return kExitDone;
+  return refused ? kExitFindings : kExitDone;
 }
 
 }  // namespace

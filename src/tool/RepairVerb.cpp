@@ -19,6 +19,8 @@ int RunRepair(const Args& args, VerbContext& vc) {
   if (args.positional.size() != 1) throw UsageError("expects one STORE");
   const std::string& arg = args.positional[0];
   const bool raw = args.Has("raw");
+  // The damage the store's readers meet on the way is what the repair is for: it does not raise
+  // the exit code; the check after the repair decides it.
   VerbEnvironment env(vc.err);
   // The guru form of the lines carries the company code, which tells volumes apart.
   env.Context().shell.GuruMode = true;

@@ -72,7 +72,7 @@ int RunSheets(const Args& args, VerbContext& vc) {
   const std::string& arg = StoreOperand(args);
   const bool raw = args.Has("raw");
   const bool longForm = args.Has("long");
-  VerbEnvironment env(vc.err);
+  VerbEnvironment env(vc);
   AppContext& ctx = env.Context();
   ApplySelectors(args, ctx.criteria, ctx.intl);
   auto store = OpenStoreArg(env, arg, vc);
@@ -87,16 +87,12 @@ int RunSheets(const Args& args, VerbContext& vc) {
   int rc = kExitDone;
   for (size_t i = first; i < last; ++i) {
     store->SetCurrentIndex(static_cast<int>(i));
-    const std::string volumeLine = store->VolumeList().Line(i);
     THdrList list(store->CurrentVolume(), ctx.criteria);
     std::vector<TSheetLine> items;
     try {
-      if (list.Load() < 0) {
-        vc.err << "korvatool sheets: volume " << i << " (" << OutputText(volumeLine, raw, vc.errIsTerminal)
-               << "): " << OutputText(list.LoadFault(), raw, vc.errIsTerminal)
-               << "; the sheets read before are listed\n";
-        rc = kExitFindings;
-      }
+      // A chain that ends badly is named at the end with the other damage met; the sheets read
+      // before are listed.
+      if (list.Load() < 0) rc = kExitFindings;
       TAuxList<T5Entry> issuers;
       TAuxList<T6Entry> dockets;
       list.FillList(items, std::make_shared<const std::string>(list.VolumeTitle()), issuers, dockets);
@@ -111,6 +107,7 @@ int RunSheets(const Args& args, VerbContext& vc) {
     for (const auto& item : items)
       PrintLine(vc, longForm ? LongLine(*item.sheet, item.line, ctx.intl) : item.line, raw);
   }
+  ReportDamageMet(vc, "sheets", *store);
   return rc;
 }
 
@@ -118,7 +115,7 @@ int RunText(const Args& args, VerbContext& vc) {
   const std::string& arg = StoreOperand(args);
   const bool raw = args.Has("raw");
   const int record = NumberOption(args, "record");
-  VerbEnvironment env(vc.err);
+  VerbEnvironment env(vc);
   AppContext& ctx = env.Context();
   auto store = OpenStoreArg(env, arg, vc);
   if (!store) return kExitCannotOpen;
@@ -128,20 +125,32 @@ int RunText(const Args& args, VerbContext& vc) {
 
   // The record must be a sheet record of the volume's chain.
   bool found = false;
+  bool damaged = false;
   HdrRecord sheetRecord;
   ctx.fs.SetFileMode(FileMode::ReadOnlyShared);
-  if (!store->OpenHdr()) return kExitCannotOpen;
+  if (!store->OpenHdr()) {
+    vc.err << "korvatool text: " << OutputText(store->FileFault(), false) << "\n";
+    return kExitCannotOpen;
+  }
   try {
     TChainWalker walker(*store, entry->Entry.FirstRecord());
     HdrRecord r;
     int32_t n = -1;
-    while (!found && walker.Next(r, n))
+    while (!found && walker.Next(r, n)) {
+      if (n == entry->Entry.FirstRecord() && r.Type() != kVolumeRecordType) {
+        // The sheet is still shown when the chain reaches it; the entry is damaged all the same.
+        vc.err << "korvatool text: volume " << volume
+               << ": Bad PRIME file entry. Can't find Volume record\n";
+        damaged = true;
+      }
       if (n == record && r.Type() == kSheetRecordType) {
         sheetRecord = r;
         found = true;
       }
+    }
   } catch (const EInOutError& e) {
     vc.err << "korvatool text: " << e.what() << "\n";
+    damaged = true;
   }
   store->CloseHdr();
   ctx.fs.SetFileMode(FileMode::ReadWrite);
@@ -160,13 +169,13 @@ int RunText(const Args& args, VerbContext& vc) {
     return kExitFindings;
   }
   for (const auto& line : lines) PrintLine(vc, line, raw);
-  return kExitDone;
+  return damaged ? kExitFindings : kExitDone;
 }
 
 int RunRecords(const Args& args, VerbContext& vc) {
   const std::string& arg = StoreOperand(args);
   const bool raw = args.Has("raw");
-  VerbEnvironment env(vc.err);
+  VerbEnvironment env(vc);
   AppContext& ctx = env.Context();
   ApplySelectors(args, ctx.criteria, ctx.intl);
   auto store = OpenStoreArg(env, arg, vc);
@@ -187,6 +196,7 @@ int RunRecords(const Args& args, VerbContext& vc) {
   if (!listing.Damage.empty())
     vc.err << "korvatool records: volume " << volume << ": " << OutputText(listing.Damage, raw)
            << "\n";
+  ReportDamageMet(vc, "records", *store);
   return ok ? kExitDone : kExitFindings;
 }
 

@@ -14,23 +14,73 @@
 
 namespace korva::tool {
 
+namespace {
+
+// The starts of the engine's messages that report a failure: damage in a store's files, a file
+// that cannot be opened, read or written, memory that runs out, a list that cannot take more.
+// Other messages (a verifier file that is not there, "Saved to ...") say how the run went.
+const char* const kFailureMessages[] = {
+    "Bad PRIME file entry",
+    "Error in reading Prime file",
+    "File seek failed",
+    "Error reading DBF",
+    "Empty Buffer",
+    "Zip data check failed",
+    "Bad DBF read",
+    "zipRead failed",
+    "Bad continuation in Hdr file",
+    "Record type ",
+    "Can't open ",
+    "Can't find ",
+    "Cannot open input file",
+    "Cannot open output files",
+    "Can't create DBF file",
+    "Write error",
+    "Error zipping output file",
+    "Can't get RAM",
+    "Not enough RAM",
+    "Can't allocate",
+    "Cannot find Prime buffer",
+    "input Prime does not point at this cluster",
+    "List overflow",
+    "Can't add any more sheet names",
+};
+
+// The box of a chunk that does not decompress (OK: go on with what was decompressed; Cancel:
+// give the read up).
+constexpr char kUnzipFailure[] = "UNZIP returned error code ";
+constexpr char kUnzipNote[] =
+    "the compressed sheet text in the DBF file is damaged and cannot be decompressed; the sheets "
+    "stored there are not read";
+
+}  // namespace
+
 struct VerbEnvironment::Impl {
   explicit Impl(std::ostream& err)
       : fs(DriveMap::FromEnvironment()),
         intl(Intl::FromEnvironment()),
         prompter(err),
-        ctx(fs, intl, clock, prompter) {}
+        ctx(fs, intl, clock, prompter) {
+    prompter.SetFailure(kUnzipFailure, Answer::Cancel, kUnzipNote);
+    for (const char* text : kFailureMessages) prompter.SetFailure(text);
+  }
 
   DosFs fs;
   Intl intl;
   SystemClock clock;
   BatchPrompter prompter;
   AppContext ctx;
+  VerbContext* vc = nullptr;  // where the failures go, or none
 };
 
 VerbEnvironment::VerbEnvironment() : VerbEnvironment(std::cerr) {}
 VerbEnvironment::VerbEnvironment(std::ostream& err) : impl_(std::make_unique<Impl>(err)) {}
-VerbEnvironment::~VerbEnvironment() = default;
+VerbEnvironment::VerbEnvironment(VerbContext& vc) : impl_(std::make_unique<Impl>(vc.err)) {
+  impl_->vc = &vc;
+}
+VerbEnvironment::~VerbEnvironment() {
+  if (impl_->vc) impl_->vc->failuresReported += impl_->prompter.FailureCount();
+}
 
 AppContext& VerbEnvironment::Context() { return impl_->ctx; }
 DosFs& VerbEnvironment::Fs() { return impl_->fs; }
@@ -81,8 +131,21 @@ std::unique_ptr<TFileCluster> OpenStoreArg(VerbEnvironment& env, const std::stri
   }
   auto store = std::make_unique<TFileCluster>(env.Context(), location->compressed);
   store->SetGuruLines(env.Context().shell.GuruMode);
-  if (!store->Open(location->primePath, false)) return nullptr;  // the store has said why
+  if (!store->Open(location->primePath, false)) {
+    // The store's message is the desktop's; the file it could not open or read is named here.
+    if (!store->FileFault().empty())
+      vc.err << "korvatool: " << OutputText(store->FileFault(), false) << "\n";
+    return nullptr;
+  }
   return store;
+}
+
+void ReportDamageMet(VerbContext& vc, const std::string& verb, const TFileCluster& store) {
+  for (const auto& note : store.DamageMet()) {
+    vc.err << "korvatool " << verb << ": " << OutputText(note.line, false, vc.errIsTerminal) << ": "
+           << OutputText(note.reason, false, vc.errIsTerminal) << "\n";
+    ++vc.failuresReported;
+  }
 }
 
 std::string OutputText(const std::string& text, bool raw, bool toTerminal) {

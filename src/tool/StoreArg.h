@@ -26,10 +26,17 @@ namespace korva::tool {
 // the date settings (KORVA_SHORT_DATE, KORVA_LONG_TIME), the system clock, a BatchPrompter (plain
 // messages go to standard error; a question it is not told the answer to fails the verb with exit
 // code 3) and the application context built on them.
+//
+// The engine's messages that report a failure (kFailureMessages: damage met in a store, a file
+// that cannot be opened, read or written) are counted by the prompter; made for a verb's
+// VerbContext, the environment adds its count to the context's failuresReported when it goes,
+// so that the verb does not exit 0. The decompression failure's box is answered Cancel: the
+// sheets of a chunk that will not decompress are not read, and that is a failure, not a question.
 class VerbEnvironment {
  public:
-  VerbEnvironment();                        // messages to std::cerr
-  explicit VerbEnvironment(std::ostream& err);  // messages to err
+  VerbEnvironment();                        // messages to std::cerr; failures not passed on
+  explicit VerbEnvironment(std::ostream& err);  // messages to err; failures not passed on
+  explicit VerbEnvironment(VerbContext& vc);    // messages to vc.err; failures passed to vc
   ~VerbEnvironment();
   VerbEnvironment(const VerbEnvironment&) = delete;
   VerbEnvironment& operator=(const VerbEnvironment&) = delete;
@@ -53,10 +60,15 @@ struct StoreLocation {
 // nullopt when the argument is neither an existing PRIME/ZPRIME file nor a directory holding one.
 std::optional<StoreLocation> FindStore(DosFs& fs, const std::string& arg);
 
-// Opens the store of a STORE argument for reading. On failure prints why to vc.err and answers
-// nullptr; the verb then exits with kExitCannotOpen.
+// Opens the store of a STORE argument for reading. On failure prints why to vc.err (naming the
+// file that could not be opened or read) and answers nullptr; the verb then exits with
+// kExitCannotOpen.
 std::unique_ptr<TFileCluster> OpenStoreArg(VerbEnvironment& env, const std::string& arg,
                                            VerbContext& vc);
+
+// Names on vc.err every damaged chain the readers of store met (TFileCluster::DamageMet), as
+// "korvatool VERB: <volume>: <reason>", and counts them in vc.failuresReported.
+void ReportDamageMet(VerbContext& vc, const std::string& verb, const TFileCluster& store);
 
 // Store text for the terminal: Windows-1252 converted to UTF-8, or the bytes as stored when raw.
 // Going to a terminal (toTerminal) and not raw, its control bytes are first written as visible

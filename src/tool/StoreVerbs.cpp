@@ -19,7 +19,7 @@ const std::string& StoreOperand(const Args& args) {
 int RunVolumes(const Args& args, VerbContext& vc) {
   const std::string& arg = StoreOperand(args);
   const bool raw = args.Has("raw");
-  VerbEnvironment env(vc.err);
+  VerbEnvironment env(vc);
   env.Context().shell.GuruMode = args.Has("guru");
   auto store = OpenStoreArg(env, arg, vc);
   if (!store) return kExitCannotOpen;
@@ -30,7 +30,7 @@ int RunVolumes(const Args& args, VerbContext& vc) {
 int RunCheck(const Args& args, VerbContext& vc) {
   const std::string& arg = StoreOperand(args);
   const bool raw = args.Has("raw");
-  VerbEnvironment env(vc.err);
+  VerbEnvironment env(vc);
   // The guru form of the lines carries the company code, which tells volumes apart.
   env.Context().shell.GuruMode = true;
   auto store = OpenStoreArg(env, arg, vc);

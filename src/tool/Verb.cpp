@@ -15,6 +15,11 @@ std::vector<std::string> Args::Values(const std::string& name) const {
   return values;
 }
 
+int FinalExitCode(int rc, const VerbContext& vc) {
+  if (vc.failuresReported > 0 && (rc == kExitDone || rc == kExitQuestion)) return kExitFindings;
+  return rc;
+}
+
 std::map<std::string, VerbInfo>& Verbs() {
   static std::map<std::string, VerbInfo> verbs;
   return verbs;

@@ -55,7 +55,14 @@ struct VerbContext {
   std::ostream& err;  // standard error
   bool outIsTerminal = false;  // standard output is a terminal (store text is shown escaped)
   bool errIsTerminal = false;  // standard error is a terminal
+  // Failures the verb's environments reported on err (damage met in a store, reads and writes
+  // that failed: VerbEnvironment). A verb that met one does not exit 0, nor 3 (FinalExitCode).
+  int failuresReported = 0;
 };
+
+// The exit code of a verb that answered rc: a verb that reported failures exits 1 where it
+// would have said done (0) or that a question had no answer (3); other codes stay.
+int FinalExitCode(int rc, const VerbContext& vc);
 
 struct VerbInfo {
   std::string name;                 // "volumes"

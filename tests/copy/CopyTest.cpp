@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -426,6 +427,8 @@ TEST_F(CopyTest, SheetWhoseTextCannotBeReadIsLeftOut) {
     lost.lostText = true;
     WriteFrom({Volume("Alpha Pipeline Company", "000111", {Sheet("1", "Original Sheet No. 1"), lost,
                                                              Sheet("3", "Original Sheet No. 3")})});
+    std::vector<std::string> shown;
+    ports.showFailures = [&shown](const std::vector<std::string>& lines) { shown = lines; };
     const Result r = RunCopy();
     ASSERT_EQ(r.log.size(), 1u);
     EXPECT_EQ(SummaryOf(r.log[0]), "3, 0, 0, 2, 2");
@@ -434,6 +437,18 @@ TEST_F(CopyTest, SheetWhoseTextCannotBeReadIsLeftOut) {
     EXPECT_EQ(to[0].sheets[1].title, "Original Sheet No. 3");
     EXPECT_EQ(to[0].entry.SheetCount(), 2);
     EXPECT_TRUE(ToSound());
+    // The sheet left out is named with why, the volume stays marked, and the run's end shows it.
+    ASSERT_EQ(r.failures.size(), 1u);
+    EXPECT_EQ(r.failures[0].sheet, "sheet 2 revision 0 (HDR record 4)");
+    const std::string why = compressed ? "cannot be read from the FROM store's text file"
+                                       : "Empty Buffer: its text at block 16777216 lies past the end";
+    EXPECT_NE(r.failures[0].reason.find(why), std::string::npos) << r.failures[0].reason;
+    EXPECT_EQ(r.marked, std::vector<bool>{true});
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("Alpha Pipeline Company", 0), 0u);
+    EXPECT_NE(shown[0].find(" Vol 1:"), std::string::npos) << shown[0];
+    EXPECT_NE(shown[0].find(": sheet 2 revision 0 (HDR record 4) not copied: "), std::string::npos)
+        << shown[0];
   }
 }
 
@@ -749,16 +764,219 @@ TEST_F(CopyTest, FullReportAsksAndAbortStopsTheMerge) {
   }
 }
 
-TEST_F(CopyTest, DamagedChainEndIsNotExtended) {
-  WriteTo({Volume("Alpha Pipeline Company", "000111", {Sheet("1", "Original Sheet No. 1")})});
-  WriteFrom({Volume("Alpha Pipeline Company", "000111", {Sheet("1", "Original Sheet No. 1"), Sheet("2", "Original Sheet No. 2")})});
-  // The end record is turned into a sheet record: the chain runs to the end of the file.
-  std::string hdr = ctx.Read("C:\\TO\\ZIPHDR");
-  std::string last = hdr.substr(hdr.size() - 2 * kHdrRecordSize, kHdrRecordSize);
-  hdr.replace(hdr.size() - kHdrRecordSize, kHdrRecordSize, last);
-  ctx.Write("C:\\TO\\ZIPHDR", hdr);
-  EXPECT_THROW(RunCopy(), EBadContinuation);
-  EXPECT_EQ(ctx.Read("C:\\TO\\ZIPHDR"), hdr);
+// ---- damaged FROM and TO stores ----------------------------------------------------------------
+
+// Rewrites the sheet record at record n of the HDR file hdrPath (a path text) through edit.
+void EditSheetRecord(TestContext& ctx, const std::string& hdrPath, int32_t n,
+                     const std::function<void(SheetBody&)>& edit) {
+  std::string hdr = ctx.Read(hdrPath);
+  HdrRecord r;
+  std::copy_n(hdr.begin() + n * kHdrRecordSize, kHdrRecordSize, r.bytes.begin());
+  SheetBody body = SheetBody::FromRecord(r);
+  edit(body);
+  const HdrRecord edited = body.ToRecord();
+  hdr.replace(static_cast<size_t>(n) * kHdrRecordSize, kHdrRecordSize,
+              std::string(edited.bytes.begin(), edited.bytes.end()));
+  ctx.Write(hdrPath, hdr);
+}
+
+TEST_F(CopyTest, DamagedStoresCopyWhatCanBeReadAndNameTheRest) {
+  // The FROM store: Alpha with sheets 1, 2, 3 (records 0 volume, 1 issuer, 2 docket, 3..5
+  // sheets, 6 end), then Beta with one sheet (records 7..10), all text in one chunk. The TO
+  // store, when a row has one: Alpha with sheet 1. Each row damages one of them; the copy takes
+  // what it can, names what it leaves out, and goes on with the next volume.
+  const std::string fromHdr = "C:\\FROM\\ZIPHDR";
+  const std::string toHdr = "C:\\TO\\ZIPHDR";
+  struct Failure {
+    std::string volume;  // the start of the volume line
+    std::string sheet;   // part of the sheet's name; "" for the volume itself
+    std::string reason;  // part of the reason
+    bool inPart = false;
+  };
+  struct Row {
+    const char* name;
+    bool withTo;                            // the TO store holds Alpha already
+    std::function<void(TestContext&)> damage;  // after both stores are written
+    // Alpha's sheets in the TO store afterwards; none: not looked at (a TO chain that runs to
+    // the end of the file reads on into whatever the run appended after it).
+    std::optional<std::vector<std::string>> alpha;
+    std::vector<std::string> beta;          // Beta's
+    std::vector<Failure> failures;          // in order
+    std::vector<bool> marked;               // afterwards: a volume not copied whole stays marked
+    bool toAlphaUntouched = false;          // the TO store's records are as they were
+  };
+  auto sheetRecord = [&](int32_t n, std::function<void(SheetBody&)> edit) {
+    return [=](TestContext& t) { EditSheetRecord(t, fromHdr, n, edit); };
+  };
+  using Titles = std::vector<std::string>;
+  const Titles all = {"Original Sheet No. 1", "Original Sheet No. 2",
+                                        "Original Sheet No. 3"};
+  const Titles one = {all[0]};
+  const std::vector<Row> rows = {
+      {"sound", false, [](TestContext&) {}, all, one, {}, {false, false}},
+      {"text position 2^31-1", false, sheetRecord(4, [](SheetBody& b) { b.SetTextPos(INT32_MAX); }),
+       Titles{all[0], all[2]}, one,
+       {{"Alpha", "sheet 2 revision 0 (HDR record 4)", "cannot be read"}}, {true, false}},
+      {"no blocks", false, sheetRecord(5, [](SheetBody& b) { b.SetBlockCount(0); }),
+       Titles{all[0], all[1]}, one,
+       {{"Alpha", "sheet 3 revision 0 (HDR record 5)", "its block count is 0"}}, {true, false}},
+      {"block index outside the chunk", false,
+       sheetRecord(3, [](SheetBody& b) { b.SetBlockIndex(200); }), Titles{all[1], all[2]}, one,
+       {{"Alpha", "sheet 1 revision 0 (HDR record 3)", "chunk at byte 0, block 200"}}, {true, false}},
+      {"chunk whose data ends early", false,
+       [](TestContext& t) {
+         // The one chunk keeps half its data, its length word saying so: the data check fails.
+         std::string dbf = t.Read("C:\\FROM\\ZIPDBF");
+         const size_t half = (dbf.size() - 2) / 2;
+         dbf.resize(2 + half);
+         dbf[0] = static_cast<char>((half + 2) & 0xFF);
+         dbf[1] = static_cast<char>((half + 2) >> 8);
+         t.Write("C:\\FROM\\ZIPDBF", dbf);
+       },
+       Titles{}, Titles{},
+       {{"Alpha", "sheet 1 revision 0", "Zip data check failed"},
+        {"Alpha", "sheet 2 revision 0", "Zip data check failed"},
+        {"Alpha", "sheet 3 revision 0", "Zip data check failed"},
+        {"Beta", "sheet 1 revision 0 (HDR record 10)", "Zip data check failed"}},
+       {true, true}},
+      {"FROM chain without its end record", false,
+       [&](TestContext& t) {
+         std::string hdr = t.Read(fromHdr);
+         hdr.resize(hdr.size() - kHdrRecordSize);  // Beta's end record, the last of the file
+         t.Write(fromHdr, hdr);
+       },
+       all, one, {{"Beta", "", "without an end record; the 1 sheets read before it were copied", true}},
+       {false, true}},
+      {"FROM chain that loops", false,
+       [&](TestContext& t) {
+         // Alpha's end record turns into a continuation back to its volume record.
+         std::string hdr = t.Read(fromHdr);
+         ContinuationRecord c;
+         c.SetContinueAt(0);
+         hdr.replace(6 * kHdrRecordSize, kHdrRecordSize, std::string(c.bytes.begin(), c.bytes.end()));
+         t.Write(fromHdr, hdr);
+       },
+       Titles{}, one, {{"Alpha", "", "chain loops back"}}, {true, false}},
+      {"TO chain without its end record", true,
+       [&](TestContext& t) {
+         // The end record becomes a copy of the sheet record before it: the chain runs to the
+         // end of the file. The merge has sheets 2 and 3 to append and nowhere to link them.
+         std::string hdr = t.Read(toHdr);
+         const std::string last = hdr.substr(hdr.size() - 2 * kHdrRecordSize, kHdrRecordSize);
+         hdr.replace(hdr.size() - kHdrRecordSize, kHdrRecordSize, last);
+         t.Write(toHdr, hdr);
+       },
+       std::nullopt, one, {{"Alpha", "", "Bad continuation in Hdr file"}}, {true, false}, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove_all(ctx.Native(kFromDir));
+    std::filesystem::remove_all(ctx.Native(kToDir));
+    WriteFrom({Volume("Alpha Pipeline Company", "000111",
+                      {Sheet("1", all[0]), Sheet("2", all[1]), Sheet("3", all[2])}),
+               Volume("Beta Gas Company", "000222", {Sheet("1", all[0])})});
+    if (row.withTo) WriteTo({Volume("Alpha Pipeline Company", "000111", {Sheet("1", all[0])})});
+    row.damage(ctx);
+    const std::string toBefore = row.withTo ? ctx.Read(toHdr) : std::string();
+
+    const Result r = RunCopy();
+
+    std::vector<std::string> alpha, beta;
+    for (const auto& v : To())
+      for (const auto& sheet : v.sheets) (v.line.rfind("Alpha", 0) == 0 ? alpha : beta).push_back(sheet.title);
+    if (row.alpha) {
+      EXPECT_EQ(alpha, *row.alpha);
+    }
+    EXPECT_EQ(beta, row.beta);
+    ASSERT_EQ(r.failures.size(), row.failures.size());
+    for (size_t i = 0; i < row.failures.size(); ++i) {
+      SCOPED_TRACE(i);
+      const CopyFailure& f = r.failures[i];
+      EXPECT_EQ(f.line.rfind(row.failures[i].volume, 0), 0u) << f.line;
+      EXPECT_EQ(f.sheet.empty(), row.failures[i].sheet.empty()) << f.sheet;
+      EXPECT_NE(f.sheet.find(row.failures[i].sheet), std::string::npos) << f.sheet;
+      EXPECT_NE(f.reason.find(row.failures[i].reason), std::string::npos) << f.reason;
+      EXPECT_EQ(f.inPart, row.failures[i].inPart);
+    }
+    EXPECT_EQ(r.marked, row.marked);
+    // The run goes on past every failure, and the copy log is written.
+    EXPECT_TRUE(NativeExists(ctx.Native("C:\\TO\\CopyLog.Txt")));
+    if (row.toAlphaUntouched) {
+      EXPECT_EQ(ctx.Read(toHdr).substr(0, toBefore.size()), toBefore);
+    } else {
+      EXPECT_TRUE(ToSound());
+    }
+  }
+}
+
+// ---- the most sheets a volume holds ----------------------------------------------------------
+
+// One volume of Alpha with sheets numbered from..to, each titled after its number, in the
+// directory named by dirText.
+void WriteNumbered(TestContext& ctx, const std::string& dirText, bool compressed, int from, int to) {
+  StoreBuilder b(compressed);
+  std::vector<SheetSpec> sheets;
+  for (int n = from; n <= to; ++n) {
+    SheetSpec s;
+    s.sheetNo = PadLeft(std::to_string(n), 8);
+    s.filingDate = kFiledB;
+    s.SetText(b.AddText({"Original Sheet No. " + std::to_string(n)}));
+    sheets.push_back(s);
+  }
+  PrimeSpec p;
+  p.companyName = "Alpha Pipeline Company";
+  p.companyCode = "000111";
+  b.AddSimpleVolume(p, "ZELD Gas Tariff", sheets);
+  std::filesystem::create_directories(ctx.Native(dirText));
+  b.WriteTo(ctx.Native(dirText));
+}
+
+TEST_F(CopyTest, AVolumeTakesAtMost32767Sheets) {
+  // The count of a volume is a signed 16-bit number: the copy takes the sheets that fit and names
+  // each of the others.
+  struct Row {
+    const char* name;
+    int toSheets;             // sheets 1..toSheets in the TO store's Alpha (0: no Alpha there)
+    int fromSheets;           // sheets 1..fromSheets in the FROM store's Alpha
+    int stored;               // Alpha's sheets in the TO store afterwards
+    std::vector<int> refused;  // the sheet numbers named as not copied
+  };
+  const Row rows[] = {
+      {"new volume of 32,767", 0, 32767, 32767, {}},
+      {"new volume of 32,768", 0, 32768, 32767, {32768}},
+      {"merge that fills the volume", 32766, 32767, 32767, {}},
+      {"merge past the end", 32766, 32768, 32767, {32768}},
+      {"merge into a full volume", 32767, 32769, 32767, {32768, 32769}},
+  };
+  fromCompressed = toCompressed = false;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove_all(ctx.Native(kFromDir));
+    std::filesystem::remove_all(ctx.Native(kToDir));
+    WriteNumbered(ctx, kFromDir, false, 1, row.fromSheets);
+    if (row.toSheets > 0) WriteNumbered(ctx, kToDir, false, 1, row.toSheets);
+
+    const Result r = RunCopy();
+
+    std::vector<int> refused;
+    for (const auto& f : r.failures) {
+      EXPECT_NE(f.reason.find("the volume holds 32767 sheets, the most a volume can hold"), std::string::npos)
+          << f.reason;
+      refused.push_back(std::stoi(f.sheet.substr(6)));  // "sheet N revision ..."
+    }
+    // In the order of the header list, where numbers past 32767 share one group.
+    std::sort(refused.begin(), refused.end());
+    EXPECT_EQ(refused, row.refused);
+    EXPECT_EQ(r.marked, std::vector<bool>{!row.refused.empty()});
+    ASSERT_EQ(r.log.size(), 1u);
+    TFileCluster store(ctx.App(), false);
+    ASSERT_TRUE(store.Open(ToPrime(), false));
+    ASSERT_EQ(store.VolumeList().Count(), 1u);
+    EXPECT_EQ(static_cast<int16_t>(store.VolumeList().Object(0)->Entry.SheetCount()), row.stored);
+    const StoreCheckResult check = CheckStore(store);
+    EXPECT_TRUE(check.Sound());
+    EXPECT_EQ(check.sheets, row.stored);
+  }
 }
 
 // ---- the run ------------------------------------------------------------------------------------
@@ -844,17 +1062,22 @@ TEST_F(CopyTest, AReplacedStoreStaysAsItWasUntilTheCopyEndsWell) {
              Volume("Beta Gas Company", "000222", {Sheet("1", "Original Sheet No. 1")})});
   const auto before = FilesUnder(ctx.Native(kToDir));
 
-  // The disk fills while the second volume goes in: the run ends with the error, and the old
-  // store is there byte for byte, with nothing of the new one beside it.
+  // The disk fills while the second volume goes in: that volume fails, the run says the store
+  // was not replaced, and the old store is there byte for byte, with nothing of the new one
+  // beside it (only the run's log).
   flagsSet = true;
   ctx.App().shell.ReplaceExisting = true;
   int rewrites = 0;
   hook = [&](const std::string&) {
     if (++rewrites == 2) throw EInOutError(EInOutError::kDiskFull, "Disk full");
   };
-  EXPECT_THROW(RunCopy(), EInOutError);
+  const Result failed = RunCopy();
   ctx.App().shell.ToStore.reset();
-  EXPECT_EQ(FilesUnder(ctx.Native(kToDir)), before);
+  ASSERT_FALSE(failed.failures.empty());
+  EXPECT_NE(failed.failures.back().reason.find("the store was not replaced"), std::string::npos);
+  auto files = FilesUnder(ctx.Native(kToDir));
+  files.erase("CopyLog.Txt");
+  EXPECT_EQ(files, before);
   EXPECT_TRUE(ToSound());
 
   // A copy that ends well puts the new store in the old one's place.

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
+#include "copy/CopyRun.h"
 #include "copy/Verifier.h"
 #include "platform/Errors.h"
 #include "platform/RecordingCanvas.h"
@@ -440,6 +444,56 @@ TEST_F(FromcodeTest, CopyCopiesTheMarkedVolumesAndReturnsToBrowse) {
   TFileCluster copied(ctx.App(), false);
   ASSERT_TRUE(copied.Open("C:\\OUT\\PRIME", false));
   EXPECT_EQ(copied.VolumeList().Count(), 2u);
+}
+
+TEST_F(FromcodeTest, CopyShowsWhatItLeftOutAtItsEndAndGoesOn) {
+  struct Row {
+    const char* name;
+    std::function<void(test::TestContext&)> damage;  // after both stores are written
+    const char* said;                           // in every line of the failures window
+    int failures;
+    int marked;                                 // lines still marked afterwards
+  };
+  const Row rows[] = {
+      // The FROM store's text file is empty: every sheet the selectors take (not Alpha's
+      // Deleted sheet 4) is named, and neither volume is unmarked.
+      {"FROM text lost", [](test::TestContext& t) { std::filesystem::resize_file(t.Native("C:\\DATA\\TARDBF"), 0); },
+       " not copied: Empty Buffer: ", 5, 2},
+      // Beta's chain in the TO store runs into the end of the file: Beta cannot take its sheet
+      // 11 and fails alone, where the error used to end the program.
+      {"TO chain without its end", [](test::TestContext& t) {
+         const std::string hdr = t.Native("C:\\OUT\\TARHDR");
+         std::filesystem::resize_file(hdr, std::filesystem::file_size(hdr) - kHdrRecordSize);
+       },
+       ": not copied: Bad continuation in Hdr file", 1, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    main.reset();
+    std::filesystem::remove_all(ctx.Native("C:\\OUT"));
+    std::filesystem::remove_all(ctx.Native("C:\\DATA"));
+    ctx.fs.CreateDirs("C:\\OUT");
+    auto stored = test::DesktopVolumes();
+    stored[1].sheets.pop_back();
+    test::WriteDesktopStore(ctx.Native("C:\\OUT"), false, stored);
+    TextHost host;
+    TFromDisplay& w = Open();
+    main->SetHost(&host);
+    row.damage(ctx);
+    main->ParseCommandLine({"TO", "C:\\OUT\\", "unzip", "ADD", "COPY"});
+    main->LeaveSplash();
+    w.MarkAll();
+    w.SetItemIndex(0);
+    w.GoDoIt();
+    EXPECT_FALSE(main->Quitting());
+    EXPECT_EQ(ctx.App().shell.RunMode, kModeBrowse);
+    EXPECT_TRUE(ctx.fs.FileExists("C:\\OUT\\CopyLog.Txt"));
+    EXPECT_EQ(w.MarkedCount(), row.marked);
+    ASSERT_EQ(host.windows.size(), 1u);
+    EXPECT_EQ(host.windows[0].first, kCopyFailuresCaption);
+    EXPECT_EQ(static_cast<int>(host.windows[0].second.size()), row.failures);
+    for (const auto& line : host.windows[0].second) EXPECT_NE(line.find(row.said), std::string::npos) << line;
+  }
 }
 
 TEST_F(FromcodeTest, ListTextEndsEveryLineWithCrLf) {

@@ -62,6 +62,7 @@ void ImportTest::ImportBytes(const std::string& bytes, bool compressed) {
   TAddSheets window(app, sheetList, view, docket, TVerifyDlg::kDefaultVerifierDir);
   ASSERT_TRUE(window.ImportFiling(std::move(store), kFilingPath));
   log = window.ErrorBox;
+  lastRefused = window.RefusedSheets;
   verifierAsked = view.Asked();
   docketAsked = docket.Asked();
   EXPECT_TRUE(sheetList.Empty()) << "every volume was committed";

@@ -76,6 +76,7 @@ class ImportTest : public ContextTest {
   AnsweringVerifyView::Mode unknown = AnsweringVerifyView::Mode::Accept;  // verifier answer
   std::optional<DocketAnswer> docketAnswer;  // docket question answer (none: cancel)
   Lines log;                                 // the error log of the last import
+  int lastRefused = 0;                       // sheets the last import refused (volume full)
   Lines verifierAsked;                       // companies the verifier dialog asked about
   Lines docketAsked;                         // companies the docket question asked about
 };

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -268,6 +270,85 @@ TEST_F(ImportTest, SheetsAlreadyInTheVolumeOrInTheInputAreDropped) {
     EXPECT_EQ(volumes[0].sheets[2].issuer, "Jane Roe");
     EXPECT_EQ(volumes[0].sheets[0].text.back(), "one");
     ExpectSound(compressed);
+  }
+}
+
+TEST_F(ImportTest, AVolumeWhoseChainCannotBeExtendedTakesNoSheets) {
+  // The stored volume's chain has no end to link a new segment to: appended anyway, the sheets
+  // would be reached by nothing, or taken into a chain that runs to the end of the file.
+  struct Row {
+    const char* name;
+    std::function<void(std::string& hdr)> damage;
+  };
+  const Row rows[] = {
+      {"no end record", [](std::string& hdr) { hdr.resize(hdr.size() - kHdrRecordSize); }},
+      {"a loop", [](std::string& hdr) {
+         ContinuationRecord c;
+         c.SetContinueAt(0);
+         hdr.replace(hdr.size() - kHdrRecordSize, kHdrRecordSize, std::string(c.bytes.begin(), c.bytes.end()));
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove_all(ctx.Native(storeDir));
+    Import(Plus(OneVolume(), {TF06("031596", "", "", "040196"), TF03("       1", "  0", "ORIGINAL SHEET NO. 1"), "one"}));
+    const std::string hdrPath = storeDir + "TARHDR";
+    std::string hdr = ctx.Read(hdrPath);
+    row.damage(hdr);
+    ctx.Write(hdrPath, hdr);
+    const std::string prime = ctx.Read(storeDir + "PRIME");
+    ctx.prompter.ClearRecord();
+
+    Import(Plus(OneVolume(), {TF06("061596", "", "", "070196"), TF03("       2", "  0", "ORIGINAL SHEET NO. 2"), "two"}));
+
+    EXPECT_EQ(ctx.Read(hdrPath), hdr);
+    EXPECT_EQ(ctx.Read(storeDir + "PRIME"), prime);
+    const Lines texts = ctx.prompter.Texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Bad continuation in Hdr file"), texts.end());
+    EXPECT_EQ(log, Plus(kVolumeHeading, {"   Bad continuation in Hdr file: its sheets in this filing are left out"}));
+  }
+}
+
+TEST_F(ImportTest, AVolumeTakesAtMost32767Sheets) {
+  // Sheets from..to of Alpha's volume, each with a line of text.
+  auto sheets = [](int from, int to) {
+    Lines f = Plus(OneVolume(), {TF06("031596", "", "", "040196")});
+    for (int n = from; n <= to; ++n) {
+      f.push_back(TF03(PadLeft(std::to_string(n), 8), "  0", "ORIGINAL SHEET NO. " + std::to_string(n)));
+      f.push_back("text");
+    }
+    return f;
+  };
+  struct Row {
+    const char* name;
+    int stored;                // sheets 1..stored imported first (0: none)
+    int from, to;              // then these
+    int count;                 // the volume's sheets afterwards
+    std::vector<int> refused;  // the sheet numbers the log names as refused
+  };
+  const Row rows[] = {
+      {"a new volume of 32,767", 0, 1, 32767, 32767, {}},
+      {"a new volume of 32,768", 0, 1, 32768, 32767, {32768}},
+      {"an extension that fills the volume", 32765, 32766, 32767, 32767, {}},
+      {"an extension past the end", 32766, 32767, 32769, 32767, {32768, 32769}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove_all(ctx.Native(storeDir));
+    if (row.stored > 0) Import(sheets(1, row.stored));
+    Import(sheets(row.from, row.to));
+    std::vector<int> refused;
+    for (const auto& line : log) {
+      const std::string mark = "   Volume holds 32,767 sheets, refused: Original Sheet No. ";
+      if (line.rfind(mark, 0) == 0) refused.push_back(std::stoi(line.substr(mark.size())));
+    }
+    EXPECT_EQ(refused, row.refused);
+    EXPECT_EQ(lastRefused, static_cast<int>(row.refused.size()));
+    const auto volumes = Volumes();
+    ASSERT_EQ(volumes.size(), 1u);
+    EXPECT_EQ(static_cast<int16_t>(volumes[0].entry.SheetCount()), row.count);
+    EXPECT_EQ(static_cast<int>(volumes[0].sheets.size()), row.count);
+    ExpectSound();
   }
 }
 

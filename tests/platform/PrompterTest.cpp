@@ -119,6 +119,23 @@ TEST(BatchPrompterTest, AnswersFromItsTableAndFailsOnOtherQuestions) {
   p.waitUntil([] { return false; });  // returns at once
 }
 
+TEST(BatchPrompterTest, FailureBoxesAreCountedAndTheirChoiceAnswered) {
+  std::ostringstream err;
+  BatchPrompter p(err);
+  p.SetFailure("UNZIP returned error code ", Answer::Cancel, "the text is not read");
+  p.SetFailure("Error reading DBF");
+
+  EXPECT_EQ(p.ask(MessageKind::Error, "UNZIP returned error code 2", Buttons::OKCancel), Answer::Cancel);
+  EXPECT_EQ(p.ask(MessageKind::Plain, "Error reading DBF", Buttons::OK), Answer::OK);
+  p.Message("Saved to file K.TXT");  // a message, not a failure
+  EXPECT_EQ(p.FailureCount(), 2);
+  EXPECT_EQ(err.str(), "UNZIP returned error code 2: the text is not read\nError reading DBF\nSaved to file K.TXT\n");
+  // A failure's answer that is not one of the box's buttons leaves it a question.
+  EXPECT_THROW(p.ask(MessageKind::Error, "UNZIP returned error code 2", Buttons::OK | Buttons::Abort),
+               EUnansweredQuestion);
+  EXPECT_EQ(p.FailureCount(), 2);
+}
+
 TEST(RecordingCanvasTest, RecordsCallsWithTheStateInForce) {
   RecordingCanvas c(Rect{0, 0, 100, 100}, 96);
   c.SetTextMetrics(8, 13);

@@ -275,6 +275,21 @@ TEST_F(HeadersTest, DamagedChainsFailTheLoadButKeepWhatWasRead) {
     EXPECT_EQ(Positions(list), (std::vector<int32_t>{sheet})) << c.name;
     EXPECT_FALSE(store_->HdrOpen()) << c.name;
     EXPECT_EQ(ctx.fs.GetFileMode(), FileMode::ReadWrite) << c.name;
+    // Only a chain that ran into the end of the file was read once through.
+    EXPECT_EQ(list.LoadEndedAtFileEnd(), c.continueAt == -2) << c.name;
+    // The store keeps the damage for the run to name, once however often the volume is read.
+    THdrList again(Volume(), ctx.App().criteria);
+    std::vector<std::string> log;
+    EXPECT_FALSE(again.CheckTitles(log)) << c.name;
+    ASSERT_EQ(store_->DamageMet().size(), 1u) << c.name;
+    EXPECT_EQ(store_->DamageMet()[0].reason, list.LoadFault()) << c.name;
+    EXPECT_EQ(store_->DamageMet()[0].line, VolumeKey(store_->VolumeList().Line(0))) << c.name;
+    // The verification list names it before the titles read, which agree.
+    EXPECT_EQ(log, std::vector<std::string>{list.LoadFault()}) << c.name;
+    // So does the record listing.
+    TRecordListing listing(Volume(), nullptr);
+    EXPECT_FALSE(listing.Run()) << c.name;
+    EXPECT_NE(listing.Damage, "") << c.name;
   }
 }
 
@@ -292,6 +307,10 @@ TEST_F(HeadersTest, EntryThatIsNoVolumeRecordFailsTheLoad) {
   EXPECT_EQ(list.Load(), -1);
   EXPECT_TRUE(list.IsEmpty());
   EXPECT_EQ(ctx.prompter.Texts().back(), "Bad PRIME file entry. Can't find Volume record");
+  // The record listing, which starts where the entry points, says so too.
+  TRecordListing listing(Volume(), nullptr);
+  EXPECT_FALSE(listing.Run());
+  EXPECT_EQ(listing.Damage, "Bad PRIME file entry. Can't find Volume record");
 }
 
 TEST_F(HeadersTest, TitlesAreReadInTextOrderOneExplodePerChunk) {

@@ -118,6 +118,20 @@ TEST_F(ImportVerbTest, ExitCodesTellWhatWentWrong) {
   r = Tool("import " + filing + " " + store + " --unknown reject");
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(Tool("check " + store).exitCode, 0);
+
+  // The 32,768th sheet of a volume is refused: named in the log, counted, and no success.
+  std::vector<std::string> titles;
+  for (int n = 1; n <= 32768; ++n) titles.push_back("ORIGINAL SHEET NO. " + std::to_string(n));
+  const std::string full = Put("full.asc", Filing("RP96-2-000", "ALPHA PIPELINE CO", titles));
+  r = Tool("import " + full + " " + Quote(temp / "full") + " --unknown accept");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("korvatool import: 1 sheets refused: a volume holds at most 32767 sheets\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.out.find("   Volume holds 32,767 sheets, refused: Original Sheet No. 32768\n"), std::string::npos);
+  r = Tool("check " + Quote(temp / "full"));
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_NE(r.out.find("32767 sheets"), std::string::npos) << r.out;
 }
 
 }  // namespace

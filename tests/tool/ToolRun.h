@@ -31,10 +31,13 @@ inline std::string Quote(const std::string& text) {
 }
 
 // Runs korvatool with args (already quoted where they need it). Standard error goes through a
-// file in scratchDir, which must exist.
-inline ToolRun RunTool(const std::string& args, const std::string& scratchDir) {
+// file in scratchDir, which must exist. runner, when given, is a command (with its options)
+// that runs korvatool, such as one that runs it as another user.
+inline ToolRun RunTool(const std::string& args, const std::string& scratchDir,
+                       const std::string& runner = "") {
   const std::string errFile = scratchDir + "/stderr.txt";
   const std::string cmd = "env -u KORVA_DRIVES -u KORVA_SHORT_DATE -u KORVA_LONG_TIME " +
+                          (runner.empty() ? std::string() : runner + " ") +
                           Quote(KORVATOOL_PATH) + " " + args + " 2>" + Quote(errFile);
   ToolRun r;
   FILE* p = ::popen(cmd.c_str(), "r");
