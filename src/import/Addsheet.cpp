@@ -79,8 +79,8 @@ void TAddSheets::Start(std::unique_ptr<TFileCluster> store) {
   store_ = std::move(store);
   if (store_) {
     try {
-      // Under the lock the run reads the volume list again; every volume it sets up reads it
-      // again too, and the chain ends it extends are read when it extends them.
+      // Under the lock the run reads the volume list again, once; the chain ends it extends are
+      // read when it extends them.
       writing_.Begin(*store_);
     } catch (...) {
       EndRun();
@@ -379,7 +379,8 @@ bool TAddSheets::SetUpVolume() {
     line.replace(46, 8, "ProForma");
   SheetListCaption = line;
 
-  store_->ReadVolumeList();
+  // The store's list is the run's own (read once it held the writer lock, and kept up to date
+  // by every volume committed since): it is not read again.
   storedSheets_ = 0;
   try {
     // Nothing is written yet: the volume's records and its PRIME entry or continuation come when

@@ -58,13 +58,16 @@ void TNewHdrObject::CommitFiling() {
         Offered = sheetList_.Count();
         // The texts go first: every one is on disk before a record points at it.
         Store.CloseDataBufferToDisk();
-        // The entry the statistics go to, from the PRIME file as it is now.
-        Store.ReadVolumeList();
+        // The entry the statistics go to: the store's list is kept up to date by the run, which
+        // holds the store's writer lock, so it is not read again. What the list takes for this
+        // filing is put back unless the segment is published.
+        TListChange change(Store);
         bool rewritePrime = newVolume_ != nullptr;
         if (newVolume_) {
           VolumeEntry = newVolume_;
         } else {
           VolumeEntry = Store.CurrentVolume();
+          change.Changes(VolumeEntry);
           if (!VolumeEntry && Offered > 0) ctx_.prompter.Message("Cannot find Prime buffer");
           // The count starts from the sheets the chain holds, which is the stored count unless
           // a commit stopped between linking its segment and rewriting the PRIME file.
@@ -101,8 +104,12 @@ void TNewHdrObject::CommitFiling() {
           rewritePrime = true;
         }
         WriteChainEnd();
-        if (newVolume_) Store.InsertVolumeLine(newLine_, newVolume_);
+        if (newVolume_) {
+          Store.ListNewVolume(newVolume_, VolumeHeader);
+          change.Adds(newVolume_);
+        }
         Store.PublishSegment(chainEnd_, segmentStart, rewritePrime);
+        change.Published();
       },
       [this] { CleanUp(); });
 }

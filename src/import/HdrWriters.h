@@ -35,9 +35,11 @@ class TNewHdrObject : public TOutHdrObject {
   // the issuer, docket and sheet records when the sheet list holds sheets, and the end record in
   // every case (also for a filing without sheets). The store then publishes the segment
   // (TFileCluster::PublishSegment): an extended volume's old chain end becomes the continuation
-  // to it, and the PRIME file is rewritten with the new volume's entry, or with the extended
-  // volume's statistics raised by the new sheets (its SheetCount first set to the sheets not
-  // marked Deleted that its chain held). When an extended volume is not in the store's list any
+  // to it, and the store's list (and with it the PRIME file, at once or within the second, see
+  // PublishSegment) takes the new volume's entry, or the extended volume's statistics raised by
+  // the new sheets (its SheetCount first set to the sheets not marked Deleted that its chain
+  // held). The list is not read again; a commit that fails before it publishes puts back what
+  // it changed in the list. When an extended volume is not in the store's list any
   // more, shows "Cannot find Prime buffer" and writes only the end record. Afterwards, also when
   // an exception passes: both entry lists and the sheet list are cleared, the HDR file and the
   // text buffer are closed and the cursor is normal.

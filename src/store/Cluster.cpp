@@ -1,6 +1,7 @@
 #include "store/Cluster.h"
 
 #include <algorithm>
+#include <exception>
 #include <new>
 #include <set>
 #include <utility>
@@ -205,6 +206,11 @@ bool TChainWalker::Next(HdrRecord& record, int32_t& recNo) {
 TFileCluster::TFileCluster(Services& services, bool compressed) : ctx_(services), compressed_(compressed) {}
 
 TFileCluster::~TFileCluster() {
+  // Volumes published outside a run, or by a run that never ended, reach the PRIME file.
+  try {
+    if (!Replacing()) FlushPrime();
+  } catch (...) {
+  }
   try {
     CloseDataBuffer();
   } catch (...) {
@@ -267,13 +273,26 @@ void TFileCluster::EndWriting(bool commit) {
   if (writingDepth_ == 0 || --writingDepth_ > 0) return;
   // Everything this run writes reaches the files before the next writer may come in.
   ScopeExit release([this] { writerLock_.reset(); });
+  // The volumes the run published and the PRIME file does not have yet go in first. A run that
+  // ends badly keeps what it published, as every run always has, unless it was building a
+  // replacement, which is dropped.
+  std::exception_ptr primeFailure;
+  try {
+    if (commit || !Replacing()) FlushPrime();
+  } catch (...) {
+    primeFailure = std::current_exception();
+  }
+  primePending_ = false;
+  pendingLinks_.clear();
+  const bool wellEnded = commit && !primeFailure;
   try {
     CloseDataBuffer();
   } catch (...) {
-    if (commit) throw;
+    if (wellEnded) throw;
   }
   CloseHdr();
-  FinishReplacement(commit);
+  FinishReplacement(wellEnded);
+  if (commit && primeFailure) std::rethrow_exception(primeFailure);
 }
 
 // Replacing a store. The new store is built in a directory of its own inside the store's
@@ -342,6 +361,8 @@ void TFileCluster::FinishReplacement(bool commit) {
   } else {
     buildDirectory_.clear();
     // The list described the store that was being built.
+    primePending_ = false;
+    pendingLinks_.clear();
     volumeList_.Clear();
     listComplete_ = false;
     currentIndex_ = -1;
@@ -371,6 +392,12 @@ void TFileCluster::CreateStoreFiles() {
 
 bool TFileCluster::Open(const std::string& primePath, bool forOutput, ExistingStore existing) {
   Prompter& prompter = ctx_.prompter;
+  // The store open so far gets the volumes published into it first (split stores).
+  try {
+    FlushPrime();
+  } catch (const EInOutError& e) {
+    prompter.Message(e.what());
+  }
   CloseDataBuffer();
   CloseHdr();
   // A run that moves on to another store (split stores) has finished with the one before; a
@@ -469,16 +496,36 @@ bool TFileCluster::OpenSplitStore(const std::string& name, ExistingStore& existi
 
 // ---- the volume list ------------------------------------------------------------------------------
 
+std::string TFileCluster::ListLine(PrimeObject& object, const HdrRecord* volumeRecord) const {
+  std::string line = object.VolumeLine();
+  if (volumeRecord && UpperCaseAZ(VolumeRecord(*volumeRecord).VolumeName()).find("PRO FORMA") != std::string::npos &&
+      line.size() >= 54)
+    line.replace(46, 8, "ProForma");
+  if (forOutput_)
+    line = VolumeKey(line);
+  else if (!guruLines_)
+    line.resize(line.size() - 8);
+  return line;
+}
+
 bool TFileCluster::ReadVolumeList() {
   fileFault_.clear();
+  // The list read must not lose what was published into it.
+  if (primePending_) {
+    try {
+      FlushPrime();
+    } catch (const EInOutError& e) {
+      ctx_.prompter.Message(e.what());
+    }
+  }
   volumeList_.Clear();
   listComplete_ = false;
   bool result = true;
   try {
     // Both files are opened for reading only, whatever the process's file mode, which stays as
     // the caller set it: writers read the list in the middle of their work.
-    // The PRIME file is small (91 bytes a volume) and read whole, in one read: writers read the
-    // list again after every volume they add.
+    // The PRIME file is small (91 bytes a volume) and read whole, in one read.
+    ++primeReads_;
     ByteFile prime(ctx_.fs);
     prime.OpenReadOnly(PrimeName());
     std::vector<uint8_t> primeBytes(static_cast<size_t>(prime.Size()));
@@ -495,21 +542,13 @@ bool TFileCluster::ReadVolumeList() {
       PrimeEntry entry;
       std::copy_n(primeBytes.begin() + i * kPrimeRecordSize, kPrimeRecordSize, entry.bytes.begin());
       auto object = std::make_shared<PrimeObject>(entry, this, static_cast<int32_t>(i));
-      std::string line = object->VolumeLine();
       // A FirstRecord outside the HDR file is a damaged entry: it is listed (so it can be seen,
       // checked and deleted) without the pro forma test, and the other entries still are.
       const int32_t first = object->Entry.FirstRecord();
-      if (first >= 0 && first < hdrCount) {
-        HdrRecord record;
-        ReadRecordAt(first, record);
-        if (UpperCaseAZ(VolumeRecord(record).VolumeName()).find("PRO FORMA") != std::string::npos &&
-            line.size() >= 54)
-          line.replace(46, 8, "ProForma");
-      }
-      if (forOutput_)
-        line = VolumeKey(line);
-      else if (!guruLines_)
-        line.resize(line.size() - 8);
+      HdrRecord record;
+      const bool inFile = first >= 0 && first < hdrCount;
+      if (inFile) ReadRecordAt(first, record);
+      std::string line = ListLine(*object, inFile ? &record : nullptr);
       volumeList_.Add(line, std::move(object));
     }
     listComplete_ = true;
@@ -538,6 +577,12 @@ int TFileCluster::InsertVolumeLine(const std::string& line, std::shared_ptr<Prim
   return currentIndex_;
 }
 
+int TFileCluster::ListNewVolume(std::shared_ptr<PrimeObject> entry, const HdrRecord& volumeRecord) {
+  std::string line = ListLine(*entry, &volumeRecord);
+  currentIndex_ = volumeList_.Add(line, std::move(entry));
+  return currentIndex_;
+}
+
 void TFileCluster::ReplaceVolumeList(const TVolumeList& list) {
   TVolumeList replacement = list;
   replacement.LeftOut = volumeList_.LeftOut;
@@ -546,6 +591,11 @@ void TFileCluster::ReplaceVolumeList(const TVolumeList& list) {
 }
 
 void TFileCluster::RewritePrime() {
+  WritePrimeFile();
+  ReadVolumeList();
+}
+
+void TFileCluster::WritePrimeFile() {
   // A list that could not be read whole would drop the unread entries from the file.
   if (!listComplete_)
     throw EInOutError(EInOutError::kReadPastEnd, "Error in reading Prime file: " + PrimeName() + " not rewritten");
@@ -559,13 +609,46 @@ void TFileCluster::RewritePrime() {
       // The check keeps reporting it; the rewrite does not depend on it.
     }
   }
-  ctx_.fs.ReplaceTypedFile(PrimeName(), kPrimeRecordSize, [&](TypedFile& file) {
-    int64_t n = 0;
-    for (const auto& item : volumeList_.Items()) file.Write(n++, item.object->Entry.bytes.data());
-    for (const auto& object : volumeList_.LeftOut) file.Write(n++, object->Entry.bytes.data());
+  std::vector<uint8_t> bytes;
+  bytes.reserve((volumeList_.Count() + volumeList_.LeftOut.size()) * kPrimeRecordSize);
+  for (const auto& item : volumeList_.Items())
+    bytes.insert(bytes.end(), item.object->Entry.bytes.begin(), item.object->Entry.bytes.end());
+  for (const auto& object : volumeList_.LeftOut)
+    bytes.insert(bytes.end(), object->Entry.bytes.begin(), object->Entry.bytes.end());
+  ctx_.fs.ReplaceFileAtomically(PrimeName(), [&](ByteFile& file) {
+    if (!bytes.empty()) file.WriteAt(0, bytes.data(), bytes.size());
     if (BeforePrimeRename) BeforePrimeRename(file.PathText());
   });
-  ReadVolumeList();
+  // Each entry is now at the record it was written to, which in-place writes go to.
+  int32_t n = 0;
+  for (const auto& item : volumeList_.Items()) item.object->RecordNo = n++;
+  for (const auto& object : volumeList_.LeftOut) object->RecordNo = n++;
+  primePending_ = false;
+  pendingLinks_.clear();
+}
+
+void TFileCluster::FlushPrime() {
+  if (!primePending_) return;
+  try {
+    WritePrimeFile();
+  } catch (...) {
+    // The old PRIME file stays: the chains linked since it was written are put back, newest
+    // first, so that no entry counts fewer sheets than its chain reaches (their segments become
+    // unreachable records), and the list is the file's again.
+    auto links = std::move(pendingLinks_);
+    pendingLinks_.clear();
+    primePending_ = false;
+    try {
+      if ((hdrFile_ && hdrFile_->Writable()) || ReopenHdrForWrite()) {
+        for (auto it = links.rbegin(); it != links.rend(); ++it) WriteRecordAt(it->second, it->first);
+        hdrFile_->Sync();
+      }
+    } catch (const EInOutError&) {
+      // The continuations stay; check reports the short SheetCounts and repair recounts them.
+    }
+    ReadVolumeList();
+    throw;
+  }
 }
 
 void TFileCluster::WritePrimeRecord(const PrimeEntry& entry, int32_t recNo) {
@@ -582,6 +665,7 @@ void TFileCluster::UpdateVolumeRecord(const PrimeEntry& entry, int index) {
   if (index < 0 || static_cast<size_t>(index) >= volumeList_.Count())
     throw EInOutError(EInOutError::kReadPastEnd, "List index out of bounds (" + std::to_string(index) + ")");
   auto object = volumeList_.Object(static_cast<size_t>(index));
+  FlushPrime();  // the in-place write goes to the file as the list has it
   const int32_t recNo = object->RecordNo;
   if (recNo < 0) {  // not in the file yet: the whole file is written with it
     object->Entry = entry;
@@ -603,7 +687,10 @@ void TFileCluster::AdjustSheetCount(int n) {
     throw EInOutError(EInOutError::kReadPastEnd,
                       "List index out of bounds (" + std::to_string(currentIndex_) + ")");
   object->Entry.SetSheetCount(static_cast<uint16_t>(static_cast<int16_t>(object->Entry.SheetCount()) + n));
-  WritePrimeRecord(object->Entry, object->RecordNo);
+  if (primePending_)
+    FlushPrime();  // the file is behind the list: it is written whole, this change with it
+  else
+    WritePrimeRecord(object->Entry, object->RecordNo);
 }
 
 // ---- HDR records ----------------------------------------------------------------------------------
@@ -785,6 +872,21 @@ void TFileCluster::WriteVolumeRecord(const HdrRecord& record) {
 // leaves something to mend: the volume's SheetCount short of the sheets its chain reaches, which
 // the next writer of the volume recounts, and perhaps the rewrite's new file beside the PRIME
 // file, which the next rewrite removes.
+//
+// During a run, step 3 is not taken for every segment: the list in memory takes each change at
+// once (the entry a new volume gets, the statistics of an extended one), and the PRIME file is
+// written from it when the oldest change it lacks is a second old (PrimeRewriteInterval), before
+// the run moves on to another store and when the run ends; each write is whole and atomic, as
+// above. Steps 1 and 2 still come first for every segment, so the file never names a record
+// that is not on disk. What a kill leaves is the window between 2 and 3 widened to the segments
+// of that last second: new volumes whose records no entry reaches yet (unreachable records at
+// the end of the HDR and DBF files, which no reader sees and check does not count against the
+// store), and extended volumes whose chains already reach their new sheets while their PRIME
+// entries still hold the old SheetCount and sheet-number range. A reader sees the new sheets of
+// an extended volume at once (it walks the chain); check reports each such SheetCount as short
+// of its chain, and repair recounts it, as the next import of that volume also does. When a
+// deferred rewrite fails instead, every chain end linked since the last rewrite is put back, so
+// an I/O error still leaves the store as the last rewrite had it.
 void TFileCluster::SyncSegment() {
   if (dataOpen_)
     if (auto* out = dynamic_cast<OutDataBuffer*>(dataBuffer_.get())) out->SyncToDisk();
@@ -808,25 +910,31 @@ void TFileCluster::PublishSegment(int32_t chainEnd, int32_t segmentStart, bool r
     if (old.Type() != kEndRecordType && old.Type() != kContinuationRecordType) throw EBadContinuation();
   }
   SyncSegment();
-  if (chainEnd < 0) {
-    if (rewritePrime) RewritePrime();
-    return;
-  }
-  try {
-    WriteRecordAt(ContinuationRecord::FromEnd(old, segmentStart), chainEnd);
-    hdrFile_->Sync();
-    if (rewritePrime) RewritePrime();
-  } catch (...) {
+  if (chainEnd >= 0) {
     try {
-      if ((hdrFile_ && hdrFile_->Writable()) || ReopenHdrForWrite()) {
-        WriteRecordAt(old, chainEnd);
-        hdrFile_->Sync();
+      WriteRecordAt(ContinuationRecord::FromEnd(old, segmentStart), chainEnd);
+      hdrFile_->Sync();
+    } catch (...) {
+      try {
+        if ((hdrFile_ && hdrFile_->Writable()) || ReopenHdrForWrite()) {
+          WriteRecordAt(old, chainEnd);
+          hdrFile_->Sync();
+        }
+      } catch (const EInOutError&) {
+        // The continuation stays; check reports the short SheetCount and repair recounts it.
       }
-    } catch (const EInOutError&) {
-      // The continuation stays; check reports the short SheetCount and repair recounts it.
+      throw;
     }
-    throw;
+    pendingLinks_.emplace_back(chainEnd, old);
   }
+  const auto now = std::chrono::steady_clock::now();
+  if (rewritePrime && !primePending_) {
+    primePending_ = true;
+    pendingSince_ = now;
+  }
+  if (primePending_ && (!Writing() || now - pendingSince_ >= primeInterval_)) FlushPrime();
+  // A link that no pending change goes with is final.
+  if (!primePending_) pendingLinks_.clear();
 }
 
 // ---- volume reads ---------------------------------------------------------------------------------
@@ -1021,7 +1129,7 @@ int32_t TFileCluster::DataPosition() {
 
 void TFileCluster::AddVolume(const std::string& line, TCopyWriter& writer, const PrimeEntry& entry) {
   PrimeEntry copy = entry;
-  ReadVolumeList();
+  // The list is the store's as this run keeps it (read when the run began): not read again.
   const std::string key = VolumeKey(line);
   ctx_.fs.SetFileMode(FileMode::ReadWrite);
   if (!dataOpen_) OpenDataBuffer();
@@ -1029,15 +1137,18 @@ void TFileCluster::AddVolume(const std::string& line, TCopyWriter& writer, const
   SegmentLink link;
   {
     ScopeExit closeHdr([this] { CloseHdr(); });
+    TListChange change(*this);
     const int index = volumeList_.IndexOf(key);
     if (index >= 0) {
       currentIndex_ = index;
+      change.Changes(CurrentVolume());
       writer.ShowCopyMode("Merging");
       link = writer.MergeIntoVolume(*CurrentVolume());
     } else {
       copy.SetFirstRecord(RecordCount());
       auto object = std::make_shared<PrimeObject>(copy, this);
       InsertVolumeLine(key, object);
+      change.Adds(object);
       writer.ShowCopyMode("Adding");
       writer.CopyNewVolume(*object);
       // A volume that got no records (no sheets to copy) would point at the next volume's first
@@ -1049,14 +1160,47 @@ void TFileCluster::AddVolume(const std::string& line, TCopyWriter& writer, const
         ReadRecordAt(at, first);
         written = first.Type() == kVolumeRecordType;
       }
+      const int i = volumeList_.IndexOf(key);
+      const bool listed = i >= 0 && volumeList_.Object(static_cast<size_t>(i)) == object;
       if (!written) {
-        const int i = volumeList_.IndexOf(key);
-        if (i >= 0 && volumeList_.Object(static_cast<size_t>(i)) == object) volumeList_.Delete(static_cast<size_t>(i));
+        if (listed) volumeList_.Delete(static_cast<size_t>(i));
         currentIndex_ = -1;
+      } else if (listed) {
+        // Listed under the line that reading the list would give it.
+        const std::string stored = ListLine(*object, &first);
+        if (stored != volumeList_.Line(static_cast<size_t>(i))) {
+          volumeList_.Delete(static_cast<size_t>(i));
+          currentIndex_ = volumeList_.Add(stored, object);
+        }
       }
     }
     PublishSegment(link.chainEnd, link.segmentStart, true);
+    change.Published();
   }
+}
+
+// ---- TListChange ----------------------------------------------------------------------------------
+
+void TListChange::Changes(const std::shared_ptr<PrimeObject>& entry) {
+  if (!entry || changed_) return;
+  changed_ = entry;
+  before_ = entry->Entry;
+}
+
+TListChange::~TListChange() {
+  if (published_) return;
+  if (changed_) changed_->Entry = before_;
+  if (!added_) return;
+  TVolumeList& list = store_.VolumeList();
+  for (size_t i = 0; i < list.Count(); ++i) {
+    if (list.Object(i) == added_) {
+      list.Delete(i);
+      store_.SetCurrentIndex(-1);
+      return;
+    }
+  }
+  auto& leftOut = list.LeftOut;
+  leftOut.erase(std::remove(leftOut.begin(), leftOut.end(), added_), leftOut.end());
 }
 
 // ---- TStoreWriting --------------------------------------------------------------------------------

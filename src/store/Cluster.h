@@ -25,6 +25,7 @@
 //   that writes it ends well (see StartReplacement in Cluster.cpp).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -298,22 +299,40 @@ class TFileCluster {
   int FindVolumeLine(const std::string& line);
   // Adds line (cut the same way) with entry and answers its index, which becomes CurrentIndex.
   int InsertVolumeLine(const std::string& line, std::shared_ptr<PrimeObject> entry);
+  // Lists entry, a new volume whose volume record volumeRecord is written at its FirstRecord,
+  // under the line ReadVolumeList would give it (pro forma test included), and answers its index,
+  // which becomes CurrentIndex. A writer lists the volumes it adds so: the list is not read again.
+  int ListNewVolume(std::shared_ptr<PrimeObject> entry, const HdrRecord& volumeRecord);
   // The volume list takes the lines and entries of list, then RewritePrime. Entries the store's
   // list had left out as duplicates are kept.
   void ReplaceVolumeList(const TVolumeList& list);
   // Writes every listed entry in list order, then the left-out entries, to a new PRIME file beside
-  // the old one and renames it over the old one; then ReadVolumeList. New files that earlier
-  // rewrites stopped before their rename left beside it are removed first. File errors raise
-  // EInOutError and leave the old file intact. After a ReadVolumeList that could not read the
-  // whole file it raises EInOutError and writes nothing, since the unread entries would be lost.
+  // the old one (in one write) and renames it over the old one; then ReadVolumeList. New files
+  // that earlier rewrites stopped before their rename left beside it are removed first. File
+  // errors raise EInOutError and leave the old file intact. After a ReadVolumeList that could not
+  // read the whole file it raises EInOutError and writes nothing, since the unread entries would
+  // be lost.
   void RewritePrime();
-  // Writes entry over the PRIME record that the entry at list index was read from, then
-  // ReadVolumeList; when the change moved the entry in the sorted list, RewritePrime follows.
+  // True when the volume list holds entries or statistics that segments published during this
+  // run reach and the PRIME file does not have yet (see PublishSegment).
+  bool PrimePending() const { return primePending_; }
+  // Writes the PRIME file from the list when PrimePending, as RewritePrime does but without
+  // reading the list again: each entry then remembers the record it was written to. When the
+  // rewrite fails, the continuations linked since the PRIME file was last written are put back
+  // (as far as that works), the list is read again from the old file and the error goes on.
+  void FlushPrime();
+  // How long a run may hold published volumes back from the PRIME file (one second unless a test
+  // sets it; zero rewrites the file at every publish).
+  void SetPrimeRewriteInterval(std::chrono::milliseconds interval) { primeInterval_ = interval; }
+  // Times this object has read the PRIME file (ReadVolumeList), for tests.
+  int PrimeReads() const { return primeReads_; }
+  // Writes entry over the PRIME record that the entry at list index was read from (FlushPrime
+  // first), then ReadVolumeList; when the change moved the entry in the sorted list, RewritePrime follows.
   // An index outside the list raises EInOutError.
   void UpdateVolumeRecord(const PrimeEntry& entry, int index);
   // Adds n (negative to lower) to the current volume's SheetCount and writes that entry over the
-  // PRIME record it was read from. The list is not re-read. No current volume, or one not read
-  // from the file, raises EInOutError.
+  // PRIME record it was read from; while PrimePending the PRIME file is written whole instead
+  // (FlushPrime). The list is not re-read. No current volume raises EInOutError.
   void AdjustSheetCount(int n);
 
   // ---- HDR records (record numbers 0-based; file errors raise EInOutError) ----
@@ -379,11 +398,15 @@ class TFileCluster {
   // the order every writer that extends a store keeps (see Cluster.cpp): SyncSegment; when
   // chainEnd >= 0, the old chain's last record at chainEnd (an end record, or a continuation that
   // ran to the end of the file) becomes a continuation to segmentStart, the segment's first
-  // record, flushed to disk; then, when rewritePrime, RewritePrime. A new volume has no old chain
-  // (chainEnd -1): its PRIME entry, in the rewritten file, is what reaches it. A chain end of
-  // another type, or a segment start that is not after it inside the file, raises
-  // EBadContinuation before anything is written. When the continuation or the PRIME rewrite
-  // fails, the old record is written back (as far as that works) and the error goes on.
+  // record, flushed to disk; then, when rewritePrime (the list's entries changed), the PRIME file
+  // is written from the list: at once outside a run (Writing), and during a run when the oldest
+  // change not yet written is a PrimeRewriteInterval old; the rest is written by FlushPrime at the
+  // end of the run (EndWriting), before another store is opened, or when the list is read again.
+  // A new volume has no old chain (chainEnd -1): its PRIME entry, in the rewritten file, is what
+  // reaches it. A chain end of another type, or a segment start that is not after it inside the
+  // file, raises EBadContinuation before anything is written. When the continuation fails, the
+  // old record is written back (as far as that works) and the error goes on; a failed PRIME
+  // rewrite is handled as FlushPrime says.
   void PublishSegment(int32_t chainEnd, int32_t segmentStart, bool rewritePrime);
 
   // ---- volume reads ----
@@ -448,6 +471,12 @@ class TFileCluster {
   // Swaps the replacement in (commit) or drops it; nothing when none is being built.
   void FinishReplacement(bool commit);
   void WritePrimeRecord(const PrimeEntry& entry, int32_t recNo);
+  // The list line of object as ReadVolumeList makes it; volumeRecord is the volume's first HDR
+  // record when it could be read (the pro forma test), else nullptr.
+  std::string ListLine(PrimeObject& object, const HdrRecord* volumeRecord) const;
+  // Writes the PRIME file from the list, one write, and renames it into place; every entry then
+  // remembers the record it went to. Nothing is read again.
+  void WritePrimeFile();
 
   Services& ctx_;
   bool guruLines_ = false;  // volume lines in the guru form
@@ -472,6 +501,13 @@ class TFileCluster {
   bool forOutput_ = false;
   bool newlyCreated_ = false;
   bool listComplete_ = true;  // the last ReadVolumeList read every entry of the PRIME file
+  int primeReads_ = 0;        // ReadVolumeList reads of the PRIME file
+  // Published changes of the list not yet in the PRIME file, since when, and the chain ends
+  // linked since the PRIME file was last written (record number and the record it replaced).
+  bool primePending_ = false;
+  std::chrono::steady_clock::time_point pendingSince_;
+  std::chrono::milliseconds primeInterval_{1000};
+  std::vector<std::pair<int32_t, HdrRecord>> pendingLinks_;
   std::unique_ptr<StoreLock> writerLock_;  // the writer lock held, or none
   int writingDepth_ = 0;                   // BeginWriting calls not yet ended
   std::string buildDirectory_;  // where a replacement is built (ends with '\'), or ""
@@ -511,6 +547,32 @@ class TStoreWriting {
   TFileCluster* store_ = nullptr;  // the store being written, or none
   bool refused_ = false;
   bool lockFailed_ = false;
+};
+
+// What a writer changes in its store's volume list for one segment before it publishes the
+// segment: the entry of the volume it extends, and the new volume it lists. Unless Published is
+// called, the destructor puts the entry back as it was and takes the new volume out of the list
+// again: a segment that failed before it was published leaves the list as the segments published
+// before it made it, which the PRIME file gets later.
+class TListChange {
+ public:
+  explicit TListChange(TFileCluster& store) : store_(store) {}
+  ~TListChange();
+  TListChange(const TListChange&) = delete;
+  TListChange& operator=(const TListChange&) = delete;
+
+  // The entry of entry is kept as it is now (once; later calls for it keep nothing new).
+  void Changes(const std::shared_ptr<PrimeObject>& entry);
+  // entry is a new volume listed for the segment.
+  void Adds(const std::shared_ptr<PrimeObject>& entry) { added_ = entry; }
+  void Published() { published_ = true; }
+
+ private:
+  TFileCluster& store_;
+  std::shared_ptr<PrimeObject> changed_;
+  PrimeEntry before_;
+  std::shared_ptr<PrimeObject> added_;
+  bool published_ = false;
 };
 
 // Cuts a volume line before its first ":" and removes trailing blanks; a line without ":" is

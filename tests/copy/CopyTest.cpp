@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -268,6 +269,7 @@ class CopyTest : public ContextTest {
     EXPECT_TRUE(to->Open(ToPrime(), true, TakeExistingStore(app.shell)));
     if (!flagsSet) app.shell.AddToExisting = true;
     if (hook) to->BeforePrimeRename = hook;
+    if (primeInterval) to->SetPrimeRewriteInterval(*primeInterval);
     app.shell.ToStore = std::move(to);
 
     TSheetListBuffer sheets;
@@ -316,6 +318,9 @@ class CopyTest : public ContextTest {
   bool stop = false;
   CopyRunPorts ports;
   std::function<void(const std::string&)> hook;  // BeforePrimeRename of the TO store
+  // How long the TO store may hold published volumes back from its PRIME file (unset: as the
+  // store does; zero: a rewrite for every volume).
+  std::optional<std::chrono::milliseconds> primeInterval;
 };
 
 // ---- copying into a new store ---------------------------------------------------------------
@@ -1065,6 +1070,7 @@ TEST_F(CopyTest, AReplacedStoreStaysAsItWasUntilTheCopyEndsWell) {
   // The disk fills while the second volume goes in: that volume fails, the run says the store
   // was not replaced, and the old store is there byte for byte, with nothing of the new one
   // beside it (only the run's log).
+  primeInterval = std::chrono::milliseconds(0);  // the PRIME file is written for every volume
   flagsSet = true;
   ctx.App().shell.ReplaceExisting = true;
   int rewrites = 0;
@@ -1203,71 +1209,82 @@ TEST_F(CopyTest, CopyKilledAtAnyPointLeavesTheStoreSound) {
     for (const auto& f : files) ctx.Write(std::string("C:\\TO\\") + f, pristine[f]);
   };
 
-  // A clean run, counting the points where the copy lets messages run and rewrites PRIME.
-  int pumps = 0, renames = 0;
-  ctx.prompter.SetPumpAction([&] { ++pumps; });
-  hook = [&](const std::string&) { ++renames; };
-  RunCopy();
-  const auto clean = To();
-  ASSERT_GE(pumps, 10);
-  ASSERT_EQ(renames, 2);
-
-  struct Point {
-    bool rename;  // kill just before the n-th PRIME rename, else at the n-th pump
-    int n;
-  };
-  std::vector<Point> points;
-  for (int n = 1; n <= pumps; ++n) points.push_back({false, n});
-  points.push_back({true, 1});
-  points.push_back({true, 2});
-  for (const Point& point : points) {
-    SCOPED_TRACE((point.rename ? "rename " : "pump ") + std::to_string(point.n));
+  // The PRIME file written for every volume, and once at the end of the run.
+  const struct {
+    std::chrono::milliseconds interval;
+    int renames;
+  } rewriting[] = {{std::chrono::milliseconds(0), 2}, {std::chrono::hours(1), 1}};
+  for (const auto& mode : rewriting) {
+    SCOPED_TRACE("PRIME rewrite interval " + std::to_string(mode.interval.count()) + " ms");
+    primeInterval = mode.interval;
     restore();
-    int seen = 0;
-    ctx.prompter.SetPumpAction([&] {
-      if (!point.rename && ++seen == point.n) raise(SIGKILL);
-    });
-    hook = [&](const std::string&) {
-      if (point.rename && ++seen == point.n) raise(SIGKILL);
-    };
-    fflush(nullptr);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      RunCopy();
-      _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the copy was not killed";
-
-    ctx.prompter.SetPumpAction(nullptr);
-    hook = nullptr;
-    // Killed between the continuation of a merge and the PRIME rewrite, the volume's SheetCount
-    // is short of the sheets its chain reaches and the rewrite's new file is left beside the
-    // PRIME file; nothing else is ever found.
-    for (const auto& f : ToFaults())
-      EXPECT_TRUE(point.rename && (f.text.rfind("SheetCount is ", 0) == 0 ||
-                                   f.text.rfind("temporary PRIME file ", 0) == 0))
-          << FaultLine(f);
-    const auto after = To();
-    ASSERT_GE(after.size(), 1u);
-    // The old sheets are where they were, unchanged, and readable.
-    const std::string hdr = ctx.Read("C:\\TO\\ZIPHDR");
-    EXPECT_EQ(hdr.substr(0, 5 * kHdrRecordSize), oldHdr.substr(0, 5 * kHdrRecordSize));
-    for (size_t i = 0; i < old.size(); ++i) EXPECT_EQ(after[0].sheets[i].title, old[i].title);
-    EXPECT_TRUE(after[0].chain == "VIDSSE" || after[0].sheets.size() == 4) << after[0].chain;
-
-    // Copying again completes what the killed copy began.
+    // A clean run, counting the points where the copy lets messages run and rewrites PRIME.
+    int pumps = 0, renames = 0;
+    ctx.prompter.SetPumpAction([&] { ++pumps; });
+    hook = [&](const std::string&) { ++renames; };
     RunCopy();
-    EXPECT_TRUE(ToSound());
-    const auto again = To();
-    ASSERT_EQ(again.size(), clean.size());
-    for (size_t v = 0; v < clean.size(); ++v) {
-      ASSERT_EQ(again[v].sheets.size(), clean[v].sheets.size());
-      for (size_t i = 0; i < clean[v].sheets.size(); ++i) {
-        EXPECT_EQ(again[v].sheets[i].title, clean[v].sheets[i].title);
-        EXPECT_EQ(again[v].sheets[i].text, clean[v].sheets[i].text);
+    const auto clean = To();
+    ASSERT_GE(pumps, 10);
+    ASSERT_EQ(renames, mode.renames);
+
+    struct Point {
+      bool rename;  // kill just before the n-th PRIME rename, else at the n-th pump
+      int n;
+    };
+    std::vector<Point> points;
+    for (int n = 1; n <= pumps; ++n) points.push_back({false, n});
+    for (int n = 1; n <= renames; ++n) points.push_back({true, n});
+    for (const Point& point : points) {
+      SCOPED_TRACE((point.rename ? "rename " : "pump ") + std::to_string(point.n));
+      restore();
+      int seen = 0;
+      ctx.prompter.SetPumpAction([&] {
+        if (!point.rename && ++seen == point.n) raise(SIGKILL);
+      });
+      hook = [&](const std::string&) {
+        if (point.rename && ++seen == point.n) raise(SIGKILL);
+      };
+      fflush(nullptr);
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        RunCopy();
+        _exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the copy was not killed";
+
+      ctx.prompter.SetPumpAction(nullptr);
+      hook = nullptr;
+      // Killed between the continuation of a merge and the PRIME rewrite, the volume's SheetCount
+      // is short of the sheets its chain reaches and the rewrite's new file is left beside the
+      // PRIME file; nothing else is ever found. A rewrite held back to the end of the run widens
+      // that window to every point after the merge.
+      const bool heldBack = mode.interval.count() > 0;
+      for (const auto& f : ToFaults())
+        EXPECT_TRUE((point.rename || heldBack) && (f.text.rfind("SheetCount is ", 0) == 0 ||
+                                     f.text.rfind("temporary PRIME file ", 0) == 0))
+            << FaultLine(f);
+      const auto after = To();
+      ASSERT_GE(after.size(), 1u);
+      // The old sheets are where they were, unchanged, and readable.
+      const std::string hdr = ctx.Read("C:\\TO\\ZIPHDR");
+      EXPECT_EQ(hdr.substr(0, 5 * kHdrRecordSize), oldHdr.substr(0, 5 * kHdrRecordSize));
+      for (size_t i = 0; i < old.size(); ++i) EXPECT_EQ(after[0].sheets[i].title, old[i].title);
+      EXPECT_TRUE(after[0].chain == "VIDSSE" || after[0].sheets.size() == 4) << after[0].chain;
+
+      // Copying again completes what the killed copy began.
+      RunCopy();
+      EXPECT_TRUE(ToSound());
+      const auto again = To();
+      ASSERT_EQ(again.size(), clean.size());
+      for (size_t v = 0; v < clean.size(); ++v) {
+        ASSERT_EQ(again[v].sheets.size(), clean[v].sheets.size());
+        for (size_t i = 0; i < clean[v].sheets.size(); ++i) {
+          EXPECT_EQ(again[v].sheets[i].title, clean[v].sheets[i].title);
+          EXPECT_EQ(again[v].sheets[i].text, clean[v].sheets[i].text);
+        }
       }
     }
   }
