@@ -314,7 +314,7 @@ class FilingGenerator {
               const std::string& issuer, const std::string& filed, const std::string& effective,
               const std::vector<Sheet>& sheets, const std::string* complianceDocket,
               const std::string& complianceDate) {
-    ++f_.volumes;
+    if (complianceDocket == nullptr) ++f_.volumes;  // a compliance filing extends its volume
     Add("TF02" + Col(volume, 4) + Format("%3d", 0) + title);
     Add("TF05" + issuer);
     if (complianceDocket != nullptr) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 #include <utility>
+#include <vector>
 
 #include "copy/Edoppels.h"
 #include "platform/CodePage.h"
@@ -118,6 +119,10 @@ void TCopyHdrObject::ReadIdentifiers() {
 
 void TCopyHdrObject::WriteSheets() {
   Store.SeekRecord(Store.RecordCount());
+  // The sheet records go out together, in one write at the end of the file.
+  std::vector<HdrRecord> records;
+  std::vector<TSheet*> written;
+  records.reserve(live_);
   for (size_t i = 0; i < copySheets_.size(); ++i) {
     if (removed_[i]) continue;
     TSheet& sheet = *copySheets_[i].sheet;
@@ -125,8 +130,11 @@ void TCopyHdrObject::WriteSheets() {
     ctx_.prompter.pump();
     sheet.Body.SetIssuerRecord(sheet.IssuerEntry ? sheet.IssuerEntry->Position : -1);
     sheet.Body.SetDocketRecord(sheet.DocketEntry ? sheet.DocketEntry->Position : -1);
-    sheet.Position = Store.AppendRecord(sheet.ToRecord());
+    records.push_back(sheet.ToRecord());
+    written.push_back(&sheet);
   }
+  const int32_t first = Store.AppendRecords(records);
+  for (size_t i = 0; i < written.size(); ++i) written[i]->Position = first + static_cast<int32_t>(i);
 }
 
 void TCopyHdrObject::CopyTexts() {

@@ -1,5 +1,7 @@
 #include "import/HdrWriters.h"
 
+#include <vector>
+
 #include "platform/Convert.h"
 #include "platform/Prompter.h"
 #include "platform/ScopeExit.h"
@@ -13,15 +15,22 @@ namespace korva {
 // ---- TNewHdrObject ----------------------------------------------------------------------------
 
 void TNewHdrObject::WriteSheets() {
+  // The sheet records go out together, in one write at the end of the file.
+  std::vector<HdrRecord> records;
+  std::vector<TSheet*> written;
+  records.reserve(static_cast<size_t>(sheetList_.Count()));
   for (int i = 0; i < sheetList_.Count(); ++i) {
     const SheetPtr& sheet = sheetList_.Sheet(i);
     if (!sheet) continue;
     sheetList_.SetTopIndex(i);
     sheet->Body.SetIssuerRecord(sheet->IssuerEntry ? sheet->IssuerEntry->Position : -1);
     sheet->Body.SetDocketRecord(sheet->DocketEntry ? sheet->DocketEntry->Position : -1);
-    sheet->Position = Store.AppendRecord(sheet->ToRecord());
+    records.push_back(sheet->ToRecord());
+    written.push_back(sheet.get());
     ctx_.prompter.pump();
   }
+  const int32_t first = Store.AppendRecords(records);
+  for (size_t i = 0; i < written.size(); ++i) written[i]->Position = first + static_cast<int32_t>(i);
 }
 
 void TNewHdrObject::CleanUp() {

@@ -513,6 +513,23 @@ int32_t TFileCluster::AppendRecord(const HdrRecord& record) {
   return n;
 }
 
+int32_t TFileCluster::AppendRecords(const std::vector<HdrRecord>& records) {
+  const int32_t first = RecordCount();
+  if (records.empty()) return first;
+  if (records.size() > size_t(INT32_MAX - first))
+    throw EInOutError(EInOutError::kDiskFull, "Write beyond the record numbers of " + HdrName());
+  std::vector<uint8_t> bytes(records.size() * kHdrRecordSize);
+  for (size_t i = 0; i < records.size(); ++i)
+    std::copy(records[i].bytes.begin(), records[i].bytes.end(), bytes.begin() + std::ptrdiff_t(i * kHdrRecordSize));
+  readAheadCount_ = 0;
+  lastRead_ = -2;
+  const int64_t count = static_cast<int64_t>(records.size());
+  hdrFile_->WriteRecordsCounted(first, count, bytes.data());
+  hdrCount_ += count;
+  hdrPos_ = static_cast<int32_t>(first + count);
+  return first;
+}
+
 int32_t TFileCluster::WriteRecordHere(const HdrRecord& record) {
   const int32_t n = hdrPos_;
   WriteRecordAt(record, n);

@@ -260,6 +260,9 @@ class TFileCluster {
   void WriteRecordAt(const HdrRecord& record, int32_t n);
   // Appends record; answers its record number.
   int32_t AppendRecord(const HdrRecord& record);
+  // Appends the records in order in one write; answers the record number of the first (the
+  // record count when there are none).
+  int32_t AppendRecords(const std::vector<HdrRecord>& records);
   // Writes record at the current position and answers that record number.
   int32_t WriteRecordHere(const HdrRecord& record);
   // Reads the record at the current position and answers its number; at the end of the file
