@@ -145,6 +145,17 @@ void TCopyHdrObject::CopyTexts() {
   Store.DataPosition();
   OutDataBuffer* out = Store.OutBuffer();
   if (out == nullptr) throw EAbort();
+  // The store's workers implode the chunks while the texts go in; the sheets' locations are
+  // made final once every chunk is written out. However this ends, the writer implodes on this
+  // thread again afterwards, with what it handed over written out.
+  out->SetImploder(Store.Imploder());
+  ScopeExit alone([out] {
+    try {
+      out->SetImploder(nullptr);
+    } catch (...) {
+      // Abandoning the volume already: what went wrong has been said.
+    }
+  });
   for (size_t i = 0; i < copySheets_.size(); ++i) {
     if (removed_[i]) continue;
     CopyItem& item = copySheets_[i];
@@ -187,6 +198,12 @@ void TCopyHdrObject::CopyTexts() {
   // Everything is written out before any sheet record points at it. The writer stays open with
   // nothing held (closing it would append an empty chunk for every volume); the store closes it.
   if (out->BlocksHeld() > 0 && !out->Flush()) throw EAbort();
+  if (!out->WritePending()) throw EAbort();
+  for (size_t i = 0; i < copySheets_.size(); ++i) {
+    if (removed_[i]) continue;
+    SheetBody& body = copySheets_[i].sheet->Body;
+    body.SetTextPos(out->FinalTextPos(body.TextPos()));
+  }
   Compact();
 }
 

@@ -9,12 +9,16 @@
 #include "desk/AppContext.h"
 #include "store/Cluster.h"
 #include "store/Fields.h"
+#include "store/TextWriter.h"
 
 namespace korva {
 
 // ---- TNewHdrObject ----------------------------------------------------------------------------
 
 void TNewHdrObject::WriteSheets() {
+  // The texts' locations become final here: the chunks they lie in may still have been with the
+  // store's workers (see TAddSheets).
+  OutDataBuffer* text = Store.DataOpen() ? Store.OutBuffer() : nullptr;
   // The sheet records go out together, in one write at the end of the file.
   std::vector<HdrRecord> records;
   std::vector<TSheet*> written;
@@ -25,6 +29,7 @@ void TNewHdrObject::WriteSheets() {
     sheetList_.SetTopIndex(i);
     sheet->Body.SetIssuerRecord(sheet->IssuerEntry ? sheet->IssuerEntry->Position : -1);
     sheet->Body.SetDocketRecord(sheet->DocketEntry ? sheet->DocketEntry->Position : -1);
+    if (text != nullptr) sheet->Body.SetTextPos(text->FinalTextPos(sheet->Body.TextPos()));
     records.push_back(sheet->ToRecord());
     written.push_back(sheet.get());
     ctx_.prompter.pump();

@@ -9,6 +9,8 @@
 #include "platform/Prompter.h"
 #include "platform/ScopeExit.h"
 #include "platform/Services.h"
+#include "platform/Settings.h"
+#include "store/ChunkImploder.h"
 #include "store/CopyWriter.h"
 #include "store/Fields.h"
 #include "store/TextReader.h"
@@ -749,6 +751,15 @@ int32_t TFileCluster::DataPosition() {
   if (!out) return -1;
   out->Open();
   return out->Position();
+}
+
+ChunkImploder* TFileCluster::Imploder() {
+  if (!imploderMade_) {
+    imploderMade_ = true;
+    const int threads = workerThreads_ > 0 ? workerThreads_ : WorkerThreads();
+    if (compressed_ && threads > 1) imploder_ = std::make_unique<ChunkImploder>(threads);
+  }
+  return imploder_.get();
 }
 
 // ---- adding a volume to an output store -----------------------------------------------------------
