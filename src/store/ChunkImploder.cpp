@@ -1,6 +1,8 @@
 #include "store/ChunkImploder.h"
 
 #include <algorithm>
+#include <new>
+#include <system_error>
 #include <utility>
 
 #include "store/Compression.h"
@@ -18,11 +20,19 @@ ChunkImploder::~ChunkImploder() {
   for (std::thread& t : threads_) t.join();
 }
 
-void ChunkImploder::Submit(const uint8_t* blocks, size_t n) {
-  if (threads_.empty()) {
+bool ChunkImploder::Start() {
+  if (!threads_.empty()) return true;
+  try {
     threads_.reserve(slots_.size());
     for (size_t i = 0; i < slots_.size(); ++i) threads_.emplace_back([this] { Work(); });
+  } catch (const std::system_error&) {
+    // Fewer threads than asked for still do the work; none leaves it to the writer.
+  } catch (const std::bad_alloc&) {
   }
+  return !threads_.empty();
+}
+
+void ChunkImploder::Submit(const uint8_t* blocks, size_t n) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     Slot& slot = SlotOf(submitted_);

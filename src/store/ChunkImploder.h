@@ -8,8 +8,8 @@
 // writer when it takes that chunk back: the kit's result code, or the exception (out of memory)
 // rethrown on the writer's thread.
 //
-// One writer at a time: the calls below are made from one thread. The threads start with the
-// first chunk handed over and end when the object is destroyed.
+// One writer at a time: the calls below are made from one thread. The threads start when the
+// writer first needs them (Start) and end when the object is destroyed.
 #pragma once
 
 #include <condition_variable>
@@ -32,13 +32,16 @@ class ChunkImploder {
   ChunkImploder& operator=(const ChunkImploder&) = delete;
 
   int Workers() const { return static_cast<int>(slots_.size()); }
+  // Starts the threads unless they run; false when not one could be started (the system has
+  // none to give: the writer then implodes on its own thread).
+  bool Start();
   // True once the threads have started.
   bool Running() const { return !threads_.empty(); }
   // Chunks handed over and not yet taken back (0..Workers()).
   size_t Pending() const { return static_cast<size_t>(submitted_ - taken_); }
 
   // Hands over a copy of blocks[0..n) (n at most kChunkBytes) to be imploded as a chunk.
-  // REQUIRES: Pending() < Workers().
+  // REQUIRES: Running(), Pending() < Workers().
   void Submit(const uint8_t* blocks, size_t n);
   // Waits for the oldest chunk handed over and not taken back, and answers what ImplodeChunk
   // answered for it; chunk receives the chunk. An exception the worker met is rethrown here.
