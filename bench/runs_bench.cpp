@@ -726,8 +726,9 @@ void RegisterAll() {
     const std::string kind = zip ? "zip" : "plain";
     Register("import-floor/" + kind, "", [=](benchmark::State& s, int size) {
       std::unique_ptr<TempDir> dir;
+      const Workload& w = For(size);  // generated before anything is timed
       Timed(s, "import-floor/" + kind, size, "", [&] { dir = std::make_unique<TempDir>("floor"); },
-            [&] { ImportFloor(For(size), dir->path, zip); });
+            [&] { ImportFloor(w, dir->path, zip); });
     });
     Register("import/" + kind, "import-floor/" + kind, [=](benchmark::State& s, int size) {
       std::unique_ptr<TempDir> dir;
