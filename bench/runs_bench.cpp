@@ -798,10 +798,19 @@ void PrintSummary(const std::string& loadBefore) {
     const Workload& w = *it->second;
     std::printf("%d: %zu sheets, %d volumes of %d companies", size, w.filing.texts.size(), w.filing.volumes,
                 w.filing.companies);
-    for (bool zip : {false, true})
-      if (!w.stores[zip].empty())
-        std::printf("; %s %.1f MB", DbfName(zip),
-                    double(std::filesystem::file_size(w.stores[zip] + "/" + DbfName(zip))) / 1e6);
+    for (bool zip : {false, true}) {
+      if (w.stores[zip].empty()) continue;
+      // What the import made of the filing: the PRIME file's volumes and their sheet counts.
+      const std::vector<uint8_t> prime = ReadWhole(w.stores[zip] + "/" + PrimeName(zip));
+      size_t stored = 0;
+      for (size_t at = 0; at + kPrimeRecordSize <= prime.size(); at += kPrimeRecordSize) {
+        PrimeEntry e;
+        std::copy_n(prime.begin() + std::ptrdiff_t(at), kPrimeRecordSize, e.bytes.begin());
+        stored += e.SheetCount();
+      }
+      std::printf("; %s %zu volumes, %zu sheets, %s %.1f MB", PrimeName(zip), prime.size() / kPrimeRecordSize,
+                  stored, DbfName(zip), double(std::filesystem::file_size(w.stores[zip] + "/" + DbfName(zip))) / 1e6);
+    }
     std::printf("\n");
   }
   std::printf("%-18s", "operation");
