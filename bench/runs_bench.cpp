@@ -566,11 +566,74 @@ void Timed(benchmark::State& state, const std::string& op, int size, const std::
 
 // ---- floors -------------------------------------------------------------------------------------
 
+// Files read and written in large pieces through one buffer each, as the floors do.
+class InFile {
+ public:
+  explicit InFile(const std::string& path) : f_(std::fopen(path.c_str(), "rb")) {
+    if (f_ == nullptr) throw std::runtime_error("cannot open " + path);
+    std::setvbuf(f_, nullptr, _IOFBF, 1 << 20);
+  }
+  ~InFile() { std::fclose(f_); }
+  size_t Read(void* to, size_t n) { return std::fread(to, 1, n, f_); }
+
+ private:
+  FILE* f_;
+};
+
+class OutFile {
+ public:
+  explicit OutFile(const std::string& path) : f_(std::fopen(path.c_str(), "wb")) {
+    if (f_ == nullptr) throw std::runtime_error("cannot create " + path);
+    std::setvbuf(f_, nullptr, _IOFBF, 1 << 20);
+  }
+  ~OutFile() { std::fclose(f_); }
+  void Write(const void* from, size_t n) {
+    if (std::fwrite(from, 1, n, f_) != n) throw std::runtime_error("a floor's write failed");
+  }
+  // n bytes of the same value.
+  void Fill(uint64_t n) {
+    static const std::vector<uint8_t> bytes(1 << 20, 'x');
+    for (; n > 0; n -= std::min<uint64_t>(n, bytes.size())) Write(bytes.data(), size_t(std::min<uint64_t>(n, bytes.size())));
+  }
+
+ private:
+  FILE* f_;
+};
+
+// Reads a whole file; answers its size.
+uint64_t ReadThrough(const std::string& path) {
+  static std::vector<uint8_t> buffer(1 << 20);
+  InFile in(path);
+  uint64_t n = 0;
+  for (size_t got; (got = in.Read(buffer.data(), buffer.size())) > 0;) n += got;
+  benchmark::DoNotOptimize(buffer.data());
+  return n;
+}
+
+// Every chunk of a compressed DBF file read and exploded, in file order; answers the bytes of
+// text. each(blocks, n) sees every chunk's blocks.
+template <class F>
+uint64_t ExplodeThrough(const std::string& path, F each) {
+  std::vector<uint8_t> in(kMaxChunkLength), blocks(kChunkBytes);
+  InFile f(path);
+  uint64_t text = 0;
+  uint8_t word[2];
+  while (f.Read(word, 2) == 2) {
+    const size_t length = ChunkLength(word);
+    if (length < kChunkLengthBytes || f.Read(in.data(), length - 2) != length - 2)
+      throw std::runtime_error("a damaged chunk in " + path);
+    size_t got = 0;
+    ExplodeChunk(in.data(), length - 2, blocks.data(), blocks.size(), &got);
+    each(blocks.data(), got);
+    text += got;
+  }
+  return text;
+}
+
 // The filing read, every sheet's text through the text writer of the kind, the HDR records of
-// the sheets written in one go.
+// the sheets written.
 void ImportFloor(const Workload& w, const std::string& dir, bool compressed) {
-  const std::vector<uint8_t> filing = ReadWhole(w.filingPath);
-  benchmark::DoNotOptimize(filing.data());
+  benchmark::DoNotOptimize(ReadThrough(w.filingPath));
   BenchPlatform p;
   const std::string dbf = dir + "/" + DbfName(compressed);
   ByteFile(p.fs).Create(dbf);
@@ -578,60 +641,38 @@ void ImportFloor(const Workload& w, const std::string& dir, bool compressed) {
   TextLocation where;
   for (const auto& text : w.filing.texts) out.WriteSheet(text, where);
   out.Close();
-  WriteWhole(dir + "/" + HdrName(compressed), std::string(w.filing.texts.size() * kHdrRecordSize, '\1'));
+  OutFile(dir + "/" + HdrName(compressed)).Fill(w.filing.texts.size() * kHdrRecordSize);
 }
 
-// The source store's DBF read and written as the target kind keeps the text; its HDR file read
-// and written.
+// The source store's DBF read and written as the target kind keeps the text (exploded and
+// imploded as needed); its HDR file read and written.
 void CopyFloor(const std::string& from, bool fromZip, const std::string& to, bool toZip) {
-  const std::vector<uint8_t> dbf = ReadWhole(from + "/" + DbfName(fromZip));
-  std::vector<uint8_t> out;
-  out.reserve(fromZip ? dbf.size() * 5 : dbf.size() / 3);
-  std::vector<uint8_t> blocks(kChunkBytes), chunk;
+  OutFile out(to + "/" + DbfName(toZip));
+  std::vector<uint8_t> chunk;
+  auto put = [&](const uint8_t* blocks, size_t n) {
+    if (toZip) {
+      ImplodeChunk(blocks, n, chunk);
+      out.Write(chunk.data(), chunk.size());
+    } else {
+      out.Write(blocks, n);
+    }
+  };
   if (fromZip) {
-    for (size_t at = 0; at + 2 <= dbf.size();) {
-      const size_t length = ChunkLength(&dbf[at]);
-      size_t got = 0;
-      ExplodeChunk(&dbf[at + 2], length - 2, blocks.data(), blocks.size(), &got);
-      if (toZip) {
-        ImplodeChunk(blocks.data(), got, chunk);
-        out.insert(out.end(), chunk.begin(), chunk.end());
-      } else {
-        out.insert(out.end(), blocks.begin(), blocks.begin() + std::ptrdiff_t(got));
-      }
-      at += length;
-    }
+    ExplodeThrough(from + "/" + DbfName(fromZip), put);
   } else {
-    for (size_t at = 0; at < dbf.size(); at += kChunkBytes) {
-      const size_t n = std::min<size_t>(kChunkBytes, dbf.size() - at);
-      if (toZip) {
-        ImplodeChunk(&dbf[at], n, chunk);
-        out.insert(out.end(), chunk.begin(), chunk.end());
-      } else {
-        out.insert(out.end(), dbf.begin() + std::ptrdiff_t(at), dbf.begin() + std::ptrdiff_t(at + n));
-      }
-    }
+    std::vector<uint8_t> blocks(kChunkBytes);
+    InFile in(from + "/" + DbfName(fromZip));
+    for (size_t got; (got = in.Read(blocks.data(), blocks.size())) > 0;) put(blocks.data(), got);
   }
-  WriteWhole(to + "/" + DbfName(toZip), std::string(out.begin(), out.end()));
-  const std::vector<uint8_t> hdr = ReadWhole(from + "/" + HdrName(fromZip));
-  WriteWhole(to + "/" + HdrName(toZip), std::string(hdr.begin(), hdr.end()));
+  OutFile(to + "/" + HdrName(toZip)).Fill(ReadThrough(from + "/" + HdrName(fromZip)));
 }
 
 // The store's files read whole, every chunk exploded once when compressed; answers the bytes of
 // text.
 uint64_t ReadFloor(const std::string& dir, bool compressed) {
-  uint64_t sum = ReadWhole(dir + "/" + PrimeName(compressed)).size() + ReadWhole(dir + "/" + HdrName(compressed)).size();
-  const std::vector<uint8_t> dbf = ReadWhole(dir + "/" + DbfName(compressed));
-  if (!compressed) return sum + dbf.size();
-  std::vector<uint8_t> blocks(kChunkBytes);
-  for (size_t at = 0; at + 2 <= dbf.size();) {
-    const size_t length = ChunkLength(&dbf[at]);
-    size_t got = 0;
-    ExplodeChunk(&dbf[at + 2], length - 2, blocks.data(), blocks.size(), &got);
-    sum += got;
-    at += length;
-  }
-  return sum;
+  const uint64_t records = ReadThrough(dir + "/" + PrimeName(compressed)) + ReadThrough(dir + "/" + HdrName(compressed));
+  if (!compressed) return records + ReadThrough(dir + "/" + DbfName(compressed));
+  return records + ExplodeThrough(dir + "/" + DbfName(compressed), [](const uint8_t*, size_t) {});
 }
 
 // ---- the runs -----------------------------------------------------------------------------------
@@ -770,7 +811,7 @@ void RegisterAll() {
     Timed(s, "export-db-floor/zip", size, "", [&] { dir = std::make_unique<TempDir>("floor"); },
           [&] {
             benchmark::DoNotOptimize(ReadFloor(from, true));
-            WriteWhole(dir->path + "/KORVA.TXT", std::string(size_t(g_exportBytes[size]), 'x'));
+            OutFile(dir->path + "/KORVA.TXT").Fill(uint64_t(g_exportBytes[size]));
           });
   });
   for (bool zip : {false, true}) {
