@@ -20,8 +20,12 @@ ChunkImploder::~ChunkImploder() {
   for (std::thread& t : threads_) t.join();
 }
 
-bool ChunkImploder::Start() {
+bool ChunkImploder::TakesNextChunk() {
   if (!threads_.empty()) return true;
+  if (chunksAsked_ < kChunksBeforeThreads) {
+    ++chunksAsked_;
+    return false;
+  }
   try {
     threads_.reserve(slots_.size());
     for (size_t i = 0; i < slots_.size(); ++i) threads_.emplace_back([this] { Work(); });

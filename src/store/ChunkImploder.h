@@ -9,7 +9,8 @@
 // rethrown on the writer's thread.
 //
 // One writer at a time: the calls below are made from one thread. The threads start when the
-// writer first needs them (Start) and end when the object is destroyed.
+// writers have imploded a few chunks themselves (TakesNextChunk) and end when the object is
+// destroyed.
 #pragma once
 
 #include <condition_variable>
@@ -31,17 +32,22 @@ class ChunkImploder {
   ChunkImploder(const ChunkImploder&) = delete;
   ChunkImploder& operator=(const ChunkImploder&) = delete;
 
+  // Chunks a writer implodes on its own thread before the threads start: a run of a few chunks
+  // is done sooner without them.
+  static constexpr int kChunksBeforeThreads = 3;
+
   int Workers() const { return static_cast<int>(slots_.size()); }
-  // Starts the threads unless they run; false when not one could be started (the system has
-  // none to give: the writer then implodes on its own thread).
-  bool Start();
+  // Whether the writer's next chunk goes to the workers, asked once for each chunk: no for the
+  // first kChunksBeforeThreads chunks; then the threads start, and yes from then on unless not
+  // one thread could be started (the system has none to give).
+  bool TakesNextChunk();
   // True once the threads have started.
   bool Running() const { return !threads_.empty(); }
   // Chunks handed over and not yet taken back (0..Workers()).
   size_t Pending() const { return static_cast<size_t>(submitted_ - taken_); }
 
   // Hands over a copy of blocks[0..n) (n at most kChunkBytes) to be imploded as a chunk.
-  // REQUIRES: Running(), Pending() < Workers().
+  // REQUIRES: TakesNextChunk() said yes; Pending() < Workers().
   void Submit(const uint8_t* blocks, size_t n);
   // Waits for the oldest chunk handed over and not taken back, and answers what ImplodeChunk
   // answered for it; chunk receives the chunk. An exception the worker met is rethrown here.
@@ -70,6 +76,7 @@ class ChunkImploder {
   uint64_t started_ = 0;          // chunks a worker has begun
   uint64_t taken_ = 0;            // chunks taken back
   bool stop_ = false;
+  int chunksAsked_ = 0;  // TakesNextChunk calls, up to kChunksBeforeThreads
   std::vector<std::thread> threads_;
 };
 

@@ -284,7 +284,7 @@ bool OutDataBuffer::WritePlain() {
 // hands them over instead, after writing out the oldest chunk they hold when they hold one each.
 bool OutDataBuffer::Compress() {
   const size_t size = size_t(blocksHeld_) * kBlockSize;
-  if (imploder_ != nullptr && (imploder_->Running() || (compressions_ > 0 && imploder_->Start()))) {
+  if (imploder_ != nullptr && imploder_->TakesNextChunk()) {
     bool written = true;
     if (Pending() >= size_t(imploder_->Workers())) written = WriteOldest();
     try {

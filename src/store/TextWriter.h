@@ -114,9 +114,9 @@ class OutDataBuffer : public TDataBuffer {
   // Chunks this writer has imploded (compressed kind).
   uint64_t Compressions() const { return compressions_; }
 
-  // Compressed kind: the chunks written out from now on are imploded by imploder's workers (the
-  // first chunk of a writer whose imploder has not started yet is imploded here: a run of one
-  // chunk starts no threads). nullptr: here again. Chunks still with the workers are written out
+  // Compressed kind: the chunks written out from now on are imploded by imploder's workers (once
+  // they have started: see ChunkImploder::TakesNextChunk; the chunks before are imploded here).
+  // nullptr: here again. Chunks still with the workers are written out
   // first. The locations handed out before must be made final (FinalTextPos) before the
   // imploder is changed. imploder must outlive its use by this writer. The plain kind ignores it.
   void SetImploder(ChunkImploder* imploder);
