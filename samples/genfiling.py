@@ -26,6 +26,10 @@ PLACES = ["NORTHERN", "SOUTHERN", "EASTERN", "WESTERN", "CENTRAL", "PRAIRIE", "M
           "LAKESHORE", "OZARK", "CASCADE", "PIEDMONT", "BAYOU"]
 KINDS = ["GAS TRANSMISSION", "PIPELINE", "NATURAL GAS", "INTERSTATE GAS", "GAS STORAGE", "ENERGY"]
 FORMS = ["COMPANY", "CORPORATION", "CO", "LIMITED PARTNERSHIP", "L.L.C."]
+STATES = ["TEXAS", "OKLAHOMA", "KANSAS", "LOUISIANA", "MISSISSIPPI", "ALABAMA", "TENNESSEE",
+          "KENTUCKY", "OHIO", "INDIANA", "ILLINOIS", "IOWA", "MICHIGAN", "WISCONSIN", "NEBRASKA",
+          "WYOMING", "MONTANA", "DAKOTA", "COLORADO", "UTAH", "NEVADA", "ARIZONA", "NEW MEXICO",
+          "OREGON", "CAROLINA", "VIRGINIA", "PENNSYLVANIA", "NEW YORK", "MAINE", "FLORIDA"]
 FIRST = ["ROBERT", "MARY", "JOHN", "PATRICIA", "JAMES", "LINDA", "WILLIAM", "BARBARA", "DAVID", "SUSAN"]
 LAST = ["HOLLOWAY", "LANGSTON", "BERGSTROM", "O'DONNELL", "MARTINEZ", "KOWALSKI", "NGUYEN", "FISHER"]
 TITLES = ["VICE PRESIDENT", "VICE PRESIDENT, RATES", "DIRECTOR, REGULATORY AFFAIRS", "PRESIDENT",
@@ -153,12 +157,45 @@ def fit(lines, width):
     return out
 
 
-def company_name(rng, used):
-    while True:
+NAME_WIDTH = 45  # characters of a company name that the store keeps
+
+
+def company_names(rng):
+    """Distinct company names, as many as asked for.
+
+    First the plain names (place, kind, form) drawn at random; once every one of them is taken, the
+    same names with a state in front, in a shuffled order; after those, with a number after the
+    place. The names differ in their first NAME_WIDTH characters, ignoring case, since the store
+    keeps no more and tells volumes apart by them."""
+    used = set()
+
+    def fresh(name):
+        key = name[:NAME_WIDTH].upper()
+        if key in used:
+            return False
+        used.add(key)
+        return True
+
+    plain = len(PLACES) * len(KINDS) * len(FORMS)
+    while len(used) < plain:
         name = "%s %s %s" % (rng.choice(PLACES), rng.choice(KINDS), rng.choice(FORMS))
-        if name not in used:
-            used.add(name)
-            return name
+        if fresh(name):
+            yield name
+    combos = [(p, k, f) for p in PLACES for k in KINDS for f in FORMS]
+    for state in rng.sample(STATES, len(STATES)):
+        rng.shuffle(combos)
+        for place, kind, form in combos:
+            name = "%s %s %s %s" % (state, place, kind, form)
+            if fresh(name):
+                yield name
+    number = 2
+    while True:
+        rng.shuffle(combos)
+        for place, kind, form in combos:
+            name = "%s %d %s %s" % (place, number, kind, form)
+            if fresh(name):
+                yield name
+        number += 1
 
 
 def write_company(f, rng, number, name, year):
@@ -222,10 +259,10 @@ def main(argv):
     companies = args.companies or max(1, args.sheets // 80)
     per_company = max(1, args.sheets // companies)
     f = Filing(rng)
-    used = set()
+    names = company_names(rng)
     for c in range(companies):
         number = 100 + c * 7
-        name = company_name(rng, used)
+        name = next(names)
         year = rng.randint(1992, 1998)
         docket, filed, effective, issuer, volumes = write_company(f, rng, number, name, year)
         # The first filing: every volume's sheets, original or already revised.

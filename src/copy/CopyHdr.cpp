@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 #include <utility>
+#include <vector>
 
 #include "copy/Edoppels.h"
 #include "platform/CodePage.h"
@@ -128,6 +129,10 @@ void TCopyHdrObject::ReadIdentifiers() {
 
 void TCopyHdrObject::WriteSheets() {
   Store.SeekRecord(Store.RecordCount());
+  // The sheet records go out together, in one write at the end of the file.
+  std::vector<HdrRecord> records;
+  std::vector<TSheet*> written;
+  records.reserve(live_);
   for (size_t i = 0; i < copySheets_.size(); ++i) {
     if (removed_[i]) continue;
     TSheet& sheet = *copySheets_[i].sheet;
@@ -135,8 +140,11 @@ void TCopyHdrObject::WriteSheets() {
     ctx_.prompter.pump();
     sheet.Body.SetIssuerRecord(sheet.IssuerEntry ? sheet.IssuerEntry->Position : -1);
     sheet.Body.SetDocketRecord(sheet.DocketEntry ? sheet.DocketEntry->Position : -1);
-    sheet.Position = Store.AppendRecord(sheet.ToRecord());
+    records.push_back(sheet.ToRecord());
+    written.push_back(&sheet);
   }
+  const int32_t first = Store.AppendRecords(records);
+  for (size_t i = 0; i < written.size(); ++i) written[i]->Position = first + static_cast<int32_t>(i);
 }
 
 const uint8_t* TCopyHdrObject::SourceBlocks(const TSheet& sheet, std::string& reason) {
@@ -178,6 +186,17 @@ void TCopyHdrObject::CopyTexts() {
   Store.DataPosition();
   OutDataBuffer* out = Store.OutBuffer();
   if (out == nullptr) throw EAbort();
+  // The store's workers implode the chunks while the texts go in; the sheets' locations are
+  // made final once every chunk is written out. However this ends, the writer implodes on this
+  // thread again afterwards, with what it handed over written out.
+  out->SetImploder(Store.Imploder());
+  ScopeExit alone([out] {
+    try {
+      out->SetImploder(nullptr);
+    } catch (...) {
+      // Abandoning the volume already: what went wrong has been said.
+    }
+  });
   for (size_t i = 0; i < copySheets_.size(); ++i) {
     if (removed_[i]) continue;
     CopyItem& item = copySheets_[i];
@@ -212,6 +231,12 @@ void TCopyHdrObject::CopyTexts() {
   // Everything is written out before any sheet record points at it. The writer stays open with
   // nothing held (closing it would append an empty chunk for every volume); the store closes it.
   if (out->BlocksHeld() > 0 && !out->Flush()) throw EAbort();
+  if (!out->WritePending()) throw EAbort();
+  for (size_t i = 0; i < copySheets_.size(); ++i) {
+    if (removed_[i]) continue;
+    SheetBody& body = copySheets_[i].sheet->Body;
+    body.SetTextPos(out->FinalTextPos(body.TextPos()));
+  }
   Compact();
 }
 

@@ -4,7 +4,12 @@
 
 namespace korva {
 
-void TSheetListBuffer::ClearSheetList() { items_.Clear(); }
+void TSheetListBuffer::ClearSheetList() {
+  items_.Clear();
+  // The entries listed are those of the listed sheets: none are left.
+  issuers_.Clear();
+  dockets_.Clear();
+}
 
 void TSheetListBuffer::LoadSheetList(THdrList& list) {
   store_ = &list.StoreRef();

@@ -24,7 +24,7 @@ class TSheetListPort {
 
   // The listed items: one line per sheet, each with its sheet, in list order.
   virtual const SheetItems& Items() const = 0;
-  // Removes every item.
+  // Removes every item, and with them the issuer and docket entries listed for their sheets.
   virtual void ClearSheetList() = 0;
   // Appends the sheets of one loaded header list: its volume title is kept, and every sheet gets
   // a line (its title line) and its issuer and docket entries are listed once. Raises
@@ -64,7 +64,7 @@ class TSheetListBuffer : public TSheetListPort {
   TFileCluster* Store() const { return store_; }
   // The name of every volume loaded, in load order.
   const std::vector<std::shared_ptr<const std::string>>& VolumeNames() const { return volumeNames_; }
-  // Every distinct issuer and docket entry a listed sheet refers to.
+  // Every distinct issuer and docket entry a listed sheet refers to (emptied with the list).
   TAuxList<T5Entry>& ListedIssuers() { return issuers_; }
   TAuxList<T6Entry>& ListedDockets() { return dockets_; }
   // The sheets of the items, in list order (items without a sheet left out).

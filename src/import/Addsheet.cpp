@@ -411,6 +411,9 @@ bool TAddSheets::SetUpVolume() {
   }
   store_->OpenDataBuffer();
   store_->DataPosition();
+  // The store's workers implode the filing's chunks while it is read; the header writer makes
+  // the sheets' text locations final as it writes their records.
+  if (OutDataBuffer* out = store_->OutBuffer()) out->SetImploder(store_->Imploder());
   if (OnShowVolumes) OnShowVolumes(*store_);
   return true;
 }

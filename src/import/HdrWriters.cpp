@@ -1,5 +1,7 @@
 #include "import/HdrWriters.h"
 
+#include <vector>
+
 #include "platform/Convert.h"
 #include "platform/Prompter.h"
 #include "platform/ScopeExit.h"
@@ -7,6 +9,7 @@
 #include "desk/AppContext.h"
 #include "store/Cluster.h"
 #include "store/Fields.h"
+#include "store/TextWriter.h"
 
 namespace korva {
 
@@ -26,15 +29,34 @@ void TNewHdrObject::StartExtension(int32_t chainEnd, int liveSheets) {
 }
 
 void TNewHdrObject::WriteSheets() {
+  // The texts' locations become final here: the chunks they lie in may still have been with the
+  // store's workers (see TAddSheets).
+  OutDataBuffer* text = Store.DataOpen() ? Store.OutBuffer() : nullptr;
+  // The sheet records go out together, in one write at the end of the file.
+  std::vector<HdrRecord> records;
+  std::vector<TSheet*> written;
+  records.reserve(static_cast<size_t>(sheetList_.Count()));
   for (int i = 0; i < sheetList_.Count(); ++i) {
     const SheetPtr& sheet = sheetList_.Sheet(i);
     if (!sheet) continue;
     sheetList_.SetTopIndex(i);
     sheet->Body.SetIssuerRecord(sheet->IssuerEntry ? sheet->IssuerEntry->Position : -1);
     sheet->Body.SetDocketRecord(sheet->DocketEntry ? sheet->DocketEntry->Position : -1);
-    sheet->Position = Store.AppendRecord(sheet->ToRecord());
+    if (text != nullptr) sheet->Body.SetTextPos(text->FinalTextPos(sheet->Body.TextPos()));
+    records.push_back(sheet->ToRecord());
+    written.push_back(sheet.get());
     ctx_.prompter.pump();
   }
+  const int32_t first = Store.AppendRecords(records);
+  for (size_t i = 0; i < written.size(); ++i) written[i]->Position = first + static_cast<int32_t>(i);
+}
+
+void TNewHdrObject::FinalizeTextPositions() {
+  OutDataBuffer* text = Store.DataOpen() ? Store.OutBuffer() : nullptr;
+  if (text == nullptr) return;
+  for (int i = 0; i < sheetList_.Count(); ++i)
+    if (const SheetPtr& sheet = sheetList_.Sheet(i))
+      sheet->Body.SetTextPos(text->FinalTextPos(sheet->Body.TextPos()));
 }
 
 void TNewHdrObject::CleanUp() {
@@ -56,7 +78,10 @@ void TNewHdrObject::CommitFiling() {
   RunWithCleanUp(
       [this] {
         Offered = sheetList_.Count();
-        // The texts go first: every one is on disk before a record points at it.
+        // The texts go first: every one is on disk before a record points at it. Their
+        // locations are made final while the text writer is still open (the chunks may have
+        // been with the store's workers).
+        FinalizeTextPositions();
         Store.CloseDataBufferToDisk();
         // The entry the statistics go to: the store's list is kept up to date by the run, which
         // holds the store's writer lock, so it is not read again. What the list takes for this

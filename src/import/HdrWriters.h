@@ -52,6 +52,9 @@ class TNewHdrObject : public TOutHdrObject {
  private:
   // Clears both entry lists and the sheet list, closes the HDR file and the text buffer.
   void CleanUp();
+  // Gives every sheet of the sheet list the final form of its TextPos (OutDataBuffer::
+  // FinalTextPos) while the store's text writer is open.
+  void FinalizeTextPositions();
 
   std::shared_ptr<PrimeObject> newVolume_;  // the new volume's entry, or none
   std::string newLine_;                     // its line in the volume list

@@ -982,6 +982,16 @@ void TypedFile::WriteCounted(int64_t recNo, const uint8_t* buf) {
   position_ = recNo + 1;
 }
 
+void TypedFile::WriteRecordsCounted(int64_t recNo, int64_t count, const uint8_t* buf) {
+  if (fd_ < 0) Fail(EInOutError::kFileNotOpen, "write");
+  if (!writable_) Fail(EInOutError::kAccessDenied, "write");
+  if (recNo < 0) Fail(EInOutError::kReadPastEnd, "write");
+  if (count <= 0) return;
+  const int64_t size = static_cast<int64_t>(recordSize_);
+  if (!PwriteAll(fd_, buf, static_cast<size_t>(count * size), recNo * size))
+    Fail(IoCodeFromErrno(errno, true), "write");
+  position_ = recNo + count;
+}
 
 // --- ByteFile -------------------------------------------------------------------------------
 

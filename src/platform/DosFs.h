@@ -365,6 +365,9 @@ class TypedFile : public OpenFile {
   // Write(recNo, buf) without the size check, for a caller that keeps the record count itself
   // and has checked recNo against it (0..RecordCount()): one system call less per record.
   void WriteCounted(int64_t recNo, const uint8_t* buf);
+  // WriteCounted of count records from buf (count * RecordSize() bytes) at recNo, recNo + 1, ...
+  // in one write; the position moves after the last. A count of 0 or less writes nothing.
+  void WriteRecordsCounted(int64_t recNo, int64_t count, const uint8_t* buf);
   // Read(Position(), buf) and Write(Position(), buf).
   void ReadNext(uint8_t* buf) { Read(position_, buf); }
   void WriteNext(const uint8_t* buf) { Write(position_, buf); }

@@ -14,4 +14,9 @@ std::string GuruKeyword();
 // The value of the environment variable name, or fallback when it is unset or empty.
 std::string SettingOr(const char* name, const std::string& fallback);
 
+// Threads that compress sheet text for a writer: KORVA_THREADS when it is a whole number from 1
+// to 64; otherwise one per core the process may run on, at most 8. 1 means the writing thread
+// compresses the text itself.
+int WorkerThreads();
+
 }  // namespace korva

@@ -155,6 +155,8 @@ std::vector<SheetItems::Item> THdrForm::SelectedList() {
 
 void THdrForm::ClearSheetList() {
   items_.Clear();
+  listedIssuers_.Clear();
+  listedDockets_.Clear();
   selected_.clear();
   columns_ = 0;
   hintOn_ = false;

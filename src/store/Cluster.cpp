@@ -13,6 +13,8 @@
 #include "platform/Services.h"
 #include "platform/StoreLock.h"
 #include "store/Codes.h"
+#include "platform/Settings.h"
+#include "store/ChunkImploder.h"
 #include "store/CopyWriter.h"
 #include "store/Fields.h"
 #include "store/TextReader.h"
@@ -801,6 +803,23 @@ int32_t TFileCluster::AppendRecord(const HdrRecord& record) {
   return n;
 }
 
+int32_t TFileCluster::AppendRecords(const std::vector<HdrRecord>& records) {
+  const int32_t first = RecordCount();
+  if (records.empty()) return first;
+  if (records.size() > size_t(INT32_MAX - first))
+    throw EInOutError(EInOutError::kDiskFull, "Write beyond the record numbers of " + HdrName());
+  std::vector<uint8_t> bytes(records.size() * kHdrRecordSize);
+  for (size_t i = 0; i < records.size(); ++i)
+    std::copy(records[i].bytes.begin(), records[i].bytes.end(), bytes.begin() + std::ptrdiff_t(i * kHdrRecordSize));
+  readAheadCount_ = 0;
+  lastRead_ = -2;
+  const int64_t count = static_cast<int64_t>(records.size());
+  hdrFile_->WriteRecordsCounted(first, count, bytes.data());
+  hdrCount_ += count;
+  hdrPos_ = static_cast<int32_t>(first + count);
+  return first;
+}
+
 int32_t TFileCluster::WriteRecordHere(const HdrRecord& record) {
   const int32_t n = hdrPos_;
   WriteRecordAt(record, n);
@@ -1123,6 +1142,15 @@ int32_t TFileCluster::DataPosition() {
   if (!out) return -1;
   out->Open();
   return out->Position();
+}
+
+ChunkImploder* TFileCluster::Imploder() {
+  if (!imploderMade_) {
+    imploderMade_ = true;
+    const int threads = workerThreads_ > 0 ? workerThreads_ : WorkerThreads();
+    if (compressed_ && threads > 1) imploder_ = std::make_unique<ChunkImploder>(threads);
+  }
+  return imploder_.get();
 }
 
 // ---- adding a volume to an output store -----------------------------------------------------------

@@ -47,6 +47,7 @@ class OutDataBuffer;
 class TFileCluster;
 class TCopyWriter;
 class StoreLock;
+class ChunkImploder;
 
 // A chain end that is neither an end record nor a continuation record.
 // Why a chain that runs into the end of the HDR file is damaged.
@@ -369,6 +370,9 @@ class TFileCluster {
   void WriteRecordAt(const HdrRecord& record, int32_t n);
   // Appends record; answers its record number.
   int32_t AppendRecord(const HdrRecord& record);
+  // Appends the records in order in one write; answers the record number of the first (the
+  // record count when there are none).
+  int32_t AppendRecords(const std::vector<HdrRecord>& records);
   // Writes record at the current position and answers that record number.
   int32_t WriteRecordHere(const HdrRecord& record);
   // Reads the record at the current position and answers its number; at the end of the file
@@ -446,6 +450,13 @@ class TFileCluster {
   // Opens the output buffer again (back at the end of the file, empty; blocks it held are written
   // first) and answers its position; -1 for a store not opened for output.
   int32_t DataPosition();
+  // The worker threads that implode this store's chunks for a writer that hands them over
+  // (OutDataBuffer::SetImploder), made at the first call; nullptr for the plain kind or when
+  // one thread is to do the work. As many workers as SetWorkerThreads said, else WorkerThreads().
+  ChunkImploder* Imploder();
+  // Threads for compressing text (1: none besides the writer's); takes effect at the first
+  // Imploder().
+  void SetWorkerThreads(int n) { workerThreads_ = n; }
 
   // ---- adding a volume to an output store ----
 
@@ -496,6 +507,9 @@ class TFileCluster {
   int32_t readAheadFirst_ = 0;       // number of the first record in readAhead_
   int32_t readAheadCount_ = 0;       // records held in readAhead_ (0: none)
   int32_t lastRead_ = -2;            // the record ReadRecordAt read last
+  int workerThreads_ = 0;                   // 0: WorkerThreads()
+  bool imploderMade_ = false;
+  std::unique_ptr<ChunkImploder> imploder_;  // outlives the buffer that hands it chunks
   std::unique_ptr<TDataBuffer> dataBuffer_;
   bool dataOpen_ = false;
   bool forOutput_ = false;

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "store/HeaderChange.h"
@@ -130,7 +131,9 @@ class T6Entry : public TPosAux {
 };
 
 // An ordered list of shared entries of one class. It holds references only: dropping the list
-// drops the container, not the entries others still hold.
+// drops the container, not the entries others still hold. An entry is found by its identity
+// through a hash of the objects held, so that a list of many entries (the sheet list's, over a
+// run of many volumes) answers at once whether it holds one.
 template <class E>
 class TAuxList {
  public:
@@ -141,15 +144,20 @@ class TAuxList {
   const Ptr& operator[](size_t i) const { return items_.at(i); }
   typename std::vector<Ptr>::const_iterator begin() const { return items_.begin(); }
   typename std::vector<Ptr>::const_iterator end() const { return items_.end(); }
-  void Add(Ptr entry) { items_.push_back(std::move(entry)); }
-  void Clear() { items_.clear(); }
+  void Add(Ptr entry) {
+    where_.emplace(entry.get(), items_.size());  // an entry added twice is found at its first place
+    items_.push_back(std::move(entry));
+  }
+  void Clear() {
+    items_.clear();
+    where_.clear();
+  }
   // Index of this very entry (same object), or -1.
   int IndexOf(const E* entry) const {
-    for (size_t i = 0; i < items_.size(); ++i)
-      if (items_[i].get() == entry) return static_cast<int>(i);
-    return -1;
+    auto it = where_.find(entry);
+    return it == where_.end() ? -1 : static_cast<int>(it->second);
   }
-  bool Contains(const E* entry) const { return IndexOf(entry) >= 0; }
+  bool Contains(const E* entry) const { return where_.count(entry) > 0; }
 
   // Index of the first entry whose Matches(record) is true, or -1.
   int FindMatch(const HdrRecord& record) const {
@@ -187,7 +195,8 @@ class TAuxList {
   }
 
  private:
-  std::vector<Ptr> items_;  // the entries, in the order added
+  std::vector<Ptr> items_;                      // the entries, in the order added
+  std::unordered_map<const E*, size_t> where_;  // each object held: its first index
 };
 
 // One tariff sheet: the body of its sheet record, where the record lies, the volume it was loaded

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 
 #include "platform/DosFs.h"
 #include "platform/Prompter.h"
+#include "store/ChunkImploder.h"
 #include "store/Compression.h"
 
 namespace korva {
@@ -34,19 +36,22 @@ OutDataBuffer::OutDataBuffer(DosFs& fs, Prompter& prompter, std::string dbfPath,
 }
 
 OutDataBuffer::~OutDataBuffer() {
-  if (!isOpen_) return;
-  try {
-    Close();
-  } catch (...) {
-    // Nothing more can be done for the held blocks here; Close() reports what went wrong.
+  if (isOpen_) {
+    try {
+      Close();
+    } catch (...) {
+      // Nothing more can be done for the held blocks here; Close() reports what went wrong.
+    }
   }
+  DropPending();
 }
 
 void OutDataBuffer::Open() {
   // Blocks held from before belong to sheets whose locations have been handed out: write them
   // before the buffer starts again empty. When that fails, their loss is still to be answered
   // for.
-  const bool kept = !(isOpen_ && blocksHeld_ > 0) || Flush();
+  bool kept = !(isOpen_ && blocksHeld_ > 0) || Flush();
+  if (isOpen_) kept = WritePending() && kept;
   lostText_ = !kept;
   CloseFile();
   ResetWindow();
@@ -73,7 +78,9 @@ void OutDataBuffer::Close() {
   if (!isOpen_) return;
   try {
     Flush();
+    WritePending();
   } catch (...) {
+    DropPending();
     CloseFile();
     throw;
   }
@@ -81,6 +88,8 @@ void OutDataBuffer::Close() {
 }
 
 void OutDataBuffer::SyncToDisk() {
+  // Chunks still with the workers go out first: records written after this may point at them.
+  if (isOpen_) WritePending();
   if (lostText_) throw EDiskOverrun(kNewDiskNeeded);
   if (isOpen_ && file_) File().Sync();
 }
@@ -89,8 +98,10 @@ void OutDataBuffer::CloseToDisk() {
   if (!isOpen_) return;
   try {
     Flush();
+    WritePending();
     SyncToDisk();
   } catch (...) {
+    DropPending();
     CloseFile();
     throw;
   }
@@ -106,13 +117,18 @@ void OutDataBuffer::TakeBack(int64_t size) {
   }
 }
 
+// A chunk that is with the workers: its offset is not known yet. The chunk being filled is the
+// next after the last one handed out.
 int32_t OutDataBuffer::Position() const {
-  return int32_t(Compressed() ? outFirst_ : outFirst_ + blocksHeld_);
+  if (!Compressed()) return int32_t(outFirst_ + blocksHeld_);
+  if (Pending() > 0) return int32_t(-1 - int64_t(chunksOut_));
+  return int32_t(outFirst_);
 }
 
 bool OutDataBuffer::WriteBlock(const uint8_t* data, size_t size) {
   // Held blocks go first, to the place their sheets were promised.
   if (blocksHeld_ > 0) Flush();
+  WritePending();
   const int64_t before = FileSize();
   try {
     File().Append(data, size);
@@ -299,11 +315,26 @@ bool OutDataBuffer::WritePlain() {
   return true;
 }
 
-// Writes the held blocks (possibly none) as one chunk at the end of the file.
+// Writes the held blocks (possibly none) as one chunk at the end of the file; with workers,
+// hands them over instead, after writing out the oldest chunk they hold when they hold one each.
 bool OutDataBuffer::Compress() {
+  const size_t size = size_t(blocksHeld_) * kBlockSize;
+  if (imploder_ != nullptr && imploder_->TakesNextChunk()) {
+    bool written = true;
+    if (Pending() >= size_t(imploder_->Workers())) written = WriteOldest();
+    try {
+      imploder_->Submit(out_.data(), size);
+    } catch (const std::bad_alloc&) {
+      Prompt().Message("Not enough RAM for Zip Output Buffer");
+      throw EAbort();
+    }
+    ++compressions_;
+    ++chunksOut_;
+    return written;
+  }
   int rc = kDclOk;
   try {
-    rc = ImplodeChunk(out_.data(), size_t(blocksHeld_) * kBlockSize, chunk_);
+    rc = ImplodeChunk(out_.data(), size, chunk_);
   } catch (const std::bad_alloc&) {
     Prompt().Message("Not enough RAM for Zip Output Buffer");
     throw EAbort();
@@ -313,6 +344,36 @@ bool OutDataBuffer::Compress() {
     Prompt().Message("Error zipping output file, code:" + std::to_string(rc));
     throw EAbort();
   }
+  ++chunksOut_;
+  return AppendChunk();
+}
+
+// Takes the oldest chunk back from the workers and writes it out. A failed implode ends the
+// writing there, as it would have on this thread: the chunks after it are dropped.
+bool OutDataBuffer::WriteOldest() {
+  int rc = kDclOk;
+  try {
+    rc = imploder_->TakeOldest(chunk_);
+  } catch (const std::bad_alloc&) {
+    DropPending();
+    Prompt().Message("Not enough RAM for Zip Output Buffer");
+    throw EAbort();
+  } catch (...) {
+    DropPending();
+    throw;
+  }
+  if (rc != kDclOk) {
+    DropPending();
+    Prompt().Message("Error zipping output file, code:" + std::to_string(rc));
+    throw EAbort();
+  }
+  return AppendChunk();
+}
+
+// Appends chunk_ at the end of the file as the next chunk.
+bool OutDataBuffer::AppendChunk() {
+  if (imploder_ != nullptr) offsets_.push_back(outFirst_);
+  ++chunksWritten_;
   const int64_t before = FileSize();
   try {
     File().Append(chunk_.data(), chunk_.size());
@@ -329,6 +390,41 @@ bool OutDataBuffer::Compress() {
     return false;
   }
   return true;
+}
+
+// The chunks with the workers are given up; their locations stay resolvable (to where the next
+// chunk goes) so that no caller meets a location it cannot read.
+void OutDataBuffer::DropPending() {
+  if (Pending() == 0) return;
+  if (imploder_ != nullptr) imploder_->DropPending();
+  while (chunksWritten_ < chunksOut_) {
+    if (imploder_ != nullptr) offsets_.push_back(outFirst_);
+    ++chunksWritten_;
+  }
+}
+
+bool OutDataBuffer::WritePending() {
+  bool written = true;
+  while (Pending() > 0) written = WriteOldest() && written;
+  return written;
+}
+
+void OutDataBuffer::SetImploder(ChunkImploder* imploder) {
+  if (!Compressed() || imploder == imploder_) return;
+  WritePending();
+  imploder_ = imploder;
+  offsets_.clear();
+  firstOffset_ = chunksWritten_;
+}
+
+int32_t OutDataBuffer::FinalTextPos(int32_t textPos) {
+  if (textPos >= 0 || !Compressed()) return textPos;
+  const uint64_t chunk = uint64_t(-(int64_t(textPos) + 1));
+  if (chunk >= chunksWritten_) WritePending();
+  if (chunk >= firstOffset_ && chunk < chunksWritten_ && chunk - firstOffset_ < offsets_.size())
+    return int32_t(offsets_[size_t(chunk - firstOffset_)]);
+  if (chunk == chunksOut_) return int32_t(outFirst_);  // the chunk being filled
+  throw std::logic_error("text position " + std::to_string(textPos) + " was not handed out by this writer");
 }
 
 }  // namespace korva

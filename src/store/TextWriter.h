@@ -21,6 +21,14 @@
 //
 // The writer is also the output store's reader (GetSheet, ReadLine, SheetBlocks): it reads
 // through its own window, separate from the blocks it holds, so reading never disturbs them.
+//
+// A compressed writer may hand its chunks to worker threads (SetImploder) and go on filling the
+// next one while they are imploded; it writes them out itself, in order, as they come back, so
+// the file is the same byte for byte. Where a chunk will lie is then known only once the chunks
+// before it are written, so a location handed out meanwhile is provisional (a negative TextPos)
+// until FinalTextPos makes it final. Messages and aborts of a chunk's write-out (a failed implode,
+// a full disk) come when the writer writes that chunk out: at a later write-out, WritePending,
+// FinalTextPos, Open or Close.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +39,8 @@
 #include "store/TextReader.h"
 
 namespace korva {
+
+class ChunkImploder;
 
 // A write-out of sheet text did not fit on the disk ("Won't fit, new disk needed").
 class EDiskOverrun : public EKorvaError {
@@ -113,6 +123,19 @@ class OutDataBuffer : public TDataBuffer {
   void SyncToDisk();
   // Close, with SyncToDisk before the file is closed (the file is closed in every case).
   void CloseToDisk();
+  // Compressed kind: the chunks written out from now on are imploded by imploder's workers (once
+  // they have started: see ChunkImploder::TakesNextChunk; the chunks before are imploded here).
+  // nullptr: here again. Chunks still with the workers are written out
+  // first. The locations handed out before must be made final (FinalTextPos) before the
+  // imploder is changed. imploder must outlive its use by this writer. The plain kind ignores it.
+  void SetImploder(ChunkImploder* imploder);
+  // Waits for every chunk with the workers and writes them out in order. False when a write-out
+  // failed (said as at Flush); an implode failure abandons silently (EAbort) as at Flush.
+  bool WritePending();
+  // The final form of a TextPos this writer handed out: a provisional one becomes the offset of
+  // its chunk (the chunks before it are written out first, as WritePending); any other comes
+  // back as it is.
+  int32_t FinalTextPos(int32_t textPos);
 
  private:
   static int BlocksNeeded(const std::vector<std::string>& lines);
@@ -121,6 +144,10 @@ class OutDataBuffer : public TDataBuffer {
   bool Fill(const std::vector<std::string>& lines, TextLocation& where);
   void Store(const uint8_t* bytes, size_t n);
   bool Compress();
+  bool WriteOldest();
+  bool AppendChunk();
+  void DropPending();
+  uint64_t Pending() const { return chunksOut_ - chunksWritten_; }
   bool WritePlain();
   // A write-out failed: the file is cut back to size bytes (what it held before), as far as
   // that works, and the texts handed out since the writer was opened count as lost.
@@ -134,6 +161,11 @@ class OutDataBuffer : public TDataBuffer {
   std::vector<uint8_t> chunk_;  // compressed chunk being written: length word and imploded data
   uint64_t compressions_ = 0;   // chunks imploded by this writer
   bool lostText_ = false;       // a write-out since Open failed (see LostText)
+  ChunkImploder* imploder_ = nullptr;  // the workers imploding the chunks, or none
+  uint64_t chunksOut_ = 0;             // chunks written out or with the workers
+  uint64_t chunksWritten_ = 0;         // chunks written to the file
+  uint64_t firstOffset_ = 0;           // number of the chunk at offsets_[0]
+  std::vector<int64_t> offsets_;       // where each chunk went since the imploder was set
 };
 
 }  // namespace korva

@@ -262,6 +262,7 @@ class CopyTest : public ContextTest {
     for (int i = 0; i < volumes.LineCount(); ++i)
       volumes.SetMarked(i, marks.empty() || std::find(marks.begin(), marks.end(), i) != marks.end());
     auto to = std::make_unique<TFileCluster>(app, toCompressed);
+    if (toWorkerThreads > 0) to->SetWorkerThreads(toWorkerThreads);
     app.shell.ToDirectory = std::string(kToDir) + "\\";
     app.shell.ToPath = ToPrime();
     if (app.shell.SplitByCompany) to->SetBaseDirectory(app.shell.ToDirectory);
@@ -321,6 +322,7 @@ class CopyTest : public ContextTest {
   // How long the TO store may hold published volumes back from its PRIME file (unset: as the
   // store does; zero: a rewrite for every volume).
   std::optional<std::chrono::milliseconds> primeInterval;
+  int toWorkerThreads = 0;  // threads compressing the TO store's text (0: the default)
 };
 
 // ---- copying into a new store ---------------------------------------------------------------
@@ -366,6 +368,42 @@ TEST_F(CopyTest, NewStoreGetsEveryVolumeWithItsTextsInEitherKind) {
       }
     EXPECT_EQ(ctx.Read("C:\\TO\\CopyLog.Txt"), r.log[0] + "\r\n" + r.log[1] + "\r\n");
     EXPECT_TRUE(ToSound());
+  }
+}
+
+// Chunks imploded on worker threads: the same store as on one thread, byte for byte, for a new
+// store and for merges into an existing one.
+TEST_F(CopyTest, WorkerThreadsWriteTheSameStoreAsOneThread) {
+  fromCompressed = false;
+  toCompressed = true;
+  auto sheets = [](int first, int count) {
+    std::vector<TestSheet> list;
+    for (int n = first; n < first + count; ++n) {
+      TestSheet s = Sheet(std::to_string(n), "Original Sheet No. " + std::to_string(n));
+      for (int l = 0; l < 12; ++l)
+        s.body.push_back("   Reservation " + std::to_string(n * 37 + l) + std::string(size_t(n % 13), ' ') +
+                         "per Dth of the Maximum Daily Quantity $" + std::to_string(l * n % 101));
+      list.push_back(s);
+    }
+    return list;
+  };
+  WriteFrom({Volume("Alpha Pipeline Co", "AAA", sheets(1, 70)), Volume("Beta Gas", "BBB", sheets(1, 50)),
+             Volume("Gamma Gas", "CCC", sheets(1, 90))});
+  for (bool merge : {false, true}) {
+    SCOPED_TRACE(merge ? "merged into an existing store" : "a new store");
+    std::vector<std::string> stores[2];
+    for (int threads : {1, 4}) {
+      std::filesystem::remove_all(ctx.Native(kToDir));
+      if (merge) WriteTo({Volume("Alpha Pipeline Co", "AAA", sheets(60, 30)), Volume("Gamma Gas", "CCC", sheets(1, 5))});
+      toWorkerThreads = threads;
+      const Result r = RunCopy();
+      EXPECT_TRUE(r.failures.empty());
+      EXPECT_TRUE(ToSound());
+      for (const char* file : {"ZPRIME", "ZIPHDR", "ZIPDBF"})
+        stores[threads == 4].push_back(ctx.Read(std::string(kToDir) + "\\" + file));
+    }
+    EXPECT_GT(stores[0][2].size(), 10000u) << "several chunks a volume";
+    for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(stores[0][i] == stores[1][i]) << "file " << i << " differs";
   }
 }
 

@@ -1,5 +1,6 @@
 // The text writers: .PRN files with the "Add to existing file" rule, the sheet text block, safe
 // file names, and the delimited line of a Database run.
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -151,6 +152,28 @@ TEST_F(FileprntTest, FileNamesFromCodesStayInTheOutputDirectory) {
   for (const auto& name : NativeList(ctx.Native("C:\\OUT"))) EXPECT_NE(name[0], '.') << name;
   EXPECT_TRUE(NativeExists(ctx.Native("C:\\OUT\\_blank_.HTM")));
   EXPECT_TRUE(NativeExists(ctx.Native("C:\\OUT\\_blank_0.HTM")));
+}
+
+TEST_F(FileprntTest, ADatabaseRunListsOnlyTheEntriesOfTheVolumeItExports) {
+  TFileCluster& store = store_.Store();
+  TextFileWriter file(ctx.fs, "C:\\OUT\\KORVA.TXT");
+  size_t lines = 0;
+  for (int i : {0, 1, 0}) {
+    store.SetCurrentIndex(i);
+    korva::ExportVolume(ctx.App(), window_, store.VolumeList().Line(size_t(i)), file, store.CurrentVolume());
+    lines += window_.Items().Items().size();
+    // The window lists this volume's sheets and the entries they refer to, none from before.
+    std::vector<const T6Entry*> dockets;
+    for (const SheetPtr& sheet : window_.Sheets())
+      if (sheet->DocketEntry && std::find(dockets.begin(), dockets.end(), sheet->DocketEntry.get()) == dockets.end())
+        dockets.push_back(sheet->DocketEntry.get());
+    ASSERT_EQ(window_.ListedDockets().Count(), dockets.size()) << i;
+    for (const T6Entry* d : dockets) EXPECT_TRUE(window_.ListedDockets().Contains(d)) << i;
+  }
+  file.Close();
+  EXPECT_EQ(lines, 5u);
+  const std::string written = ctx.Read("C:\\OUT\\KORVA.TXT");
+  EXPECT_EQ(size_t(std::count(written.begin(), written.end(), '\n')), lines);
 }
 
 TEST_F(FileprntTest, TextBlockForms) {

@@ -54,6 +54,7 @@ void ImportTest::ImportBytes(const std::string& bytes, bool compressed) {
   ctx.Write(kFilingPath, bytes);
   AppContext& app = ctx.App();
   auto store = std::make_unique<TFileCluster>(app, compressed);
+  if (workerThreads > 0) store->SetWorkerThreads(workerThreads);
   app.shell.AddToExisting = true;
   ASSERT_TRUE(store->Open(storeDir + (compressed ? "ZPRIME" : "PRIME"), true, TakeExistingStore(app.shell)));
   SheetItems sheetList;

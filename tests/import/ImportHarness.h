@@ -73,6 +73,7 @@ class ImportTest : public ContextTest {
   void WriteVerifier(const std::vector<std::pair<std::string, std::string>>& companies);
 
   std::string storeDir = "L:\\STORE\\";  // the store's directory
+  int workerThreads = 0;                 // threads compressing the store's text (0: the default)
   AnsweringVerifyView::Mode unknown = AnsweringVerifyView::Mode::Accept;  // verifier answer
   std::optional<DocketAnswer> docketAnswer;  // docket question answer (none: cancel)
   Lines log;                                 // the error log of the last import

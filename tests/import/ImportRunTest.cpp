@@ -467,5 +467,43 @@ TEST_F(ImportTest, JunkInAFilingLeavesTheStoreSound) {
   ASSERT_FALSE(volumes.empty());
 }
 
+// Chunks imploded on worker threads: a filing of several companies and volumes, and a second
+// filing that extends some of them, land in the store as they do on one thread, byte for byte.
+TEST_F(ImportTest, WorkerThreadsWriteTheSameStoreAsOneThread) {
+  auto filing = [](int round) {
+    Lines f;
+    for (int c = 0; c < 3; ++c) {
+      const std::string number = "00010" + std::to_string(c);
+      f.push_back(TF00("RP9" + std::to_string(6 + round) + "-" + std::to_string(c) + "-000", "031596"));
+      f.push_back(TF01(number, "COMPANY " + std::to_string(c) + " GAS TRANSMISSION"));
+      for (int v = 1; v <= 2; ++v) {
+        f.push_back(TF02("   " + std::to_string(v), "  0", "ZELD GAS TARIFF VOLUME NO. " + std::to_string(v)));
+        f.push_back(TF05("JOHN Q. PUBLIC, VICE PRESIDENT"));
+        f.push_back(TF06("031596", "      ", "", "040196"));
+        for (int n = 1; n <= 60; ++n) {
+          const std::string no = std::to_string(n + 100 * round);
+          f.push_back(TF03(std::string(8 - no.size(), ' ') + no, "  0", "ORIGINAL SHEET NO. " + no));
+          for (int l = 0; l < 14; ++l)
+            f.push_back("   Rate " + std::to_string(c * 1000 + v * 100 + n) + " line " + std::to_string(l) +
+                        " of the terms of service, " + std::string(size_t(l * 3 % 11), '-') + " $" +
+                        std::to_string(n * l % 97) + "." + std::to_string(l));
+        }
+      }
+    }
+    return f;
+  };
+  std::vector<std::string> stores[2];
+  for (int threads : {1, 4}) {
+    workerThreads = threads;
+    storeDir = threads == 1 ? "L:\\ONE\\" : "L:\\FOUR\\";
+    Import(filing(0), true);
+    Import(filing(1), true);
+    ExpectSound(true);
+    for (const char* file : {"ZPRIME", "ZIPHDR", "ZIPDBF"}) stores[threads == 4].push_back(ctx.Read(storeDir + file));
+  }
+  EXPECT_GT(stores[0][2].size(), 6u * 3 * 3000) << "several chunks a volume";
+  for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(stores[0][i] == stores[1][i]) << "file " << i << " differs";
+}
+
 }  // namespace
 }  // namespace korva::test

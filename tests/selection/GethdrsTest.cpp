@@ -208,6 +208,27 @@ TEST_F(GethdrsTest, LoadingListsTitleLinesWithTheFirstSheetCurrent) {
   EXPECT_EQ(form.ListedIssuers().Count(), 2u);
 }
 
+TEST_F(GethdrsTest, ClearingTheListDropsItsEntriesAndLoadingAgainListsThemOnce) {
+  THdrForm& form = Loaded();
+  const size_t issuers = form.ListedIssuers().Count(), dockets = form.ListedDockets().Count();
+  ASSERT_GT(dockets, 0u);
+  form.ClearSheetList();
+  EXPECT_EQ(form.Count(), 0);
+  EXPECT_TRUE(form.ListedIssuers().Empty());
+  EXPECT_TRUE(form.ListedDockets().Empty());
+
+  // The same volumes again, as a run over marked volumes loads them: each entry listed once.
+  main->FromDisplay()->MarkAll();
+  main->FromDisplay()->GoDoIt();
+  EXPECT_EQ(form.ListedIssuers().Count(), issuers);
+  EXPECT_EQ(form.ListedDockets().Count(), dockets);
+  for (const auto& item : form.Items().Items()) {
+    if (!item.sheet) continue;
+    if (item.sheet->IssuerEntry) EXPECT_TRUE(form.ListedIssuers().Contains(item.sheet->IssuerEntry.get()));
+    if (item.sheet->DocketEntry) EXPECT_TRUE(form.ListedDockets().Contains(item.sheet->DocketEntry.get()));
+  }
+}
+
 TEST_F(GethdrsTest, PlainFancyAndMultiButtons) {
   THdrForm& form = Loaded();
   EXPECT_TRUE(form.Fancy());

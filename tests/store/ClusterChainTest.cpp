@@ -111,10 +111,22 @@ TEST_F(ClusterChainTest, ReadsSeeTheStoresOwnWrites) {
   s.ReadRecordAt(5, r);
   EXPECT_EQ(IssuerRecord(r).Issuer(), "D");
   EXPECT_EQ(s.RecordCount(), 6);
+  // Several records appended in one write: numbered on from the count, read back in order.
+  s.ReadRecordAt(0, r);
+  s.ReadRecordAt(1, r);  // read ahead up to the end
+  EXPECT_EQ(s.AppendRecords({issuer("E"), issuer("F"), issuer("G")}), 6);
+  EXPECT_EQ(s.Position(), 9);
+  EXPECT_EQ(s.AppendRecords({}), 9) << "nothing to append: the count";
+  for (int32_t n : {6, 7, 8}) {
+    s.ReadRecordAt(n, r);
+    EXPECT_EQ(IssuerRecord(r).Issuer(), std::string(1, char('E' + n - 6))) << n;
+  }
+  EXPECT_EQ(s.RecordCount(), 9);
   s.CloseHdr();
   ASSERT_TRUE(s.OpenHdr());
-  EXPECT_EQ(s.RecordCount(), 6);
+  EXPECT_EQ(s.RecordCount(), 9);
   EXPECT_EQ(IssuerRecord(Stored(3)).Issuer(), "B2");
+  EXPECT_EQ(IssuerRecord(Stored(8)).Issuer(), "G");
 }
 
 TEST_F(ClusterChainTest, PublishSegmentTurnsTheChainEndIntoAContinuationToTheSegment) {

@@ -87,6 +87,33 @@ TEST_F(SheetsTest, AuxListSharesWrittenPositions) {
   EXPECT_EQ(store.RecordCount(), 1);
 }
 
+TEST_F(SheetsTest, AuxListFindsEntriesByIdentity) {
+  const auto a = T5Entry::Create(1, "Ann Lee");
+  const auto b = T5Entry::Create(2, "Bob Ray");
+  const auto likeA = T5Entry::Create(1, "Ann Lee");  // equal to a, another object
+  TAuxList<T5Entry> list;
+  list.Add(a);
+  list.Add(b);
+  list.Add(a);  // added twice: found at its first place
+  struct Case {
+    const T5Entry* entry;
+    int index;
+  };
+  const Case cases[] = {{a.get(), 0}, {b.get(), 1}, {likeA.get(), -1}, {nullptr, -1}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(list.IndexOf(c.entry), c.index) << (c.entry ? c.entry->Issuer : "none");
+    EXPECT_EQ(list.Contains(c.entry), c.index >= 0) << (c.entry ? c.entry->Issuer : "none");
+  }
+  EXPECT_EQ(list.Count(), 3u);
+
+  list.Clear();
+  EXPECT_TRUE(list.Empty());
+  for (const Case& c : cases) EXPECT_FALSE(list.Contains(c.entry));
+  list.Add(b);
+  EXPECT_EQ(list.IndexOf(b.get()), 0) << "a cleared list numbers its entries afresh";
+  EXPECT_FALSE(list.Contains(a.get()));
+}
+
 TEST_F(SheetsTest, EntriesFromFile) {
   StoreBuilder b;
   b.AddVolumeRecord("000001", "1", "0", "Tariff");

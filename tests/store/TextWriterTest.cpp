@@ -2,10 +2,15 @@
 // both kinds, and sheets that do not fit.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include <string>
 #include <vector>
 
 #include "dcl/Dcl.h"
+#include "store/ChunkImploder.h"
 #include "store/Compression.h"
 #include "store/TextReader.h"
 #include "store/TextWriter.h"
@@ -307,6 +312,127 @@ TEST_F(TextWriterTest, ReadingThroughTheWriterKeepsHeldBlocks) {
     EXPECT_EQ("Original Sheet No. 2", r.ReadLine());
     EXPECT_EQ(std::string(250, 'b'), r.ReadLine());
     EXPECT_EQ(kSheetEndLine, r.ReadLine());
+  }
+}
+
+// Sheets of every size from one block to forty, of text that differs from sheet to sheet, so
+// that no two chunks implode to the same length.
+std::vector<std::vector<std::string>> VariedSheets(int count) {
+  static const char* const words[] = {"rate", "schedule", "Transporter", "shall", "the", "Dth",
+                                      "of", "receipt", "point", "delivery", "firm", "service"};
+  uint32_t seed = 12345;
+  auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  std::vector<std::vector<std::string>> sheets;
+  for (int s = 0; s < count; ++s) {
+    std::vector<std::string> lines = {"Original Sheet No. " + std::to_string(s + 1)};
+    const int blocks = 1 + int(next() % 40);
+    while (int(lines.size()) < blocks * 5) {
+      std::string line = "   ";
+      for (int w = int(next() % 9); w >= 0; --w) line += std::string(words[next() % 12]) + " ";
+      line += std::to_string(next() % 10000);
+      lines.push_back(line);
+    }
+    sheets.push_back(std::move(lines));
+  }
+  return sheets;
+}
+
+// A writer whose chunks are imploded by worker threads writes the file that imploding on its own
+// thread writes, and its sheets end at the same locations once these are made final; whatever
+// the number of workers and however the sheets come (written, copied as blocks, between
+// write-outs and reopenings of the writer).
+TEST_F(TextWriterTest, WorkersWriteTheSameFileAsOneThread) {
+  const auto sheets = VariedSheets(120);
+  const std::string copied(7 * 256, '\x05');
+  struct Written {
+    std::string file;
+    std::vector<TextLocation> at;
+    int provisional = 0;  // locations handed out before their chunk's offset was known
+    uint64_t compressions = 0;
+  };
+  auto write = [&](ChunkImploder* workers) {
+    ctx.Write(kZipDbf, "");
+    Written out;
+    OutDataBuffer w(ctx.fs, ctx.prompter, Dbf(true), true);
+    w.SetImploder(workers);
+    for (size_t i = 0; i < sheets.size(); ++i) {
+      TextLocation where;
+      if (i % 17 == 5)
+        EXPECT_TRUE(w.CopyBlocks(reinterpret_cast<const uint8_t*>(copied.data()), 7, where));
+      else
+        EXPECT_TRUE(w.WriteSheet(sheets[i], where));
+      if (where.TextPos < 0) ++out.provisional;
+      out.at.push_back(where);
+      if (i == 40) w.Flush();      // a write-out of a part-filled chunk
+      if (i == 70) w.Open();       // reopened, as the store does before a run writes
+      if (i == 90) {               // some locations made final midway
+        for (auto& l : out.at) l.TextPos = w.FinalTextPos(l.TextPos);
+      }
+    }
+    for (auto& l : out.at) l.TextPos = w.FinalTextPos(l.TextPos);
+    out.compressions = w.Compressions();
+    w.Close();
+    out.file = Bytes(true);
+    return out;
+  };
+  const Written alone = write(nullptr);
+  EXPECT_EQ(alone.provisional, 0);
+  ASSERT_GT(Chunks().size(), 20u);
+  for (int workers : {1, 2, 4}) {
+    SCOPED_TRACE(workers);
+    ChunkImploder imploder(workers);
+    const Written shared = write(&imploder);
+    EXPECT_GT(shared.provisional, 0) << "the workers had chunks while sheets were placed";
+    EXPECT_EQ(shared.compressions, alone.compressions);
+    EXPECT_TRUE(shared.file == alone.file) << "the files differ";
+    ASSERT_EQ(shared.at.size(), alone.at.size());
+    for (size_t i = 0; i < alone.at.size(); ++i) {
+      EXPECT_EQ(shared.at[i].TextPos, alone.at[i].TextPos) << i;
+      EXPECT_EQ(shared.at[i].BlockIndex, alone.at[i].BlockIndex) << i;
+      EXPECT_EQ(shared.at[i].BlockCount, alone.at[i].BlockCount) << i;
+    }
+  }
+  // Every location is where its sheet begins.
+  TDataBuffer r(ctx.fs, ctx.prompter, kZipDbf, true);
+  for (size_t i = 0; i < sheets.size(); i += 9) {
+    ASSERT_NE(nullptr, r.GetSheet(alone.at[i].TextPos, alone.at[i].BlockIndex)) << i;
+    if (i % 17 != 5) EXPECT_EQ(sheets[i][0], r.ReadLine()) << i;
+  }
+}
+
+// A chunk the disk does not take is said when the writer writes it out, as on one thread: the
+// same message for every chunk, and the write-out that met it answers false.
+TEST_F(TextWriterTest, AFailedChunkWriteIsSaidOnTheWritersThread) {
+  const auto sheets = std::vector<std::vector<std::string>>(12, FullBlockLines(29));  // 30 blocks
+  auto write = [&](ChunkImploder* workers) {
+    ctx.Write(kZipDbf, "");
+    ctx.prompter.ClearRecord();
+    OutDataBuffer w(ctx.fs, ctx.prompter, Dbf(true), true);
+    w.SetImploder(workers);
+    // No byte more fits in any file from here on.
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit none = old;
+    none.rlim_cur = 0;
+    setrlimit(RLIMIT_FSIZE, &none);
+    for (const auto& sheet : sheets) {
+      TextLocation where;
+      EXPECT_TRUE(w.WriteSheet(sheet, where)) << "stored whatever the disk says";
+    }
+    // The last chunk's write-out fails: Flush says so, or WritePending when the workers had it.
+    const bool flushed = w.Flush();
+    const bool pending = w.WritePending();
+    EXPECT_FALSE(flushed && pending);
+    w.Close();
+    setrlimit(RLIMIT_FSIZE, &old);
+    return ctx.prompter.Texts();
+  };
+  std::signal(SIGXFSZ, SIG_IGN);
+  const std::vector<std::string> alone = write(nullptr);
+  EXPECT_EQ(alone, std::vector<std::string>(5, "Won't fit, new disk needed"));
+  for (int workers : {1, 4}) {
+    ChunkImploder imploder(workers);
+    EXPECT_EQ(write(&imploder), alone) << workers;
   }
 }
 

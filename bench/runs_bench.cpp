@@ -1,0 +1,895 @@
+// Whole runs on stores of the real shape, each against its floor measured in the same run, at
+// three sizes (10,000, 30,000 and 100,000 sheets by default; KORVA_BENCH_SIZES="10000,30000,100000"
+// chooses others).
+//
+// The filing is generated here in the shape samples/genfiling.py gives: companies with one to
+// three volumes, a first filing of original and revised sheets (rate tables, general terms,
+// landscape pages, alternate sheets, ranges of reserved numbers) and a compliance filing that
+// revises about a third of them; one company per 195 sheets, so that 100,000 sheets make a little
+// over 1,000 volumes. The stores every other run reads are made by importing that filing, once
+// per run and outside the timed regions (the import benchmarks keep their first output for it),
+// in a temporary directory removed at the end (KORVA_BENCH_KEEP keeps it).
+//
+//   import/plain, import/zip     the filing imported into a new plain / compressed store
+//     floor: the filing read, every sheet's text through the store's text writer of that kind,
+//     the HDR records written in one go
+//   copy/zip>plain, copy/plain>zip   every volume copied into a new store of the other kind
+//     floor: the source DBF file read, its blocks (exploded when compressed) written out as the
+//     target kind keeps them (imploded when compressed), the HDR file read and written
+//   export-db/zip                 the delimited file of every volume of the compressed store
+//     floor: every chunk read and exploded once, the bytes the export wrote written to one file
+//   sheets/plain, sheets/zip      every volume's header list loaded with its title lines
+//     floor: the three files read whole (and every chunk exploded once, compressed)
+//
+// Each benchmark runs KORVA_BENCH_REPS times (default 3) and reports the median; the counter
+// x_floor is the time over the median floor of the same size. KORVA_THREADS is passed on to the
+// engine as it is. A summary table follows the benchmark output: medians, floors, ratios, the
+// growth from the smallest to the largest size, and the load average before and after.
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "copy/CopyRun.h"
+#include "copy/Idverify.h"
+#include "copy/Runs.h"
+#include "desk/AppContext.h"
+#include "desk/SheetItems.h"
+#include "desk/SheetListPort.h"
+#include "import/Addsheet.h"
+#include "platform/BatchPrompter.h"
+#include "platform/Clock.h"
+#include "platform/DosFs.h"
+#include "platform/Intl.h"
+#include "store/Cluster.h"
+#include "store/Compression.h"
+#include "store/Fields.h"
+#include "store/Headers.h"
+#include "store/Records.h"
+#include "store/TextWriter.h"
+
+namespace korva {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// ---- settings -----------------------------------------------------------------------------------
+
+int Reps() {
+  const char* v = std::getenv("KORVA_BENCH_REPS");
+  return v != nullptr && std::atoi(v) > 0 ? std::atoi(v) : 3;
+}
+
+std::vector<int> Sizes() {
+  std::vector<int> sizes;
+  if (const char* v = std::getenv("KORVA_BENCH_SIZES")) {
+    std::stringstream in(v);
+    std::string item;
+    while (std::getline(in, item, ','))
+      if (std::atoi(item.c_str()) > 0) sizes.push_back(std::atoi(item.c_str()));
+  }
+  if (sizes.empty()) sizes = {10000, 30000, 100000};
+  return sizes;
+}
+
+std::string LoadAverage() {
+  std::ifstream f("/proc/loadavg");
+  std::string a, b, c;
+  f >> a >> b >> c;
+  return a + " " + b + " " + c;
+}
+
+// ---- the generated filing -----------------------------------------------------------------------
+
+const char* const kOrdinals[] = {"ORIGINAL",     "FIRST REVISED",   "SECOND REVISED", "THIRD REVISED",
+                                 "FOURTH REVISED", "FIFTH REVISED", "SIXTH REVISED",  "SEVENTH REVISED",
+                                 "EIGHTH REVISED", "NINTH REVISED", "TENTH REVISED",  "ELEVENTH REVISED",
+                                 "TWELFTH REVISED"};
+const char* const kPlaces[] = {"NORTHERN", "SOUTHERN", "EASTERN", "WESTERN", "CENTRAL", "PRAIRIE",
+                               "MOUNTAIN", "COASTAL", "GREAT LAKES", "GULF", "HIGH PLAINS",
+                               "RIVER VALLEY", "BLUE RIDGE", "DESERT", "TIDEWATER", "LAKESHORE",
+                               "OZARK", "CASCADE", "PIEDMONT", "BAYOU"};
+const char* const kKinds[] = {"GAS TRANSMISSION", "PIPELINE", "NATURAL GAS", "INTERSTATE GAS",
+                              "GAS STORAGE", "ENERGY"};
+const char* const kForms[] = {"COMPANY", "CORPORATION", "CO", "LIMITED PARTNERSHIP", "L.L.C."};
+const char* const kFirst[] = {"ROBERT", "MARY",  "JOHN",    "PATRICIA", "JAMES",
+                              "LINDA",  "WILLIAM", "BARBARA", "DAVID",  "SUSAN"};
+const char* const kLast[] = {"HOLLOWAY", "LANGSTON", "BERGSTROM", "O'DONNELL",
+                             "MARTINEZ", "KOWALSKI", "NGUYEN",    "FISHER"};
+const char* const kTitles[] = {"VICE PRESIDENT", "VICE PRESIDENT, RATES", "DIRECTOR, REGULATORY AFFAIRS",
+                               "PRESIDENT", "SENIOR VICE PRESIDENT", "GENERAL COUNSEL"};
+const char* const kSchedules[][2] = {{"FT", "FIRM TRANSPORTATION"},
+                                     {"IT", "INTERRUPTIBLE TRANSPORTATION"},
+                                     {"FSS", "FIRM STORAGE SERVICE"},
+                                     {"ISS", "INTERRUPTIBLE STORAGE SERVICE"},
+                                     {"NNS", "NO-NOTICE SERVICE"},
+                                     {"PAL", "PARKING AND LENDING SERVICE"}};
+const char* const kTerms[] = {"Day",          "Month",          "Dth",
+                              "Shipper",      "Transporter",    "Receipt Point",
+                              "Delivery Point", "Maximum Daily Quantity", "Business Day",
+                              "Gas Day",      "Imbalance",      "Nomination"};
+const char* const kWords[] = {
+    "shall", "the", "of", "and", "to", "in", "any", "be", "by", "Transporter", "Shipper", "service",
+    "gas", "quantity", "point", "receipt", "delivery", "rate", "schedule", "agreement", "pursuant",
+    "provided", "that", "such", "as", "under", "this", "tariff", "applicable", "charge", "month",
+    "day", "notice", "capacity", "firm", "interruptible", "quality", "pressure", "measurement",
+    "billing", "payment", "curtailment", "priority"};
+const char* const kSections[] = {"DEFINITIONS", "NOMINATIONS", "QUALITY", "MEASUREMENT",
+                                 "BILLING AND PAYMENT", "CURTAILMENT", "FORCE MAJEURE"};
+
+template <class T, size_t N>
+constexpr int Count(const T (&)[N]) {
+  return int(N);
+}
+
+std::string Col(const std::string& text, size_t width) {
+  std::string s = text.substr(0, std::min(text.size(), width));
+  s.resize(width, ' ');
+  return s;
+}
+
+std::string Right(const std::string& text, size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+std::string Centered(const std::string& text, size_t width) {
+  if (text.size() >= width) return text;
+  return std::string((width - text.size()) / 2, ' ') + text;
+}
+
+std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* fmt, ...) {
+  char buf[256];
+  va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(buf, sizeof buf, fmt, args);
+  va_end(args);
+  return buf;
+}
+
+struct Filing {
+  std::string bytes;                                // the filing, CR LF lines
+  std::vector<std::vector<std::string>> texts;      // each sheet's text as the import stores it
+  int companies = 0;
+  int volumes = 0;
+};
+
+class FilingGenerator {
+ public:
+  FilingGenerator(int sheets, uint32_t seed) : sheets_(sheets), rng_(seed) {}
+
+  Filing Run() {
+    const int companies = std::max(1, sheets_ / 195);
+    const int perCompany = std::max(1, sheets_ / companies);
+    f_.companies = companies;
+    for (int c = 0; c < companies; ++c) Company(c, perCompany);
+    return std::move(f_);
+  }
+
+ private:
+  int Pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+  double Uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng_); }
+  bool Chance(double p) { return Uniform(0, 1) < p; }
+  template <class T, size_t N>
+  const T& Choice(const T (&a)[N]) {
+    return a[Pick(0, int(N) - 1)];
+  }
+
+  void Add(const std::string& line) {
+    f_.bytes += line;
+    f_.bytes += "\r\n";
+  }
+
+  static std::string Date6(int month, int day, int year) { return Format("%02d%02d%02d", month, day, year % 100); }
+
+  // Distinct names: place, kind and form, then with a number after the place.
+  std::string CompanyName(int c) {
+    const int plain = Count(kPlaces) * Count(kKinds) * Count(kForms);
+    const int k = c % plain;
+    const std::string place = kPlaces[k % Count(kPlaces)];
+    const std::string kind = kKinds[(k / Count(kPlaces)) % Count(kKinds)];
+    const std::string form = kForms[k / (Count(kPlaces) * Count(kKinds))];
+    if (c < plain) return place + " " + kind + " " + form;
+    return place + " " + std::to_string(c / plain + 1) + " " + kind + " " + form;
+  }
+
+  std::string Sentence(int width) {
+    const size_t target = size_t(Pick(30, width - 1));
+    std::string text = Choice(kWords);
+    for (;;) {
+      const std::string w = Choice(kWords);
+      if (text.size() + 1 + w.size() > target) break;
+      text += " " + w;
+    }
+    text[0] = char(std::toupper(static_cast<unsigned char>(text[0])));
+    return text + ".";
+  }
+
+  void Paragraph(std::vector<std::string>& out, const std::string& number, int lines) {
+    out.push_back("   " + number + "  " + Sentence(56));
+    for (int i = 1; i < lines; ++i) out.push_back("        " + Sentence(57));
+  }
+
+  std::vector<std::string> RateTable(const std::string& company, const std::string& volumeTitle, bool wide) {
+    const auto& schedule = Choice(kSchedules);
+    std::vector<std::string> out = {"", Centered(company, 70), Centered(volumeTitle, 70), "",
+                                    Centered(std::string("RATE SCHEDULE ") + schedule[0] + " - " + schedule[1], 70), ""};
+    if (wide) {
+      out.push_back("   Rate Component           Base Rate   GRI Surcharge   ACA    TCR    Fuel %   Total Rate   Minimum Rate   Maximum Rate");
+      out.push_back("   " + std::string(112, '-'));
+    } else {
+      out.push_back("   Rate Component              Base Rate     Surcharge     Total");
+      out.push_back("   --------------              ---------     ---------     -----");
+    }
+    static const char* const components[] = {"Reservation (per Dth)", "Commodity (per Dth)", "Overrun (per Dth)",
+                                             "Authorized Overrun", "Capacity Release"};
+    for (int i = 0, n = Pick(3, 5); i < n; ++i) {
+      const double base = Uniform(0.01, 6.0), sur = Uniform(0.0, 0.05);
+      if (wide)
+        out.push_back(Format("   %-24s %9.4f   %13.4f %6.4f %6.4f %6.2f %12.4f %14.4f %14.4f", components[i], base,
+                             sur, 0.0022, sur / 2, Uniform(0.5, 3), base + sur, base * 0.1, base + sur));
+      else
+        out.push_back(Format("   %-27s %9.4f     %9.4f  %9.4f", components[i], base, sur, base + sur));
+    }
+    out.push_back("");
+    out.push_back(Format("   Fuel Reimbursement Percentage: %.2f%%", Uniform(0.5, 3.5)));
+    for (int i = 0, n = Pick(1, 4); i < n; ++i) Paragraph(out, "(" + std::to_string(i + 1) + ")", Pick(2, 4));
+    return out;
+  }
+
+  std::vector<std::string> GeneralTerms(int section) {
+    std::vector<std::string> out = {"", Centered("GENERAL TERMS AND CONDITIONS", 70), "",
+                                    "   " + std::to_string(section) + ".  " + Choice(kSections), ""};
+    for (int i = 0, n = Pick(4, 9); i < n; ++i) {
+      std::string s = Sentence(48);
+      for (char& ch : s) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+      out.push_back(Format("   %d.%d  \"%s\" %s", section, i + 1, Choice(kTerms), s.c_str()));
+      for (int k = Pick(0, 3); k > 0; --k) out.push_back("        " + Sentence(57));
+      out.push_back("");
+    }
+    return out;
+  }
+
+  // Lines longer than width wrapped at blanks, continuation lines indented.
+  static std::vector<std::string> Fit(const std::vector<std::string>& lines, size_t width) {
+    std::vector<std::string> out;
+    for (const std::string& line : lines) {
+      if (line.size() <= width) {
+        out.push_back(line);
+        continue;
+      }
+      const size_t lead = line.find_first_not_of(' ');
+      const std::string indent(lead + 4, ' ');
+      std::string rest = line;
+      bool first = true;
+      while (rest.size() > width) {
+        size_t cut = rest.rfind(' ', width);
+        if (cut == std::string::npos || cut <= (first ? lead : indent.size())) cut = width;
+        out.push_back(rest.substr(0, cut));
+        rest = indent + rest.substr(rest.find_first_not_of(' ', cut) == std::string::npos
+                                        ? rest.size()
+                                        : rest.find_first_not_of(' ', cut));
+        first = false;
+      }
+      out.push_back(rest);
+    }
+    return out;
+  }
+
+  // The text of a sheet as the import stores it: its title in title case, the blank line that
+  // follows the title record, then its lines (blank lines as three blanks).
+  void Text(const std::string& title, const std::vector<std::string>& lines) {
+    std::vector<std::string> text = {TitleCase(title), "   "};
+    for (const std::string& l : lines) {
+      std::string t = l;
+      while (!t.empty() && t.back() == ' ') t.pop_back();
+      text.push_back(t.empty() ? "   " : t);
+    }
+    f_.texts.push_back(std::move(text));
+  }
+
+  struct Sheet {
+    std::string number;
+    int rev;
+  };
+
+  void Volume(const std::string& name, const std::string& volume, const std::string& title,
+              const std::string& issuer, const std::string& filed, const std::string& effective,
+              const std::vector<Sheet>& sheets, const std::string* complianceDocket,
+              const std::string& complianceDate) {
+    if (complianceDocket == nullptr) ++f_.volumes;  // a compliance filing extends its volume
+    Add("TF02" + Col(volume, 4) + Format("%3d", 0) + title);
+    Add("TF05" + issuer);
+    if (complianceDocket != nullptr) {
+      Add("TF06" + filed + complianceDate + Col(*complianceDocket, 20) + effective);
+      Add("TF07" + Format("%02d%02d%03d%02d", Pick(50, 85), Pick(61, 63), Pick(1, 999), Pick(1990, 1998) % 100));
+    } else {
+      Add("TF06" + filed + "      " + Col("", 20) + effective);
+    }
+    int section = 1;
+    for (const Sheet& s : sheets) {
+      const int kind = s.rev % 2 == 0 ? 3 : Pick(3, 5);
+      const bool wide = Chance(0.12);
+      static const char* const formats[] = {"P106", "P106", "P126", "P108"};
+      const std::string fmt = wide ? "L126" : Choice(formats);
+      const std::string sheetTitle = std::string(kOrdinals[std::min(s.rev, 12)]) + " SHEET NO. " + s.number;
+      auto tf03 = [&](const std::string& t, int alt) {
+        Add("TF03" + Right(s.number, 8) + Format("%3d%2d%2d", s.rev, alt, kind) + fmt + t);
+      };
+      tf03(sheetTitle, 0);
+      if (Chance(0.05)) {  // a sheet standing for reserved sheet numbers
+        std::string digits;
+        for (char ch : s.number)
+          if (std::isdigit(static_cast<unsigned char>(ch))) digits += ch;
+        const int base = digits.empty() ? 1 : std::atoi(digits.c_str());
+        const std::string text = "   Sheet Nos. " + s.number + " through " + std::to_string(base + 9) +
+                                 " are reserved for future use.";
+        Add("TF04" + Right(s.number, 8) + Right(std::to_string(base + 9), 8) + text);
+        Add("");
+        Text(sheetTitle, {text, ""});
+        continue;
+      }
+      std::vector<std::string> body = kind == 5 ? GeneralTerms(section++) : RateTable(name, title, wide);
+      body = Fit(body, wide ? 118 : 65);
+      for (const std::string& line : body) Add(line);
+      Text(sheetTitle, body);
+      if (Chance(0.04)) {  // an alternate sheet beside it
+        tf03("ALTERNATE " + sheetTitle, 1);
+        const std::vector<std::string> half(body.begin(), body.begin() + std::ptrdiff_t(body.size() / 2));
+        for (const std::string& line : half) Add(line);
+        Text("ALTERNATE " + sheetTitle, half);
+      }
+    }
+  }
+
+  void Company(int c, int perCompany) {
+    const int number = 100 + c * 7;
+    const std::string name = CompanyName(c);
+    const int year = Pick(1992, 1998);
+    const int month = Pick(1, 12);
+    const std::string docket = Format("RP%02d-%d-000", year % 100, Pick(1, 999));
+    const std::string filed = Date6(month, Pick(1, 28), year);
+    const std::string effective = Date6(month % 12 + 1, 1, year + (month == 12));
+    Add("TF00" + Col(docket, 20) + filed);
+    Add("TF01" + Format("%06d", number) + filed + name);
+    const std::string issuer = std::string(Choice(kFirst)) + " " + char('A' + Pick(0, 15)) + ". " +
+                               Choice(kLast) + ", " + Choice(kTitles);
+    struct Vol {
+      std::string id, title;
+      std::vector<Sheet> sheets;
+    };
+    std::vector<Vol> vols;
+    static const char* const kinds[] = {"ORIGINAL", "FIRST REVISED", "SECOND REVISED"};
+    for (int v = 1, n = Pick(1, 3); v <= n; ++v)
+      vols.push_back({std::to_string(v), "ZELD GAS TARIFF " + std::string(Choice(kinds)) + " VOLUME NO. " + std::to_string(v), {}});
+    const int perVolume = std::max(1, perCompany * 3 / 4 / int(vols.size()));
+    static const int revs[] = {0, 0, 0, 1, 2, 3};
+    for (Vol& v : vols) {
+      for (int n = 1; int(v.sheets.size()) < perVolume;) {
+        std::string text = std::to_string(n);
+        if (Chance(0.08))
+          text += char('A' + Pick(0, 2));
+        else
+          n += Pick(1, 3);
+        v.sheets.push_back({text, Choice(revs)});
+      }
+      Volume(name, v.id, v.title, issuer, filed, effective, v.sheets, nullptr, "");
+    }
+    // The compliance filing: revisions of about a third of the sheets.
+    const std::string rdocket = docket.substr(0, docket.size() - 3) + "001";
+    const std::string rfiled = Date6(Pick(1, 12), Pick(1, 28), year + 1);
+    Add("TF00" + Col(rdocket, 20) + rfiled);
+    Add("TF01" + Format("%06d", number) + rfiled + name);
+    for (Vol& v : vols) {
+      std::vector<Sheet> chosen;
+      for (const Sheet& s : v.sheets)
+        if (Chance(0.33)) chosen.push_back({s.number, s.rev + 1});
+      if (!chosen.empty()) Volume(name, v.id, v.title, issuer, rfiled, rfiled, chosen, &docket, filed);
+    }
+  }
+
+  int sheets_;
+  std::mt19937 rng_;
+  Filing f_;
+};
+
+// ---- the run's files ----------------------------------------------------------------------------
+
+const std::string& ScratchDir() {
+  static const std::string dir = [] {
+    char tmpl[] = "/tmp/korva-runs-bench-XXXXXX";
+    const char* d = ::mkdtemp(tmpl);
+    if (d == nullptr) throw std::runtime_error("cannot make a temporary directory");
+    return std::string(d);
+  }();
+  return dir;
+}
+
+void WriteWhole(const std::string& path, const std::string& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0)
+    throw std::runtime_error("cannot write " + path);
+}
+
+std::vector<uint8_t> ReadWhole(const std::string& path) {
+  std::vector<uint8_t> bytes(std::filesystem::file_size(path));
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr || std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size())
+    throw std::runtime_error("cannot read " + path);
+  std::fclose(f);
+  return bytes;
+}
+
+// A fresh directory under the scratch directory, removed afterwards unless kept.
+struct TempDir {
+  explicit TempDir(const std::string& name) : path(ScratchDir() + "/" + name) {
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+  }
+  ~TempDir() {
+    if (!path.empty()) std::filesystem::remove_all(path);
+  }
+  // Moves the directory to where and keeps it.
+  void KeepAs(const std::string& where) {
+    std::filesystem::rename(path, where);
+    path.clear();
+  }
+  std::string path;
+};
+
+struct Workload {
+  int size = 0;
+  Filing filing;
+  std::string filingPath;
+  std::string stores[2];  // plain, compressed: directories, empty until imported
+};
+
+std::map<int, std::unique_ptr<Workload>>& Workloads() {
+  static std::map<int, std::unique_ptr<Workload>> w;
+  return w;
+}
+
+Workload& For(int size) {
+  auto& slot = Workloads()[size];
+  if (!slot) {
+    slot = std::make_unique<Workload>();
+    slot->size = size;
+    slot->filing = FilingGenerator(size, 7).Run();
+    slot->filingPath = ScratchDir() + "/FILING-" + std::to_string(size) + ".ASC";
+    WriteWhole(slot->filingPath, slot->filing.bytes);
+  }
+  return *slot;
+}
+
+// The platform services of one run.
+struct BenchPlatform {
+  BenchPlatform() : fs(DriveMap()), prompter(std::cerr), ctx(fs, intl, clock, prompter) {
+    prompter.SetQuiet(true);
+    prompter.SetAnswerStartingWith("Is this a Match?", Answer::No);
+  }
+  DosFs fs;
+  Intl intl;
+  SystemClock clock;
+  BatchPrompter prompter;
+  AppContext ctx;
+};
+
+const char* PrimeName(bool compressed) { return compressed ? "ZPRIME" : "PRIME"; }
+const char* HdrName(bool compressed) { return compressed ? "ZIPHDR" : "TARHDR"; }
+const char* DbfName(bool compressed) { return compressed ? "ZIPDBF" : "TARDBF"; }
+
+// Imports the filing into a new store of the kind in dir.
+void Import(const Workload& w, const std::string& dir, bool compressed) {
+  BenchPlatform p;
+  auto store = std::make_unique<TFileCluster>(p.ctx, compressed);
+  if (!store->Open(dir + "/" + PrimeName(compressed), true)) throw std::runtime_error("the store does not open");
+  SheetItems sheetList;
+  AnsweringVerifyView verifier(AnsweringVerifyView::Mode::Accept);
+  FixedDocketAnswer docket(std::nullopt);
+  TAddSheets window(p.ctx, sheetList, verifier, docket, dir + "/");
+  if (!window.ImportFiling(std::move(store), w.filingPath)) throw std::runtime_error("the filing does not open");
+}
+
+// The store of the kind holding the workload's filing, imported once.
+const std::string& StoreOf(int size, bool compressed) {
+  Workload& w = For(size);
+  std::string& dir = w.stores[compressed];
+  if (dir.empty()) {
+    const std::string where = ScratchDir() + "/store-" + std::to_string(size) + (compressed ? "-zip" : "-plain");
+    TempDir made("making");
+    Import(w, made.path, compressed);
+    made.KeepAs(where);
+    dir = where;
+  }
+  return dir;
+}
+
+// ---- timing -------------------------------------------------------------------------------------
+
+std::map<std::string, std::vector<double>>& Times() {
+  static std::map<std::string, std::vector<double>> t;
+  return t;
+}
+
+std::string Key(const std::string& op, int size) { return op + "/" + std::to_string(size); }
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+double MedianOf(const std::string& key) {
+  auto it = Times().find(key);
+  return it == Times().end() ? 0 : Median(it->second);
+}
+
+double PeakRssMB() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_maxrss) / 1024.0;
+}
+
+// Times body (the timed region of one iteration) as op at size, and sets the counters.
+void Timed(benchmark::State& state, const std::string& op, int size, const std::string& floorOp,
+           const std::function<void()>& prepare, const std::function<void()>& body) {
+  for (auto _ : state) {
+    prepare();
+    const auto start = Clock::now();
+    body();
+    const double secs = std::chrono::duration<double>(Clock::now() - start).count();
+    state.SetIterationTime(secs);
+    Times()[Key(op, size)].push_back(secs);
+    const double floor = floorOp.empty() ? 0 : MedianOf(Key(floorOp, size));
+    if (floor > 0) state.counters["x_floor"] = secs / floor;
+  }
+  state.counters["sheets"] = double(For(size).filing.texts.size());
+  state.counters["peak_rss_MB"] = PeakRssMB();
+}
+
+// ---- floors -------------------------------------------------------------------------------------
+
+// Files read and written in large pieces through one buffer each, as the floors do.
+class InFile {
+ public:
+  explicit InFile(const std::string& path) : f_(std::fopen(path.c_str(), "rb")) {
+    if (f_ == nullptr) throw std::runtime_error("cannot open " + path);
+    std::setvbuf(f_, nullptr, _IOFBF, 1 << 20);
+  }
+  ~InFile() { std::fclose(f_); }
+  size_t Read(void* to, size_t n) { return std::fread(to, 1, n, f_); }
+
+ private:
+  FILE* f_;
+};
+
+class OutFile {
+ public:
+  explicit OutFile(const std::string& path) : f_(std::fopen(path.c_str(), "wb")) {
+    if (f_ == nullptr) throw std::runtime_error("cannot create " + path);
+    std::setvbuf(f_, nullptr, _IOFBF, 1 << 20);
+  }
+  ~OutFile() { std::fclose(f_); }
+  void Write(const void* from, size_t n) {
+    if (std::fwrite(from, 1, n, f_) != n) throw std::runtime_error("a floor's write failed");
+  }
+  // n bytes of the same value.
+  void Fill(uint64_t n) {
+    static const std::vector<uint8_t> bytes(1 << 20, 'x');
+    for (; n > 0; n -= std::min<uint64_t>(n, bytes.size())) Write(bytes.data(), size_t(std::min<uint64_t>(n, bytes.size())));
+  }
+
+ private:
+  FILE* f_;
+};
+
+// Reads a whole file; answers its size.
+uint64_t ReadThrough(const std::string& path) {
+  static std::vector<uint8_t> buffer(1 << 20);
+  InFile in(path);
+  uint64_t n = 0;
+  for (size_t got; (got = in.Read(buffer.data(), buffer.size())) > 0;) n += got;
+  benchmark::DoNotOptimize(buffer.data());
+  return n;
+}
+
+// Every chunk of a compressed DBF file read and exploded, in file order; answers the bytes of
+// text. each(blocks, n) sees every chunk's blocks.
+template <class F>
+uint64_t ExplodeThrough(const std::string& path, F each) {
+  std::vector<uint8_t> in(kMaxChunkLength), blocks(kChunkBytes);
+  InFile f(path);
+  uint64_t text = 0;
+  uint8_t word[2];
+  while (f.Read(word, 2) == 2) {
+    const size_t length = ChunkLength(word);
+    if (length < kChunkLengthBytes || f.Read(in.data(), length - 2) != length - 2)
+      throw std::runtime_error("a damaged chunk in " + path);
+    size_t got = 0;
+    ExplodeChunk(in.data(), length - 2, blocks.data(), blocks.size(), &got);
+    each(blocks.data(), got);
+    text += got;
+  }
+  return text;
+}
+
+// The filing read, every sheet's text through the text writer of the kind, the HDR records of
+// the sheets written.
+void ImportFloor(const Workload& w, const std::string& dir, bool compressed) {
+  benchmark::DoNotOptimize(ReadThrough(w.filingPath));
+  BenchPlatform p;
+  const std::string dbf = dir + "/" + DbfName(compressed);
+  ByteFile(p.fs).Create(dbf);
+  OutDataBuffer out(p.fs, p.prompter, dbf, compressed);
+  TextLocation where;
+  for (const auto& text : w.filing.texts) out.WriteSheet(text, where);
+  out.Close();
+  OutFile(dir + "/" + HdrName(compressed)).Fill(w.filing.texts.size() * kHdrRecordSize);
+}
+
+// The source store's DBF read and written as the target kind keeps the text (exploded and
+// imploded as needed); its HDR file read and written.
+void CopyFloor(const std::string& from, bool fromZip, const std::string& to, bool toZip) {
+  OutFile out(to + "/" + DbfName(toZip));
+  std::vector<uint8_t> chunk;
+  auto put = [&](const uint8_t* blocks, size_t n) {
+    if (toZip) {
+      ImplodeChunk(blocks, n, chunk);
+      out.Write(chunk.data(), chunk.size());
+    } else {
+      out.Write(blocks, n);
+    }
+  };
+  if (fromZip) {
+    ExplodeThrough(from + "/" + DbfName(fromZip), put);
+  } else {
+    std::vector<uint8_t> blocks(kChunkBytes);
+    InFile in(from + "/" + DbfName(fromZip));
+    for (size_t got; (got = in.Read(blocks.data(), blocks.size())) > 0;) put(blocks.data(), got);
+  }
+  OutFile(to + "/" + HdrName(toZip)).Fill(ReadThrough(from + "/" + HdrName(fromZip)));
+}
+
+// The store's files read whole, every chunk exploded once when compressed; answers the bytes of
+// text.
+uint64_t ReadFloor(const std::string& dir, bool compressed) {
+  const uint64_t records = ReadThrough(dir + "/" + PrimeName(compressed)) + ReadThrough(dir + "/" + HdrName(compressed));
+  if (!compressed) return records + ReadThrough(dir + "/" + DbfName(compressed));
+  return records + ExplodeThrough(dir + "/" + DbfName(compressed), [](const uint8_t*, size_t) {});
+}
+
+// ---- the runs -----------------------------------------------------------------------------------
+
+void CopyAll(const std::string& from, bool fromZip, const std::string& to, bool toZip) {
+  BenchPlatform p;
+  AppContext& ctx = p.ctx;
+  ctx.shell.RunMode = kModeCopy;
+  TFileCluster source(ctx, fromZip);
+  if (!source.Open(from + "/" + PrimeName(fromZip), false)) throw std::runtime_error("the source does not open");
+  TVolumeListBuffer volumes(source);
+  volumes.MarkAll();
+  ctx.shell.ToDirectory = to + "/";
+  ctx.shell.ToStore = std::make_unique<TFileCluster>(ctx, toZip);
+  if (!ctx.shell.ToStore->Open(to + "/" + PrimeName(toZip), true)) throw std::runtime_error("the target does not open");
+  TSheetListBuffer sheetList;
+  RunWindows windows{ctx, volumes, sheetList};
+  CopyRun run(windows);
+  bool stop = false;
+  RunCurrentMode(windows, run, stop);
+  ctx.shell.ToStore.reset();
+  if (!run.Failures.empty() || run.CopyLog.size() != source.VolumeList().Count())
+    throw std::runtime_error("the copy did not copy every volume");
+}
+
+std::map<int, int64_t> g_exportBytes;  // bytes of the delimited file, by size
+
+void ExportDb(const std::string& from, bool compressed, const std::string& file) {
+  BenchPlatform p;
+  AppContext& ctx = p.ctx;
+  ctx.shell.RunMode = kModeDatabase;
+  TFileCluster store(ctx, compressed);
+  if (!store.Open(from + "/" + PrimeName(compressed), false)) throw std::runtime_error("the store does not open");
+  p.prompter.SetFile("Save delimited file as:", file);
+  TVolumeListBuffer volumes(store);
+  volumes.MarkAll();
+  TSheetListBuffer sheets;
+  RunWindows windows{ctx, volumes, sheets};
+  DatabaseRun run(windows);
+  bool stop = false;
+  if (!RunCurrentMode(windows, run, stop) || run.Failed()) throw std::runtime_error("the export failed");
+}
+
+size_t LoadAllHeaderLists(const std::string& dir, bool compressed) {
+  BenchPlatform p;
+  TFileCluster store(p.ctx, compressed);
+  if (!store.Open(dir + "/" + PrimeName(compressed), false)) throw std::runtime_error("the store does not open");
+  size_t sheets = 0;
+  for (size_t v = 0; v < store.VolumeList().Count(); ++v) {
+    store.SetCurrentIndex(int(v));
+    THdrList list(store.CurrentVolume(), p.ctx.criteria);
+    if (list.Load() < 0) throw std::runtime_error("a volume does not load");
+    std::vector<TSheetLine> items;
+    TAuxList<T5Entry> issuers;
+    TAuxList<T6Entry> dockets;
+    list.FillList(items, std::make_shared<const std::string>(list.VolumeTitle()), issuers, dockets);
+    sheets += items.size();
+    benchmark::DoNotOptimize(items.data());
+  }
+  return sheets;
+}
+
+// ---- registration -------------------------------------------------------------------------------
+
+std::vector<std::string> g_ops;  // ops in the order registered, for the summary
+std::map<std::string, std::string> g_floorOf;
+
+void Register(const std::string& op, const std::string& floorOp,
+              const std::function<void(benchmark::State&, int)>& fn) {
+  if (std::find(g_ops.begin(), g_ops.end(), op) == g_ops.end()) g_ops.push_back(op);
+  if (!floorOp.empty()) g_floorOf[op] = floorOp;
+  for (int size : Sizes()) {
+    benchmark::RegisterBenchmark((op + "/" + std::to_string(size)).c_str(),
+                                 [fn, size](benchmark::State& s) {
+                                   try {
+                                     fn(s, size);
+                                   } catch (const std::exception& e) {
+                                     s.SkipWithError(e.what());
+                                   }
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(Reps())
+        ->ReportAggregatesOnly(true);
+  }
+}
+
+void RegisterAll() {
+  auto none = [] {};
+  for (bool zip : {false, true}) {
+    const std::string kind = zip ? "zip" : "plain";
+    Register("import-floor/" + kind, "", [=](benchmark::State& s, int size) {
+      std::unique_ptr<TempDir> dir;
+      const Workload& w = For(size);  // generated before anything is timed
+      Timed(s, "import-floor/" + kind, size, "", [&] { dir = std::make_unique<TempDir>("floor"); },
+            [&] { ImportFloor(w, dir->path, zip); });
+    });
+    Register("import/" + kind, "import-floor/" + kind, [=](benchmark::State& s, int size) {
+      std::unique_ptr<TempDir> dir;
+      Workload& w = For(size);
+      Timed(s, "import/" + kind, size, "import-floor/" + kind, [&] { dir = std::make_unique<TempDir>("import"); },
+            [&] { Import(w, dir->path, zip); });
+      if (w.stores[zip].empty()) {
+        const std::string where = ScratchDir() + "/store-" + std::to_string(size) + (zip ? "-zip" : "-plain");
+        dir->KeepAs(where);
+        w.stores[zip] = where;
+      }
+    });
+  }
+  for (bool fromZip : {true, false}) {
+    const std::string name = fromZip ? "zip>plain" : "plain>zip";
+    Register("copy-floor/" + name, "", [=](benchmark::State& s, int size) {
+      const std::string& from = StoreOf(size, fromZip);
+      std::unique_ptr<TempDir> dir;
+      Timed(s, "copy-floor/" + name, size, "", [&] { dir = std::make_unique<TempDir>("floor"); },
+            [&] { CopyFloor(from, fromZip, dir->path, !fromZip); });
+    });
+    Register("copy/" + name, "copy-floor/" + name, [=](benchmark::State& s, int size) {
+      const std::string& from = StoreOf(size, fromZip);
+      std::unique_ptr<TempDir> dir;
+      Timed(s, "copy/" + name, size, "copy-floor/" + name, [&] { dir = std::make_unique<TempDir>("copy"); },
+            [&] { CopyAll(from, fromZip, dir->path, !fromZip); });
+    });
+  }
+  Register("export-db/zip", "export-db-floor/zip", [=](benchmark::State& s, int size) {
+    const std::string& from = StoreOf(size, true);
+    std::unique_ptr<TempDir> dir;
+    Timed(s, "export-db/zip", size, "export-db-floor/zip", [&] { dir = std::make_unique<TempDir>("export"); },
+          [&] { ExportDb(from, true, dir->path + "/KORVA.TXT"); });
+    g_exportBytes[size] = int64_t(std::filesystem::file_size(dir->path + "/KORVA.TXT"));
+  });
+  Register("export-db-floor/zip", "", [=](benchmark::State& s, int size) {
+    const std::string& from = StoreOf(size, true);
+    std::unique_ptr<TempDir> dir;
+    Timed(s, "export-db-floor/zip", size, "", [&] { dir = std::make_unique<TempDir>("floor"); },
+          [&] {
+            benchmark::DoNotOptimize(ReadFloor(from, true));
+            OutFile(dir->path + "/KORVA.TXT").Fill(uint64_t(g_exportBytes[size]));
+          });
+  });
+  for (bool zip : {false, true}) {
+    const std::string kind = zip ? "zip" : "plain";
+    Register("sheets-floor/" + kind, "", [=](benchmark::State& s, int size) {
+      const std::string& from = StoreOf(size, zip);
+      Timed(s, "sheets-floor/" + kind, size, "", none, [&] { benchmark::DoNotOptimize(ReadFloor(from, zip)); });
+    });
+    Register("sheets/" + kind, "sheets-floor/" + kind, [=](benchmark::State& s, int size) {
+      const std::string& from = StoreOf(size, zip);
+      Timed(s, "sheets/" + kind, size, "sheets-floor/" + kind, none,
+            [&] { benchmark::DoNotOptimize(LoadAllHeaderLists(from, zip)); });
+    });
+  }
+}
+
+void PrintSummary(const std::string& loadBefore) {
+  const std::vector<int> sizes = Sizes();
+  std::printf("\nmedians of %d runs; load average before %s, after %s; KORVA_THREADS=%s\n", Reps(),
+              loadBefore.c_str(), LoadAverage().c_str(),
+              std::getenv("KORVA_THREADS") ? std::getenv("KORVA_THREADS") : "(unset)");
+  for (int size : sizes) {
+    auto it = Workloads().find(size);
+    if (it == Workloads().end()) continue;
+    const Workload& w = *it->second;
+    std::printf("%d: %zu sheets, %d volumes of %d companies", size, w.filing.texts.size(), w.filing.volumes,
+                w.filing.companies);
+    for (bool zip : {false, true}) {
+      if (w.stores[zip].empty()) continue;
+      // What the import made of the filing: the PRIME file's volumes and their sheet counts.
+      const std::vector<uint8_t> prime = ReadWhole(w.stores[zip] + "/" + PrimeName(zip));
+      size_t stored = 0;
+      for (size_t at = 0; at + kPrimeRecordSize <= prime.size(); at += kPrimeRecordSize) {
+        PrimeEntry e;
+        std::copy_n(prime.begin() + std::ptrdiff_t(at), kPrimeRecordSize, e.bytes.begin());
+        stored += e.SheetCount();
+      }
+      std::printf("; %s %zu volumes, %zu sheets, %s %.1f MB", PrimeName(zip), prime.size() / kPrimeRecordSize,
+                  stored, DbfName(zip), double(std::filesystem::file_size(w.stores[zip] + "/" + DbfName(zip))) / 1e6);
+    }
+    std::printf("\n");
+  }
+  std::printf("%-18s", "operation");
+  for (int size : sizes) std::printf(" %9d s  floor s  ratio", size);
+  if (sizes.size() > 1) std::printf("  growth (floor)");
+  std::printf("\n");
+  for (const std::string& op : g_ops) {
+    if (op.find("-floor") != std::string::npos) continue;
+    const std::string floorOp = g_floorOf.count(op) ? g_floorOf[op] : "";
+    std::printf("%-18s", op.c_str());
+    for (int size : sizes) {
+      const double t = MedianOf(Key(op, size)), f = floorOp.empty() ? 0 : MedianOf(Key(floorOp, size));
+      std::printf(" %11.3f %8.3f %6.2f", t, f, f > 0 ? t / f : 0);
+    }
+    if (sizes.size() > 1) {
+      const double a = MedianOf(Key(op, sizes.front())), b = MedianOf(Key(op, sizes.back()));
+      const double fa = floorOp.empty() ? 0 : MedianOf(Key(floorOp, sizes.front()));
+      const double fb = floorOp.empty() ? 0 : MedianOf(Key(floorOp, sizes.back()));
+      std::printf("  %6.1fx (%.1fx)", a > 0 ? b / a : 0, fa > 0 ? fb / fa : 0);
+    }
+    std::printf("\n");
+  }
+}
+
+}  // namespace
+}  // namespace korva
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  const std::string loadBefore = korva::LoadAverage();
+  korva::RegisterAll();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  korva::PrintSummary(loadBefore);
+  if (std::getenv("KORVA_BENCH_KEEP") != nullptr)
+    std::printf("stores kept in %s\n", korva::ScratchDir().c_str());
+  else
+    std::filesystem::remove_all(korva::ScratchDir());
+  return 0;
+}

@@ -1,0 +1,90 @@
+#include "store/ChunkImploder.h"
+
+#include <algorithm>
+#include <new>
+#include <system_error>
+#include <utility>
+
+#include "store/Compression.h"
+
+namespace korva {
+
+ChunkImploder::ChunkImploder(int workers) : slots_(static_cast<size_t>(std::max(workers, 1))) {}
+
+ChunkImploder::~ChunkImploder() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  work_.notify_all();
+  for (std::thread& t : threads_) t.join();
+}
+
+bool ChunkImploder::TakesNextChunk() {
+  if (!threads_.empty()) return true;
+  if (chunksAsked_ < kChunksBeforeThreads) {
+    ++chunksAsked_;
+    return false;
+  }
+  try {
+    threads_.reserve(slots_.size());
+    for (size_t i = 0; i < slots_.size(); ++i) threads_.emplace_back([this] { Work(); });
+  } catch (const std::system_error&) {
+    // Fewer threads than asked for still do the work; none leaves it to the writer.
+  } catch (const std::bad_alloc&) {
+  }
+  return !threads_.empty();
+}
+
+void ChunkImploder::Submit(const uint8_t* blocks, size_t n) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Slot& slot = SlotOf(submitted_);
+    slot.blocks.assign(blocks, blocks + n);
+    slot.size = n;
+    slot.done = false;
+    slot.error = nullptr;
+    ++submitted_;
+  }
+  work_.notify_one();
+}
+
+int ChunkImploder::TakeOldest(std::vector<uint8_t>& chunk) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  Slot& slot = SlotOf(taken_);
+  done_.wait(lock, [&] { return slot.done; });
+  ++taken_;
+  if (slot.error) std::rethrow_exception(std::exchange(slot.error, nullptr));
+  chunk.swap(slot.chunk);
+  return slot.rc;
+}
+
+void ChunkImploder::DropPending() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (taken_ < submitted_) {
+    Slot& slot = SlotOf(taken_);
+    done_.wait(lock, [&] { return slot.done; });
+    slot.error = nullptr;
+    ++taken_;
+  }
+}
+
+void ChunkImploder::Work() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    work_.wait(lock, [&] { return stop_ || started_ < submitted_; });
+    if (stop_) return;
+    Slot& slot = SlotOf(started_++);
+    lock.unlock();
+    try {
+      slot.rc = ImplodeChunk(slot.blocks.data(), slot.size, slot.chunk);
+    } catch (...) {
+      slot.error = std::current_exception();
+    }
+    lock.lock();
+    slot.done = true;
+    done_.notify_all();
+  }
+}
+
+}  // namespace korva

@@ -1,0 +1,83 @@
+// Worker threads that implode a writer's chunks while the writer goes on filling the next ones.
+//
+// The writer hands over each chunk's blocks in the order the chunks go into the file and takes
+// the imploded chunks back in that same order, so the file is what imploding on the writer's own
+// thread would give, byte for byte. At most Workers() chunks are handed over and not yet taken
+// back: the writer takes the oldest back (writing it out) before it hands over another, so the
+// workers hold at most one chunk each. Everything that can go wrong in a worker reaches the
+// writer when it takes that chunk back: the kit's result code, or the exception (out of memory)
+// rethrown on the writer's thread.
+//
+// One writer at a time: the calls below are made from one thread. The threads start when the
+// writers have imploded a few chunks themselves (TakesNextChunk) and end when the object is
+// destroyed.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace korva {
+
+class ChunkImploder {
+ public:
+  // An imploder of workers threads (at least 1).
+  explicit ChunkImploder(int workers);
+  // Stops the workers; chunks not taken back are dropped.
+  ~ChunkImploder();
+  ChunkImploder(const ChunkImploder&) = delete;
+  ChunkImploder& operator=(const ChunkImploder&) = delete;
+
+  // Chunks a writer implodes on its own thread before the threads start: a run of a few chunks
+  // is done sooner without them.
+  static constexpr int kChunksBeforeThreads = 3;
+
+  int Workers() const { return static_cast<int>(slots_.size()); }
+  // Whether the writer's next chunk goes to the workers, asked once for each chunk: no for the
+  // first kChunksBeforeThreads chunks; then the threads start, and yes from then on unless not
+  // one thread could be started (the system has none to give).
+  bool TakesNextChunk();
+  // True once the threads have started.
+  bool Running() const { return !threads_.empty(); }
+  // Chunks handed over and not yet taken back (0..Workers()).
+  size_t Pending() const { return static_cast<size_t>(submitted_ - taken_); }
+
+  // Hands over a copy of blocks[0..n) (n at most kChunkBytes) to be imploded as a chunk.
+  // REQUIRES: TakesNextChunk() said yes; Pending() < Workers().
+  void Submit(const uint8_t* blocks, size_t n);
+  // Waits for the oldest chunk handed over and not taken back, and answers what ImplodeChunk
+  // answered for it; chunk receives the chunk. An exception the worker met is rethrown here.
+  // REQUIRES: Pending() > 0.
+  int TakeOldest(std::vector<uint8_t>& chunk);
+  // Waits for every chunk handed over and drops them.
+  void DropPending();
+
+ private:
+  struct Slot {
+    std::vector<uint8_t> blocks;  // the chunk's blocks
+    size_t size = 0;              // bytes of blocks in use
+    std::vector<uint8_t> chunk;   // the imploded chunk
+    int rc = 0;                   // ImplodeChunk's answer
+    std::exception_ptr error;     // what the worker met instead
+    bool done = false;            // the worker is through with it
+  };
+  void Work();
+  Slot& SlotOf(uint64_t n) { return slots_[static_cast<size_t>(n % slots_.size())]; }
+
+  std::vector<Slot> slots_;  // one per worker; chunk n uses slot n % Workers()
+  std::mutex mutex_;
+  std::condition_variable work_;  // a chunk was handed over, or the workers are to stop
+  std::condition_variable done_;  // a worker is through with a chunk
+  uint64_t submitted_ = 0;        // chunks handed over
+  uint64_t started_ = 0;          // chunks a worker has begun
+  uint64_t taken_ = 0;            // chunks taken back
+  bool stop_ = false;
+  int chunksAsked_ = 0;  // TakesNextChunk calls, up to kChunksBeforeThreads
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace korva
