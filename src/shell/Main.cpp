@@ -23,6 +23,10 @@
 #include "presentation/Browser.h"
 #include "presentation/Weird.h"
 #include "selection/Gethdrs.h"
+#include "selection/Selsheet.h"
+#include "selection/Setdates.h"
+#include "selection/Setstats.h"
+#include "selection/Settypes.h"
 #include "selection/Whenunit.h"
 #include "desk/AppContext.h"
 #include "shell/Dotarget.h"
@@ -980,13 +984,63 @@ void TMainWindow::FormResize() {
 
 // ---- "Select Sheets" ------------------------------------------------------------------------
 
+namespace {
+
+// How a selector dialog ended, where it was shown: None when there was no window to show it.
+Answer DialogEnd(bool shown, const TSelectorDialog& dialog) {
+  if (!shown) return Answer::None;
+  return dialog.Result() == Answer::OK || dialog.Result() == Answer::All ? dialog.Result() : Answer::Cancel;
+}
+
+}  // namespace
+
 void TMainWindow::SelectorBoxClick(MainControl box, bool checked) {
   SelectionCriteria& c = ctx_.criteria;
+  ControlState& state = MutableControl(box);
+  Answer end = Answer::None;  // how the box's dialog ended
   switch (box) {
-    case MainControl::ByStatus: c.StatusSelectionActive = checked; break;
-    case MainControl::ByDate: c.EffectiveDateRangeActive = checked; break;
-    case MainControl::ByType: c.TypeSelectionActive = checked; break;
-    case MainControl::BySheet: c.SheetRangeActive = checked; break;
+    case MainControl::ByStatus:
+      state.checked = checked;
+      if (checked) {
+        TStatusDlg dialog(c, ctx_.shell.GuruMode);
+        end = DialogEnd(host_->RunStatusDialog(dialog), dialog);
+        if (end == Answer::Cancel) {
+          state.checked = false;
+          MutableControl(MainControl::ByDocket).checked = false;
+          c.ClearDocketSelection();
+        }
+      }
+      c.StatusSelectionActive = state.checked;
+      break;
+    case MainControl::ByDate:
+      state.checked = checked;
+      if (checked) {
+        TbyDatesDlg dialog(c, ctx_.intl, ctx_.prompter);
+        end = DialogEnd(host_->RunDatesDialog(dialog), dialog);
+        if (end == Answer::Cancel) state.checked = false;
+      }
+      c.EffectiveDateRangeActive = state.checked;
+      // An unticked box leaves no date range in force, the filing and updated ranges included.
+      if (!state.checked) c.FilingDateRangeActive = false;
+      break;
+    case MainControl::ByType:
+      state.checked = checked;
+      if (checked) {
+        TbyTypeDlg dialog(c);
+        end = DialogEnd(host_->RunTypeDialog(dialog), dialog);
+        if (end == Answer::Cancel) state.checked = false;
+      }
+      c.TypeSelectionActive = state.checked;
+      break;
+    case MainControl::BySheet:
+      state.checked = checked;
+      c.SheetRangeActive = checked;
+      if (checked) {
+        TPickSheetno dialog(c, ctx_.prompter);
+        end = DialogEnd(host_->RunSheetNoDialog(dialog), dialog);
+        if (end == Answer::Cancel) c.SheetRangeActive = false;
+      }
+      break;
     case MainControl::ByDocket:
       if (checked) {
         if (!fromDisplay_ || fromDisplay_->ItemIndex() < 0)
@@ -994,13 +1048,13 @@ void TMainWindow::SelectorBoxClick(MainControl box, bool checked) {
       }
       // Without a docket picked the docket selection stays off and the box unticked.
       c.DocketSelectionActive = checked && !c.SelectedDockets.empty();
-      checked = c.DocketSelectionActive;
+      state.checked = c.DocketSelectionActive;
       break;
     default:
       return;
   }
-  MutableControl(box).checked = checked;
   Changed();
+  if (end == Answer::All) GoDoIt();
 }
 
 void TMainWindow::ExtBtnClick() {

@@ -40,6 +40,10 @@ class TCopyErrorsHost;
 class TAddSheets;
 class VerifyDialogView;
 class DocketQuestion;
+class TStatusDlg;
+class TbyDatesDlg;
+class TbyTypeDlg;
+class TPickSheetno;
 
 // The child windows the main window arranges.
 enum class ChildWindow { FromDisplay, HdrForm, SheetDisplay, AddSheets };
@@ -197,6 +201,13 @@ class TMainWindowHost {
   // every company the verifier file does not list and cancels every docket question.
   virtual VerifyDialogView* VerifyDialog() { return nullptr; }
   virtual DocketQuestion* DocketDialog() { return nullptr; }
+  // The selector dialogs of the "Select Sheets" boxes, each shown modally until it ends (its
+  // Result says how). False when there is no window to show it: the box then only switches its
+  // selection on or off.
+  virtual bool RunStatusDialog(TStatusDlg& dialog) { return false; }
+  virtual bool RunDatesDialog(TbyDatesDlg& dialog) { return false; }
+  virtual bool RunTypeDialog(TbyTypeDlg& dialog) { return false; }
+  virtual bool RunSheetNoDialog(TPickSheetno& dialog) { return false; }
 };
 
 class TMainWindow : public Desk {
@@ -358,9 +369,12 @@ class TMainWindow : public Desk {
 
   // ---- "Select Sheets" boxes ----
 
-  // A check box of the group changed to checked. by Status, by Date, by Type and by SheetNo
-  // switch their selection on and off with the box (their dialogs come with the selector
-  // modules); by Docket switches the docket selection.
+  // A check box of the group changed to checked. Ticking by Status, by Date, by Type or by
+  // SheetNo shows its dialog: OK keeps the box ticked with the dialog's choice in force, "Go" also
+  // starts the volume window's run, Cancel unticks the box (by Status also unticks by Docket and
+  // ends the docket selection; by SheetNo keeps its tick but switches the range off). The status,
+  // date and type selections end equal to their box; unticking by Date ends every date range,
+  // unticking by SheetNo the range. by Docket switches the docket selection.
   void SelectorBoxClick(MainControl box, bool checked);
   void ExtBtnClick();     // "Other": shows the Other panel
   void ECloseBtnClick();  // hides it

@@ -1,0 +1,199 @@
+// The "Select Sheets" boxes of the main window with their dialogs: what OK, "Go" and Cancel
+// leave ticked and in force, and which sheets the run then lists.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "copy/Fromcode.h"
+#include "desk/AppContext.h"
+#include "selection/Gethdrs.h"
+#include "selection/Selsheet.h"
+#include "selection/Setdates.h"
+#include "selection/Setstats.h"
+#include "selection/Settypes.h"
+#include "shell/DesktopStore.h"
+#include "shell/Main.h"
+#include "store/Sheets.h"
+#include "support/TestSupport.h"
+
+namespace korva {
+namespace {
+
+// A host whose dialogs do what the test scripts: one action for whichever dialog comes next.
+class ScriptedDialogs : public TMainWindowHost {
+ public:
+  std::function<void(TSelectorDialog&)> act;
+  std::vector<std::string> shown;  // the captions of the dialogs shown
+  bool guruDeletedVisible = false;
+
+  bool RunStatusDialog(TStatusDlg& d) override {
+    guruDeletedVisible = d.DeletedVisible();
+    return Run(TStatusDlg::kCaption, d);
+  }
+  bool RunDatesDialog(TbyDatesDlg& d) override { return Run(TbyDatesDlg::kCaption, d); }
+  bool RunTypeDialog(TbyTypeDlg& d) override { return Run(TbyTypeDlg::kCaption, d); }
+  bool RunSheetNoDialog(TPickSheetno& d) override { return Run(TPickSheetno::kCaption, d); }
+
+ private:
+  bool Run(const char* caption, TSelectorDialog& d) {
+    shown.push_back(caption);
+    if (act) act(d);
+    return true;
+  }
+};
+
+class SelectorBoxesTest : public test::ContextTest {
+ protected:
+  void SetUp() override {
+    ctx.fs.CreateDirs("C:\\DATA");
+    test::WriteDesktopStore(ctx.Native("C:\\DATA"));
+    Restart();
+  }
+  // A new main window on the store, every selector as at start.
+  void Restart() {
+    main.reset();
+    host = ScriptedDialogs();
+    ctx.App().criteria = SelectionCriteria();
+    main = std::make_unique<TMainWindow>(ctx.App(), ProgramFile{"C:\\KORVA\\WINKORVA.EXE", EncodeDate(1998, 3, 12)});
+    main->SetHost(&host);
+    main->Start({"FROM", "C:\\DATA", "UNZIP", "BROWSE", "ALL"});
+    main->SplashClick();
+  }
+  void TearDown() override {
+    main.reset();
+    ContextTest::TearDown();
+  }
+  SelectionCriteria& Criteria() { return ctx.App().criteria; }
+  bool Ticked(MainControl c) { return main->Control(c).checked; }
+  // The sheet numbers (as numbers) the sheet list shows.
+  std::set<int> Listed() {
+    std::set<int> out;
+    const SheetItems& items = main->HdrForm()->Items();
+    for (int i = 0; i < items.Count(); ++i)
+      if (items.Sheet(i)) out.insert(std::stoi(items.Sheet(i)->SheetNoText()));
+    return out;
+  }
+
+  ScriptedDialogs host;
+  std::unique_ptr<TMainWindow> main;
+};
+
+TEST_F(SelectorBoxesTest, EachBoxWithOkGoAndCancel) {
+  using Act = std::function<void(TSelectorDialog&)>;
+  auto ok = [](TSelectorDialog& d) { d.OKBtnClick(); };
+  auto go = [](TSelectorDialog& d) { d.GoBtnClick(); };
+  auto cancel = [](TSelectorDialog& d) { d.CancelBtnClick(); };
+  auto types = [](std::vector<int> ticked, bool viaGo) -> Act {
+    return [ticked, viaGo](TSelectorDialog& d) {
+      for (int t : ticked) static_cast<TbyTypeDlg&>(d).SetChecked(t, true);
+      viaGo ? d.GoBtnClick() : d.OKBtnClick();
+    };
+  };
+  auto range = [](const char* from, const char* to) -> Act {
+    return [from, to](TSelectorDialog& d) {
+      auto& p = static_cast<TPickSheetno&>(d);
+      p.SetFromText(from);
+      p.SetToText(to);
+      p.GoBtnClick();
+    };
+  };
+  struct Case {
+    const char* name;
+    MainControl box;
+    Act act;
+    bool ticked;       // the box afterwards
+    bool inForce;      // its selection afterwards
+    std::set<int> listed;  // the sheets listed afterwards (the run of "Go", else the earlier list)
+  };
+  const std::set<int> all = {1, 2, 3, 10, 11};
+  const Case cases[] = {
+      {"Status OK", MainControl::ByStatus, ok, true, true, all},
+      {"Status Go lists Current", MainControl::ByStatus, go, true, true, {1, 2, 10, 11}},
+      {"Status Cancel", MainControl::ByStatus, cancel, false, false, all},
+      {"Status Archive Go",
+       MainControl::ByStatus, [](TSelectorDialog& d) { static_cast<TStatusDlg&>(d).ArchiveClick(); d.GoBtnClick(); },
+       true, true, {3}},
+      {"Date Go all open", MainControl::ByDate, go, true, true, all},
+      {"Date Cancel", MainControl::ByDate, cancel, false, false, all},
+      {"Type Go rate sheets", MainControl::ByType, types({3}, true), true, true, {2}},
+      {"Type OK", MainControl::ByType, types({1, 5}, false), true, true, all},
+      {"Type Cancel", MainControl::ByType, cancel, false, false, all},
+      {"SheetNo Go 2..10", MainControl::BySheet, range("2", "10"), true, true, {2, 3, 10}},
+      {"SheetNo Go open", MainControl::BySheet, range("[...", "...]"), true, true, all},
+      {"SheetNo Cancel keeps the tick", MainControl::BySheet, cancel, true, false, all},
+  };
+  for (const Case& k : cases) {
+    Restart();
+    const size_t messages = ctx.prompter.Texts().size();
+    host.act = k.act;
+    main->GoDoIt();
+    ASSERT_EQ(Listed(), all) << k.name;
+    main->SelectorBoxClick(k.box, true);
+    EXPECT_EQ(host.shown.size(), 1u) << k.name;
+    EXPECT_EQ(Ticked(k.box), k.ticked) << k.name;
+    const SelectionCriteria& c = Criteria();
+    const bool inForce = k.box == MainControl::ByStatus ? c.StatusSelectionActive
+                         : k.box == MainControl::ByDate ? c.EffectiveDateRangeActive
+                         : k.box == MainControl::ByType ? c.TypeSelectionActive
+                                                        : c.SheetRangeActive;
+    EXPECT_EQ(inForce, k.inForce) << k.name;
+    EXPECT_EQ(Listed(), k.listed) << k.name;
+    EXPECT_EQ(ctx.prompter.Texts().size(), messages) << k.name;
+  }
+}
+
+TEST_F(SelectorBoxesTest, StatusCancelAlsoUnticksByDocketAndGuruSeesDeleted) {
+  Criteria().DocketSelectionActive = true;
+  Criteria().SelectedDockets = {"X"};
+  main->MutableControl(MainControl::ByDocket).checked = true;
+  host.act = [](TSelectorDialog& d) { d.CancelBtnClick(); };
+  main->SelectorBoxClick(MainControl::ByStatus, true);
+  EXPECT_FALSE(Ticked(MainControl::ByDocket));
+  EXPECT_FALSE(Criteria().DocketSelectionActive);
+  EXPECT_FALSE(host.guruDeletedVisible);
+  main->GuruOn();
+  main->SelectorBoxClick(MainControl::ByStatus, true);
+  EXPECT_TRUE(host.guruDeletedVisible);
+}
+
+TEST_F(SelectorBoxesTest, UntickingByDateEndsEveryDateRange) {
+  host.act = [](TSelectorDialog& d) {
+    static_cast<TbyDatesDlg&>(d).SetText(TbyDatesDlg::FilingFrom, "1/1/1990");
+    d.GoBtnClick();
+  };
+  main->SelectorBoxClick(MainControl::ByDate, true);
+  EXPECT_TRUE(Criteria().FilingDateRangeActive);
+  EXPECT_TRUE(Listed().empty()) << "no filing date counts as 1 January 1950";
+  main->SelectorBoxClick(MainControl::ByDate, false);
+  EXPECT_FALSE(Criteria().FilingDateRangeActive);
+  EXPECT_FALSE(Criteria().EffectiveDateRangeActive);
+  main->GoDoIt();
+  EXPECT_EQ(Listed().size(), 5u);
+}
+
+TEST_F(SelectorBoxesTest, ABadDateShowsItsMessageAndTheBoxFollowsTheEnd) {
+  host.act = [](TSelectorDialog& d) {
+    static_cast<TbyDatesDlg&>(d).SetText(TbyDatesDlg::OrderFrom, "13/1/1995");
+    EXPECT_FALSE(d.OKBtnClick());
+    d.CancelBtnClick();
+  };
+  main->SelectorBoxClick(MainControl::ByDate, true);
+  EXPECT_EQ(ctx.prompter.Texts(), std::vector<std::string>{"13/1/1995 is not a valid date"});
+  EXPECT_FALSE(Ticked(MainControl::ByDate));
+  EXPECT_FALSE(Criteria().EffectiveDateRangeActive);
+}
+
+TEST_F(SelectorBoxesTest, WithoutDialogsTheBoxesOnlySwitchTheirSelection) {
+  main->SetHost(nullptr);
+  main->SelectorBoxClick(MainControl::ByType, true);
+  EXPECT_TRUE(Ticked(MainControl::ByType));
+  EXPECT_TRUE(Criteria().TypeSelectionActive);
+  main->SelectorBoxClick(MainControl::ByType, false);
+  EXPECT_FALSE(Criteria().TypeSelectionActive);
+}
+
+}  // namespace
+}  // namespace korva
