@@ -1043,11 +1043,23 @@ void TMainWindow::SelectorBoxClick(MainControl box, bool checked) {
       break;
     case MainControl::ByDocket:
       if (checked) {
-        if (!fromDisplay_ || fromDisplay_->ItemIndex() < 0)
+        // A tick, not the picker opened again by unticking a docket selection.
+        const bool ticking = !c.DocketSelectionActive;
+        Answer picked = Answer::None;
+        if (fromDisplay_) {
+          picked = fromDisplay_->PickDockets();
+        } else {
           ctx_.prompter.Message("Select a pipeline company first");
+        }
+        // A tick whose picker chose nothing (Cancel, or no picker at all) leaves no docket test
+        // in force, so the list is not emptied by a selection of no dockets.
+        if (ticking && picked != Answer::OK && picked != Answer::All) c.ClearDocketSelection();
+      } else if (c.DocketSelectionActive) {
+        // The box follows the docket selection: ticking it again opens the picker once more,
+        // where OK with nothing chosen or Cancel ends the selection.
+        SelectorBoxClick(box, true);
+        return;
       }
-      // Without a docket picked the docket selection stays off and the box unticked.
-      c.DocketSelectionActive = checked && !c.SelectedDockets.empty();
       state.checked = c.DocketSelectionActive;
       break;
     default:

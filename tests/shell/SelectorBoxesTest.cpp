@@ -14,7 +14,9 @@
 #include "selection/Setdates.h"
 #include "selection/Setstats.h"
 #include "selection/Settypes.h"
+#include "selection/Dockpick.h"
 #include "shell/DesktopStore.h"
+#include "shell/DocketStore.h"
 #include "shell/Main.h"
 #include "store/Sheets.h"
 #include "support/TestSupport.h"
@@ -193,6 +195,142 @@ TEST_F(SelectorBoxesTest, WithoutDialogsTheBoxesOnlySwitchTheirSelection) {
   EXPECT_TRUE(Criteria().TypeSelectionActive);
   main->SelectorBoxClick(MainControl::ByType, false);
   EXPECT_FALSE(Criteria().TypeSelectionActive);
+}
+
+}  // namespace
+}  // namespace korva
+
+namespace korva {
+namespace {
+
+class ScriptedPicker : public TFromDisplayHost {
+ public:
+  std::function<void(TDocketPicker&)> act;
+  std::vector<std::vector<std::string>> offered;  // the lines of each picker shown
+  bool RunDocketPicker(TDocketPicker& picker) override {
+    offered.push_back(picker.Lines());
+    if (act) act(picker);
+    return true;
+  }
+};
+
+class DocketBoxTest : public test::ContextTest {
+ protected:
+  void SetUp() override {
+    ctx.fs.CreateDirs("C:\\DOCK");
+    test::WriteDocketStore(ctx.Native("C:\\DOCK"));
+    main = std::make_unique<TMainWindow>(ctx.App(), ProgramFile{"C:\\KORVA\\WINKORVA.EXE", EncodeDate(1998, 3, 12)});
+    main->Start({"FROM", "C:\\DOCK", "UNZIP", "BROWSE", "ALL"});
+    main->SplashClick();
+    main->FromDisplay()->SetHost(&picker);
+    main->FromDisplay()->MarkAll();
+    main->FromDisplay()->SetItemIndex(0);
+    main->FromDisplay()->FromListClick();
+  }
+  void TearDown() override {
+    main.reset();
+    ContextTest::TearDown();
+  }
+  SelectionCriteria& Criteria() { return ctx.App().criteria; }
+  bool Ticked() { return main->Control(MainControl::ByDocket).checked; }
+  std::set<int> Listed() {
+    std::set<int> out;
+    const SheetItems& items = main->HdrForm()->Items();
+    for (int i = 0; i < items.Count(); ++i)
+      if (items.Sheet(i)) out.insert(std::stoi(items.Sheet(i)->SheetNoText()));
+    return out;
+  }
+  // Chooses the picker's line that begins with docket.
+  static void Choose(TDocketPicker& p, const std::string& docket) {
+    for (int i = 0; i < static_cast<int>(p.Lines().size()); ++i)
+      if (p.Lines()[static_cast<size_t>(i)].find(docket) == 0) p.SetChosen(i, true);
+  }
+
+  ScriptedPicker picker;
+  std::unique_ptr<TMainWindow> main;
+};
+
+TEST_F(DocketBoxTest, TheVolumeListClickEnablesTheBox) {
+  EXPECT_TRUE(main->Control(MainControl::ByDocket).enabled);
+  EXPECT_FALSE(Ticked());
+}
+
+TEST_F(DocketBoxTest, GoListsOnlyTheChosenDocketsSheetsOfEveryMarkedVolume) {
+  picker.act = [](TDocketPicker& p) {
+    Choose(p, "RP98-  2-000");
+    Choose(p, "RP98-  7-000");
+    p.GoBtnClick();
+  };
+  main->SelectorBoxClick(MainControl::ByDocket, true);
+  ASSERT_EQ(picker.offered.size(), 1u);
+  EXPECT_EQ(picker.offered[0],
+            (std::vector<std::string>{"RP98-  1-000        3/1/1998", "RP98-  2-000        4/1/1998",
+                                      "RP98-  7-000        5/1/1998"}));
+  EXPECT_TRUE(Ticked());
+  EXPECT_TRUE(Criteria().DocketSelectionActive);
+  EXPECT_EQ(Listed(), (std::set<int>{3, 10, 11}));
+}
+
+TEST_F(DocketBoxTest, WhatEachEndOfThePickerLeaves) {
+  using Act = std::function<void(TDocketPicker&)>;
+  const Act chooseOk = [](TDocketPicker& p) { Choose(p, "RP98-  1-000"); p.OKBtnClick(); };
+  const Act noneOk = [](TDocketPicker& p) { p.OKBtnClick(); };
+  const Act cancel = [](TDocketPicker& p) { p.CancelBtnClick(); };
+  struct Case {
+    const char* name;
+    Act first;       // the picker of the tick
+    Act second;      // the picker of an untick that follows (none: no untick)
+    bool ticked;
+    size_t selected;  // SelectedDockets afterwards
+  };
+  const Case cases[] = {
+      {"OK with a docket", chooseOk, nullptr, true, 1},
+      {"OK with none", noneOk, nullptr, false, 0},
+      {"Cancel right after ticking", cancel, nullptr, false, 0},
+      {"untick then Cancel", chooseOk, cancel, false, 0},
+      {"untick then OK with none", chooseOk, noneOk, false, 0},
+      {"untick then OK with another", chooseOk,
+       [](TDocketPicker& p) { Choose(p, "RP98-  7-000"); p.OKBtnClick(); }, true, 1},
+  };
+  for (const Case& k : cases) {
+    main->FromDisplay()->FromListClick();
+    picker.offered.clear();
+    picker.act = k.first;
+    main->SelectorBoxClick(MainControl::ByDocket, true);
+    if (k.second) {
+      picker.act = k.second;
+      main->SelectorBoxClick(MainControl::ByDocket, false);
+    }
+    EXPECT_EQ(picker.offered.size(), k.second ? 2u : 1u) << k.name;
+    EXPECT_EQ(Ticked(), k.ticked) << k.name;
+    EXPECT_EQ(Criteria().DocketSelectionActive, k.ticked) << k.name;
+    EXPECT_EQ(Criteria().SelectedDockets.size(), k.selected) << k.name;
+  }
+}
+
+TEST_F(DocketBoxTest, WithoutAFocusedLineThereIsNoPicker) {
+  main->FromDisplay()->SetItemIndex(-1);
+  main->SelectorBoxClick(MainControl::ByDocket, true);
+  EXPECT_EQ(ctx.prompter.Texts(), std::vector<std::string>{"Select a pipeline company first"});
+  EXPECT_TRUE(picker.offered.empty());
+  EXPECT_FALSE(Ticked());
+  EXPECT_FALSE(Criteria().DocketSelectionActive);
+}
+
+TEST(DocketPicker, SortsKeysOnceIgnoringCaseAndTheComboChoosesItsLine) {
+  SelectionCriteria c;
+  c.SelectedDockets = {"old"};
+  TDocketPicker p(c);
+  EXPECT_TRUE(c.SelectedDockets.empty());
+  p.AddDockets({"RP98-7-000", "RP98-1-000"});
+  p.AddDockets({"rp98-1-000", "CP90-3-000"});
+  EXPECT_EQ(p.Lines(), (std::vector<std::string>{"CP90-3-000", "RP98-1-000", "RP98-7-000"}));
+  p.DocketComboExit("RP98-7-000");
+  EXPECT_TRUE(p.Chosen(2));
+  EXPECT_FALSE(p.Chosen(1));
+  ASSERT_TRUE(p.OKBtnClick());
+  EXPECT_EQ(c.SelectedDockets, std::vector<std::string>{"RP98-7-000"});
+  EXPECT_TRUE(c.DocketSelectionActive);
 }
 
 }  // namespace
