@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
 
@@ -16,11 +18,14 @@
 #include "gui/DesktopTest.h"
 #include "gui/GuiTest.h"
 #include "selection/Gethdrs.h"
+#include "selection/DockpickView.h"
 #include "selection/SelsheetView.h"
 #include "selection/SetdatesView.h"
 #include "selection/SetstatsView.h"
 #include "selection/SettypesView.h"
 #include "shell/DesktopStore.h"
+#include "shell/DocketStore.h"
+#include "copy/Fromcode.h"
 #include "store/Sheets.h"
 
 namespace korva {
@@ -150,6 +155,36 @@ TEST_F(SelectorDialogsViewTest, BySheetNoRefusesABadBoundThenGoes) {
   EXPECT_TRUE(stayedOpen);
   EXPECT_EQ(ctx.prompter.Texts(), std::vector<std::string>{"Can't use these values, try again"});
   EXPECT_EQ(Listed(), (std::set<int>{2, 3, 10}));
+}
+
+TEST_F(SelectorDialogsViewTest, ByDocketOffersTheDocketsOfBothMarkedVolumesAndListsTheChosenOnes) {
+  ctx.fs.CreateDirs("C:\\DOCK");
+  test::WriteDocketStore(ctx.Native("C:\\DOCK"));
+  Start({"FROM", "C:\\DOCK", "UNZIP", "BROWSE"});
+  engine->SplashClick();
+  TFromDisplay& volumes = *engine->FromDisplay();
+  volumes.MarkAll();
+  volumes.SetItemIndex(1);
+  volumes.FromListClick();
+  QApplication::processEvents();
+  ASSERT_TRUE(view->CheckBox(MainControl::ByDocket)->isEnabled());
+  QStringList offered;
+  WhenDialog<TDocketPickerView>([&](TDocketPickerView& d) {
+    EXPECT_EQ(d.windowTitle(), "Available dockets");
+    for (int i = 0; i < d.List()->count(); ++i) offered << d.List()->item(i)->text();
+    d.List()->item(1)->setSelected(true);
+    d.Combo()->setCurrentIndex(2);
+    emit d.Combo()->activated(2);
+    EXPECT_TRUE(d.List()->item(2)->isSelected());
+    EXPECT_TRUE(d.List()->item(1)->isSelected());
+    Screenshot(d, "docket-picker");
+    d.GoButton()->click();
+  });
+  Tick(MainControl::ByDocket);
+  EXPECT_EQ(offered, (QStringList{"RP98-  1-000        3/1/1998", "RP98-  2-000        4/1/1998",
+                                  "RP98-  7-000        5/1/1998"}));
+  EXPECT_TRUE(view->CheckBox(MainControl::ByDocket)->isChecked());
+  EXPECT_EQ(Listed(), (std::set<int>{3, 10, 11}));
 }
 
 }  // namespace
