@@ -27,6 +27,7 @@
 #include "selection/Setdates.h"
 #include "selection/Setstats.h"
 #include "selection/Settypes.h"
+#include "selection/Showsels.h"
 #include "selection/Whenunit.h"
 #include "desk/AppContext.h"
 #include "shell/Dotarget.h"
@@ -725,7 +726,7 @@ void TMainWindow::LeaveSplash() {
     AddLayout();
   else
     host_->TileChildren();
-  if (shell.GoOnStart && ctx_.criteria.StatusSelectionActive) host_->ShowSelectorDisplay();
+  if (shell.GoOnStart && ctx_.criteria.StatusSelectionActive) ShowSelBtnClick();
   Changed();
   ArrangeForMode();
 }
@@ -1068,6 +1069,8 @@ void TMainWindow::SelectorBoxClick(MainControl box, bool checked) {
   Changed();
   if (end == Answer::All) GoDoIt();
 }
+
+void TMainWindow::ShowSelBtnClick() { host_->ShowSelectorDisplay(TSelectorDisplay(ctx_.criteria, ctx_.intl)); }
 
 void TMainWindow::ExtBtnClick() {
   ShowControl(MainControl::ExtPanel, true);

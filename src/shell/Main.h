@@ -44,6 +44,7 @@ class TStatusDlg;
 class TbyDatesDlg;
 class TbyTypeDlg;
 class TPickSheetno;
+class TSelectorDisplay;
 
 // The child windows the main window arranges.
 enum class ChildWindow { FromDisplay, HdrForm, SheetDisplay, AddSheets };
@@ -157,8 +158,8 @@ class TMainWindowHost {
   virtual void HdrFormCreated(THdrForm& form) {}
   virtual void FromDisplayCreated(TFromDisplay& display) {}
   virtual void SheetDisplayCreated(TSheetDisplay& display) {}
-  // Shows the read-only display of the selection criteria.
-  virtual void ShowSelectorDisplay() {}
+  // Shows the read-only display of the selection criteria in a new non-modal window.
+  virtual void ShowSelectorDisplay(const TSelectorDisplay& display) {}
   // Disables or enables every MDI child (while the panel is dragged).
   virtual void EnableChildren(bool on) {}
   // Ends the application's event loop (the application's quit message).
@@ -376,6 +377,8 @@ class TMainWindow : public Desk {
   // date and type selections end equal to their box; unticking by Date ends every date range,
   // unticking by SheetNo the range. by Docket switches the docket selection.
   void SelectorBoxClick(MainControl box, bool checked);
+  // "Show Selectors": the selector display of the selection in force.
+  void ShowSelBtnClick();
   void ExtBtnClick();     // "Other": shows the Other panel
   void ECloseBtnClick();  // hides it
   // The four boxes of the Other panel.

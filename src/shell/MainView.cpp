@@ -41,6 +41,7 @@
 #include "selection/SetdatesView.h"
 #include "selection/SetstatsView.h"
 #include "selection/SettypesView.h"
+#include "selection/ShowselsView.h"
 #include "selection/Whenunit.h"
 #include "selection/WhenunitView.h"
 #include "gui/FilePrintDialog.h"
@@ -258,7 +259,7 @@ void TMainWindowView::BuildPanel() {
   widgets_[At(MainControl::ExtBtn)] = other;
   auto* showSel = new QPushButton("Show Selectors", selectors_);
   showSel->setGeometry(86, 86, 120, 26);
-  connect(showSel, &QPushButton::clicked, this, [this] { ShowSelectorDisplay(); });
+  connect(showSel, &QPushButton::clicked, this, [this] { engine_.ShowSelBtnClick(); });
   widgets_[At(MainControl::ShowSelBtn)] = showSel;
 
   extPanel_ = new QFrame(selectors_);
@@ -659,6 +660,11 @@ std::unique_ptr<TCopyErrorsHost> TMainWindowView::MakeCopyErrorsWindow(TCopyErro
 
 // The selector dialogs are shown whoever answers the questions: their rules are the engine's,
 // and their messages go to the prompter.
+void TMainWindowView::ShowSelectorDisplay(const TSelectorDisplay& display) {
+  auto* window = new TSelectorDisplayView(display, this);
+  window->show();
+}
+
 bool TMainWindowView::RunStatusDialog(TStatusDlg& dialog) {
   TStatusDlgView view(dialog, this);
   view.exec();

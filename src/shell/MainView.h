@@ -76,6 +76,7 @@ class TMainWindowView : public QMainWindow, public TMainWindowHost {
   VerifyDialogView* VerifyDialog() override;
   DocketQuestion* DocketDialog() override;
   bool RunStatusDialog(TStatusDlg& dialog) override;
+  void ShowSelectorDisplay(const TSelectorDisplay& display) override;
   bool RunDatesDialog(TbyDatesDlg& dialog) override;
   bool RunTypeDialog(TbyTypeDlg& dialog) override;
   bool RunSheetNoDialog(TPickSheetno& dialog) override;

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QGroupBox>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
@@ -23,6 +24,7 @@
 #include "selection/SetdatesView.h"
 #include "selection/SetstatsView.h"
 #include "selection/SettypesView.h"
+#include "selection/ShowselsView.h"
 #include "shell/DesktopStore.h"
 #include "shell/DocketStore.h"
 #include "copy/Fromcode.h"
@@ -185,6 +187,44 @@ TEST_F(SelectorDialogsViewTest, ByDocketOffersTheDocketsOfBothMarkedVolumesAndLi
                                   "RP98-  7-000        5/1/1998"}));
   EXPECT_TRUE(view->CheckBox(MainControl::ByDocket)->isChecked());
   EXPECT_EQ(Listed(), (std::set<int>{3, 10, 11}));
+}
+
+// The selector displays open now, oldest first.
+std::vector<TSelectorDisplayView*> Displays() {
+  std::vector<TSelectorDisplayView*> out;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<TSelectorDisplayView*>(w); d && d->isVisible()) out.push_back(d);
+  return out;
+}
+
+TEST_F(SelectorDialogsViewTest, ShowSelectorsShowsTheGroupsInForceInANewWindowEachTime) {
+  WhenDialog<TStatusDlgView>([](TStatusDlgView& d) { d.OKButton()->click(); });
+  Tick(MainControl::ByStatus);
+  WhenDialog<TbyDatesDlgView>([](TbyDatesDlgView& d) {
+    d.Edit(TbyDatesDlg::EffectiveTo)->setText("12/31/1999");
+    d.OKButton()->click();
+  });
+  Tick(MainControl::ByDate);
+  view->Button(MainControl::ShowSelBtn)->click();
+  view->Button(MainControl::ShowSelBtn)->click();
+  QApplication::processEvents();
+  const std::vector<TSelectorDisplayView*> shown = Displays();
+  ASSERT_EQ(shown.size(), 2u);
+  TSelectorDisplayView* d = shown.back();
+  EXPECT_EQ(d->windowTitle(), "Select Sheets by:");
+  QStringList groups;
+  for (QGroupBox* g : d->findChildren<QGroupBox*>()) groups << g->objectName();
+  EXPECT_EQ(groups, (QStringList{"Dates", "Status"}));
+  QStringList dates;
+  for (QLineEdit* e : d->findChildren<QGroupBox*>("Dates").front()->findChildren<QLineEdit*>()) {
+    EXPECT_FALSE(e->isEnabled());
+    dates << e->text();
+  }
+  EXPECT_EQ(dates, (QStringList{"...", "...", "...", "12/31/1999", "...", "...", "...", "..."}));
+  Screenshot(d, "selector-display");
+  for (TSelectorDisplayView* w : shown) w->close();
+  QApplication::processEvents();
+  EXPECT_TRUE(Displays().empty());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "selection/Setdates.h"
 #include "selection/Setstats.h"
 #include "selection/Settypes.h"
+#include "selection/Showsels.h"
 #include "selection/Dockpick.h"
 #include "shell/DesktopStore.h"
 #include "shell/DocketStore.h"
@@ -331,6 +332,65 @@ TEST(DocketPicker, SortsKeysOnceIgnoringCaseAndTheComboChoosesItsLine) {
   ASSERT_TRUE(p.OKBtnClick());
   EXPECT_EQ(c.SelectedDockets, std::vector<std::string>{"RP98-7-000"});
   EXPECT_TRUE(c.DocketSelectionActive);
+}
+
+}  // namespace
+}  // namespace korva
+
+namespace korva {
+namespace {
+
+class DisplayHost : public TMainWindowHost {
+ public:
+  std::vector<bool> statusShown;  // one entry per display shown: its status group shows
+  void ShowSelectorDisplay(const TSelectorDisplay& d) override { statusShown.push_back(d.StatusShown()); }
+};
+
+class SelectorDisplayTest : public test::ContextTest {
+ protected:
+  void TearDown() override {
+    main.reset();
+    ContextTest::TearDown();
+  }
+  TMainWindow& Start(const std::vector<std::string>& params) {
+    ctx.fs.CreateDirs("C:\\DATA");
+    test::WriteDesktopStore(ctx.Native("C:\\DATA"));
+    main = std::make_unique<TMainWindow>(ctx.App(), ProgramFile{"C:\\KORVA\\WINKORVA.EXE", EncodeDate(1998, 3, 12)});
+    main->SetHost(&host);
+    main->Start(params);
+    return *main;
+  }
+  DisplayHost host;
+  std::unique_ptr<TMainWindow> main;
+};
+
+TEST_F(SelectorDisplayTest, ShowSelectorsShowsANewDisplayEachTime) {
+  TMainWindow& m = Start({});
+  m.SplashClick();
+  m.ShowSelBtnClick();
+  m.ShowSelBtnClick();
+  EXPECT_EQ(host.statusShown, (std::vector<bool>{false, false}));
+}
+
+TEST_F(SelectorDisplayTest, LeavingTheSplashWithGoAndAStatusKeywordShowsTheDisplay) {
+  struct Case {
+    std::vector<std::string> params;
+    std::vector<bool> shown;
+  };
+  const Case cases[] = {
+      {{"FROM", "C:\\DATA", "UNZIP", "BROWSE", "ALL", "CURRENT", "GO"}, {true}},
+      {{"FROM", "C:\\DATA", "UNZIP", "BROWSE", "ALL", "CURRENT"}, {}},
+      {{"FROM", "C:\\DATA", "UNZIP", "BROWSE", "ALL", "GO"}, {}},
+  };
+  for (const Case& k : cases) {
+    host = DisplayHost();
+    main.reset();
+    ctx.App().criteria = SelectionCriteria();
+    TMainWindow& m = Start(k.params);
+    EXPECT_TRUE(host.statusShown.empty());
+    m.SplashClick();
+    EXPECT_EQ(host.statusShown, k.shown) << k.params.size();
+  }
 }
 
 }  // namespace
