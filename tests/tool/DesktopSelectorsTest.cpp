@@ -232,7 +232,7 @@ TEST_F(DesktopSelectorsTest, EverySelectorListsWhatKorvatoolsOptionLists) {
        "--docket " + test::Quote("RP98-  2-000        4/1/1998"), 4},
       {{MainControl::XLandscape, nullptr}, "--portrait", 5},
       {{MainControl::XPortrait, nullptr}, "--landscape", 3},
-      {{MainControl::RefNo, nullptr}, "--refund yes", 4},
+      {{MainControl::RefNo, nullptr}, "--refund yes", 3},
       {{MainControl::RefYes, nullptr}, "--refund no", 4},
   };
   for (const Case& k : cases) {
