@@ -242,5 +242,34 @@ TEST_F(DesktopSelectorsTest, EverySelectorListsWhatKorvatoolsOptionLists) {
   }
 }
 
+TEST_F(DesktopSelectorsTest, HelpNamesTheBoxesAndAnUnreadableValueIsAUsageErrorNamingIt) {
+  const test::ToolRun help = test::RunTool("sheets --help", ctx.temp.Path());
+  EXPECT_EQ(help.exitCode, 0);
+  for (const char* name : {"by Status", "\"Current\"", "by Type", "1 Table of Contents", "10 Reserved", "by SheetNo",
+                           "by Date, Filing date", "by Date, Updated on", "by Date, Effective date",
+                           "by Date, Order date", "by Docket", "\"Portrait\"", "\"Landscape\"",
+                           "\"Subject to refund\"", "\"Not subject to refund\""})
+    EXPECT_NE(help.out.find(name), std::string::npos) << name;
+  struct Case {
+    const char* options;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"--status Foo", "unknown status 'Foo'"},
+      {"--status ,", "--status ',': expects NAME,..."},
+      {"--type 3,12", "'12' is not a sheet type 1..10"},
+      {"--sheets 99999..1", "--sheets '99999..1': Can't use these values, try again"},
+      {"--sheets 5", "--sheets '5': expects FROM..TO"},
+      {"--filed 13/45/1998..", "13/45/1998 is not a valid date"},
+      {"--refund maybe", "--refund 'maybe': expects yes or no"},
+  };
+  for (const Case& k : cases) {
+    const test::ToolRun r =
+        test::RunTool(std::string("sheets ") + test::Quote(ctx.Native("C:\\DATA")) + " " + k.options, ctx.temp.Path());
+    EXPECT_EQ(r.exitCode, 2) << k.options;
+    EXPECT_NE(r.err.find(k.message), std::string::npos) << k.options << ": " << r.err;
+  }
+}
+
 }  // namespace
 }  // namespace korva
