@@ -395,3 +395,53 @@ TEST_F(SelectorDisplayTest, LeavingTheSplashWithGoAndAStatusKeywordShowsTheDispl
 
 }  // namespace
 }  // namespace korva
+
+namespace korva {
+namespace {
+
+class TestListingTest : public test::ContextTest {
+ protected:
+  void TearDown() override {
+    main.reset();
+    ContextTest::TearDown();
+  }
+  ScriptedDialogs host;
+  std::unique_ptr<TMainWindow> main;
+};
+
+TEST_F(TestListingTest, TheSelectionAppliesWithThePanelHiddenAndASheetLineShowsItsIssuer) {
+  ctx.fs.CreateDirs("C:\\DATA");
+  test::WriteDesktopStore(ctx.Native("C:\\DATA"));
+  main = std::make_unique<TMainWindow>(ctx.App(), ProgramFile{"C:\\KORVA\\WINKORVA.EXE", EncodeDate(1998, 3, 12)});
+  main->SetHost(&host);
+  main->Start({"FROM", "C:\\DATA", "UNZIP", "TEST"});
+  main->SplashClick();
+  host.act = [](TSelectorDialog& d) { d.OKBtnClick(); };  // "Current" as the dialog opens
+  main->SelectorBoxClick(MainControl::ByStatus, true);
+  main->HideBtnClick();
+  ASSERT_FALSE(main->SelectorsShown());
+  TFromDisplay& w = *main->FromDisplay();
+  THdrForm& form = *main->HdrForm();
+  w.MarkAll();
+  w.SetItemIndex(0);
+  std::vector<std::string> sheetLines;
+  ctx.prompter.OnWait([&] {
+    for (int i = 0; i < form.Count(); ++i) {
+      if (!form.Items().Line(i).starts_with("1: ")) continue;
+      sheetLines.push_back(form.Items().Line(i));
+      if (sheetLines.size() == 1) {
+        form.SetItemIndex(i);
+        form.ShowThisSheet();
+      }
+    }
+    w.EnoughClick();
+  });
+  w.GoDoIt();
+  ASSERT_EQ(sheetLines.size(), 2u) << "sheet 3 is Superseded, sheet 4 Deleted";
+  EXPECT_NE(sheetLines[0].find("Original Sheet No. 1"), std::string::npos);
+  EXPECT_NE(sheetLines[1].find("First Revised Sheet No. 2"), std::string::npos);
+  EXPECT_EQ(ctx.prompter.Texts(), std::vector<std::string>{"5: 1"});
+}
+
+}  // namespace
+}  // namespace korva
