@@ -23,6 +23,19 @@ void TDocketPicker::DocketComboExit(const std::string& item) {
     if (lines_[i] == item) chosen_[i] = true;
 }
 
+DocketPickerLayout TDocketPicker::Layout(int comboWidth, int comboHeight, int lineHeight, int buttonsHeight,
+                                         int clientHeight) const {
+  DocketPickerLayout l;
+  l.clientWidth = comboWidth;
+  l.combo = Rect{0, 0, comboWidth, comboHeight};
+  const int wanted = (static_cast<int>(lines_.size()) + 1) * lineHeight;
+  if (comboHeight + wanted + 2 + buttonsHeight < clientHeight) clientHeight = comboHeight + wanted + 2 + buttonsHeight;
+  l.clientHeight = clientHeight;
+  l.list = Rect{0, comboHeight, comboWidth - 12, clientHeight - buttonsHeight - 2};
+  l.buttons = Rect{0, clientHeight - buttonsHeight, comboWidth, clientHeight};
+  return l;
+}
+
 bool TDocketPicker::TransferData() {
   for (size_t i = 0; i < lines_.size(); ++i)
     if (chosen_[i]) criteria_.SelectedDockets.push_back(lines_[i]);

@@ -3,7 +3,9 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QListWidget>
-#include <QVBoxLayout>
+#include <QFontMetrics>
+
+#include <algorithm>
 
 #include "gui/QtCanvas.h"
 #include "platform/CodePage.h"
@@ -12,7 +14,6 @@ namespace korva {
 
 TDocketPickerView::TDocketPickerView(TDocketPicker& picker, QWidget* parent)
     : TSelectorDialogView(picker, TDocketPicker::kCaption, parent), picker_(picker) {
-  auto* layout = new QVBoxLayout(this);
   QFont mono("Courier New");
   mono.setPixelSize(13);
   combo_ = new QComboBox(this);
@@ -30,12 +31,28 @@ TDocketPickerView::TDocketPickerView(TDocketPicker& picker, QWidget* parent)
     picker_.DocketComboExit(Utf8ToWin1252(combo_->currentText().toStdString()));
     FromEngine();
   });
-  layout->addWidget(combo_);
-  layout->addWidget(list_);
-  auto* row = new QHBoxLayout;
+  buttons_ = new QWidget(this);
+  auto* row = new QHBoxLayout(buttons_);
+  row->setContentsMargins(4, 4, 4, 4);
   AddButtons(row);
-  layout->addLayout(row);
-  resize(360, 300);
+  resize(std::max(combo_->sizeHint().width(), 300), 320);
+}
+
+void TDocketPickerView::showEvent(QShowEvent* event) {
+  ApplyLayout();
+  TSelectorDialogView::showEvent(event);
+}
+
+void TDocketPickerView::ApplyLayout() {
+  const int lineHeight = list_->count() > 0 ? list_->sizeHintForRow(0) : QFontMetrics(list_->font()).height();
+  const DocketPickerLayout l =
+      picker_.Layout(std::max(combo_->sizeHint().width(), 300), combo_->sizeHint().height(), lineHeight,
+                     buttons_->sizeHint().height(), height());
+  auto place = [](QWidget* w, const Rect& r) { w->setGeometry(r.left, r.top, r.Width(), r.Height()); };
+  resize(l.clientWidth, l.clientHeight);
+  place(combo_, l.combo);
+  place(list_, l.list);
+  place(buttons_, l.buttons);
 }
 
 void TDocketPickerView::ToEngine() {

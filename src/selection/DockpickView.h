@@ -17,8 +17,12 @@ class TDocketPickerView : public TSelectorDialogView {
   QComboBox* Combo() const { return combo_; }
   QListWidget* List() const { return list_; }
 
+  // Lays the parts out as the engine says (on activation).
+  void ApplyLayout();
+
  protected:
   void ToEngine() override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void FromEngine();
@@ -26,6 +30,7 @@ class TDocketPickerView : public TSelectorDialogView {
   TDocketPicker& picker_;
   QComboBox* combo_;
   QListWidget* list_;
+  QWidget* buttons_;
 };
 
 }  // namespace korva

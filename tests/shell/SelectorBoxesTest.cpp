@@ -318,6 +318,31 @@ TEST_F(DocketBoxTest, WithoutAFocusedLineThereIsNoPicker) {
   EXPECT_FALSE(Criteria().DocketSelectionActive);
 }
 
+TEST(DocketPicker, LayoutShrinksToTheLinesWhenTheyFit) {
+  struct Case {
+    int lines, clientHeight;
+    DocketPickerLayout expected;
+  };
+  const Case cases[] = {
+      {3, 320, {Rect{0, 0, 300, 24}, Rect{0, 24, 288, 84}, Rect{0, 86, 300, 116}, 300, 116}},
+      {30, 320, {Rect{0, 0, 300, 24}, Rect{0, 24, 288, 288}, Rect{0, 290, 300, 320}, 300, 320}},
+      {0, 320, {Rect{0, 0, 300, 24}, Rect{0, 24, 288, 39}, Rect{0, 41, 300, 71}, 300, 71}},
+  };
+  for (const Case& k : cases) {
+    SelectionCriteria c;
+    TDocketPicker p(c);
+    std::vector<std::string> keys;
+    for (int i = 0; i < k.lines; ++i) keys.push_back("D" + std::to_string(100 + i));
+    p.AddDockets(keys);
+    const DocketPickerLayout l = p.Layout(300, 24, 15, 30, k.clientHeight);
+    EXPECT_EQ(l.combo, k.expected.combo) << k.lines;
+    EXPECT_EQ(l.list, k.expected.list) << k.lines;
+    EXPECT_EQ(l.buttons, k.expected.buttons) << k.lines;
+    EXPECT_EQ(l.clientWidth, k.expected.clientWidth) << k.lines;
+    EXPECT_EQ(l.clientHeight, k.expected.clientHeight) << k.lines;
+  }
+}
+
 TEST(DocketPicker, SortsKeysOnceIgnoringCaseAndTheComboChoosesItsLine) {
   SelectionCriteria c;
   c.SelectedDockets = {"old"};
