@@ -375,7 +375,10 @@ class TMainWindow : public Desk {
   // starts the volume window's run, Cancel unticks the box (by Status also unticks by Docket and
   // ends the docket selection; by SheetNo keeps its tick but switches the range off). The status,
   // date and type selections end equal to their box; unticking by Date ends every date range,
-  // unticking by SheetNo the range. by Docket switches the docket selection.
+  // unticking by SheetNo the range. Ticking by Docket runs the volume window's PickDockets: the
+  // box ends ticked when dockets were chosen; a tick whose picker ends without any (OK with none,
+  // Cancel, no focused volume line) leaves the docket selection off and the box unticked.
+  // Unticking it while dockets are selected opens the picker again.
   void SelectorBoxClick(MainControl box, bool checked);
   // "Show Selectors": the selector display of the selection in force.
   void ShowSelBtnClick();
