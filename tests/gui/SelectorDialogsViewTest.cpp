@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -225,6 +226,21 @@ TEST_F(SelectorDialogsViewTest, ShowSelectorsShowsTheGroupsInForceInANewWindowEa
   for (TSelectorDisplayView* w : shown) w->close();
   QApplication::processEvents();
   EXPECT_TRUE(Displays().empty());
+}
+
+TEST_F(SelectorDialogsViewTest, GoWithAStatusKeywordShowsTheDisplayWhenTheSplashIsLeft) {
+  Start({"FROM", "C:\\DATA", "UNZIP", "BROWSE", "ALL", "CURRENT", "GO"});
+  EXPECT_TRUE(Displays().empty());
+  QTest::mouseClick(view->Splash(), Qt::LeftButton);
+  QApplication::processEvents();
+  const std::vector<TSelectorDisplayView*> shown = Displays();
+  ASSERT_EQ(shown.size(), 1u);
+  QStringList groups;
+  for (QGroupBox* g : shown[0]->findChildren<QGroupBox*>()) groups << g->objectName();
+  EXPECT_EQ(groups, QStringList{"Status"});
+  EXPECT_EQ(Listed(), (std::set<int>{1, 2, 10, 11}));
+  shown[0]->close();
+  QApplication::processEvents();
 }
 
 }  // namespace
