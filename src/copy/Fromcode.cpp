@@ -15,6 +15,7 @@
 #include "platform/Prompter.h"
 #include "platform/TextLines.h"
 #include "presentation/Browser.h"
+#include "selection/Dockpick.h"
 #include "selection/Gethdrs.h"
 #include "desk/AppContext.h"
 #include "store/Cluster.h"
@@ -563,6 +564,24 @@ ModeRun* TFromDisplay::RunOfMode(int mode) {
       break;
   }
   return builtIn_.get();
+}
+
+Answer TFromDisplay::PickDockets() {
+  AppContext& ctx = Context();
+  SelectionCriteria& c = ctx.criteria;
+  c.DocketSelectionActive = !c.DocketSelectionActive;
+  if (itemIndex_ < 0) {
+    ctx.prompter.Message("Select a pipeline company first");
+    return Answer::None;
+  }
+  TDocketPicker picker(c);
+  if (listedStore_) {
+    for (const VolumeItem& line : lines_)
+      if (line.marked && line.object) picker.AddDockets(listedStore_->VolumeDockets(*line.object));
+  }
+  if (!host_->RunDocketPicker(picker)) return Answer::None;
+  if (picker.Result() == Answer::All) GoDoIt();
+  return picker.Result();
 }
 
 void TFromDisplay::GoDoIt() {

@@ -24,6 +24,7 @@
 
 #include "copy/Runs.h"
 #include "platform/Canvas.h"
+#include "platform/Prompter.h"
 #include "desk/Desk.h"
 
 namespace korva {
@@ -31,6 +32,7 @@ namespace korva {
 struct AppContext;
 class TFileCluster;
 class PrimeObject;
+class TDocketPicker;
 
 // What the volume window asks of its Qt window. Defaults do nothing.
 class TFromDisplayHost {
@@ -42,6 +44,9 @@ class TFromDisplayHost {
   virtual void ShowWindow(WindowShow show) {}
   // The list's top item must be i (the run scrolls to each volume).
   virtual void ScrollTo(int i) {}
+  // Shows the docket picker modally until it ends (its Result says how); false when there is
+  // no window to show it.
+  virtual bool RunDocketPicker(TDocketPicker& picker) { return false; }
 };
 
 // The geometry of the volume window, computed by Layout.
@@ -201,6 +206,11 @@ class TFromDisplay : public TVolumeWindowPort, public VolumeWindow {
   // Filing, Scan Updates and HTML) "No tariff volumes are selected"; otherwise the run. An
   // unexpected error in the run ends the program after one message.
   void GoDoIt();
+  // The docket pick of the by Docket box: flips the docket selection; without a focused line
+  // "Select a pipeline company first"; otherwise the docket picker with the docket keys of every
+  // marked volume, shown modally; its "Go" then runs Go. Answers how the picker ended: None when
+  // none was shown.
+  Answer PickDockets();
   // The run without the selection check: the viewer reset, ALL's marks, the split flags, then
   // the mode's run through RunCurrentMode of copy/Runs.h (prepare, loop over the marked
   // volumes, finish).

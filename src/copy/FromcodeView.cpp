@@ -24,6 +24,7 @@
 #include "gui/ViewSupport.h"
 #include "platform/CodePage.h"
 #include "desk/AppContext.h"
+#include "selection/DockpickView.h"
 
 namespace korva {
 
@@ -231,6 +232,12 @@ bool TFromDisplayView::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QWidget::eventFilter(watched, event);
+}
+
+bool TFromDisplayView::RunDocketPicker(TDocketPicker& picker) {
+  TDocketPickerView view(picker, this);
+  view.exec();
+  return true;
 }
 
 }  // namespace korva

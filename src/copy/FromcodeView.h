@@ -31,6 +31,7 @@ class TFromDisplayView : public QWidget, public TFromDisplayHost {
   void Changed() override;
   void ShowWindow(WindowShow show) override;
   void ScrollTo(int i) override;
+  bool RunDocketPicker(TDocketPicker& picker) override;
 
   QListView* List() const { return list_; }
   TFromDisplay& Display() { return display_; }

@@ -49,8 +49,9 @@ size_t NumberEnd(const std::string& text) {
 
 bool SelectionCriteria::SheetTest(const SheetBody& body) const {
   if (!OrientationSet.test(static_cast<uint8_t>(body.Orientation()))) return false;
-  // The refund byte counts as subject to refund whenever it is nonzero, as the record says.
-  if (!RefundEither && (body.Refund() != 0) != RefundWanted) return false;
+  // Only one refund value wanted: the byte must be 1 (subject) or 0 (not subject); a byte of any
+  // other value passes only while both are wanted.
+  if (!RefundEither && body.Refund() != (RefundWanted ? 1 : 0)) return false;
   if (SheetRangeActive && !SheetNumberTest(body.SheetNo())) return false;
   const uint8_t status = body.Status();
   if (StatusSelectionActive || status == kStatusDeleted) {

@@ -218,10 +218,8 @@ bool THdrForm::ListRecords(const std::string& line, const std::shared_ptr<PrimeO
   ClearSheetList();
   countText_.clear();
   SetVisible(HdrControl::BadStuff, false);
-  // The sheet test applies only while the selectors can be seen, so what is listed is what the
-  // user sees chosen.
-  const bool selectorsShown = shell_.SelectorsShown();
-  TRecordListing listing(volume, selectorsShown ? &ctx.criteria : nullptr);
+  // The sheet test of the selection in force applies, shown or not, as it does to every list.
+  TRecordListing listing(volume, &ctx.criteria);
   bool sound = false;
   try {
     sound = listing.Run();

@@ -23,6 +23,11 @@
 #include "presentation/Browser.h"
 #include "presentation/Weird.h"
 #include "selection/Gethdrs.h"
+#include "selection/Selsheet.h"
+#include "selection/Setdates.h"
+#include "selection/Setstats.h"
+#include "selection/Settypes.h"
+#include "selection/Showsels.h"
 #include "selection/Whenunit.h"
 #include "desk/AppContext.h"
 #include "shell/Dotarget.h"
@@ -721,7 +726,7 @@ void TMainWindow::LeaveSplash() {
     AddLayout();
   else
     host_->TileChildren();
-  if (shell.GoOnStart && ctx_.criteria.StatusSelectionActive) host_->ShowSelectorDisplay();
+  if (shell.GoOnStart && ctx_.criteria.StatusSelectionActive) ShowSelBtnClick();
   Changed();
   ArrangeForMode();
 }
@@ -980,28 +985,92 @@ void TMainWindow::FormResize() {
 
 // ---- "Select Sheets" ------------------------------------------------------------------------
 
+namespace {
+
+// How a selector dialog ended, where it was shown: None when there was no window to show it.
+Answer DialogEnd(bool shown, const TSelectorDialog& dialog) {
+  if (!shown) return Answer::None;
+  return dialog.Result() == Answer::OK || dialog.Result() == Answer::All ? dialog.Result() : Answer::Cancel;
+}
+
+}  // namespace
+
 void TMainWindow::SelectorBoxClick(MainControl box, bool checked) {
   SelectionCriteria& c = ctx_.criteria;
+  ControlState& state = MutableControl(box);
+  Answer end = Answer::None;  // how the box's dialog ended
   switch (box) {
-    case MainControl::ByStatus: c.StatusSelectionActive = checked; break;
-    case MainControl::ByDate: c.EffectiveDateRangeActive = checked; break;
-    case MainControl::ByType: c.TypeSelectionActive = checked; break;
-    case MainControl::BySheet: c.SheetRangeActive = checked; break;
+    case MainControl::ByStatus:
+      state.checked = checked;
+      if (checked) {
+        TStatusDlg dialog(c, ctx_.shell.GuruMode);
+        end = DialogEnd(host_->RunStatusDialog(dialog), dialog);
+        if (end == Answer::Cancel) {
+          state.checked = false;
+          MutableControl(MainControl::ByDocket).checked = false;
+          c.ClearDocketSelection();
+        }
+      }
+      c.StatusSelectionActive = state.checked;
+      break;
+    case MainControl::ByDate:
+      state.checked = checked;
+      if (checked) {
+        TbyDatesDlg dialog(c, ctx_.intl, ctx_.prompter);
+        end = DialogEnd(host_->RunDatesDialog(dialog), dialog);
+        if (end == Answer::Cancel) state.checked = false;
+      }
+      c.EffectiveDateRangeActive = state.checked;
+      // An unticked box leaves no date range in force, the filing and updated ranges included.
+      if (!state.checked) c.FilingDateRangeActive = false;
+      break;
+    case MainControl::ByType:
+      state.checked = checked;
+      if (checked) {
+        TbyTypeDlg dialog(c);
+        end = DialogEnd(host_->RunTypeDialog(dialog), dialog);
+        if (end == Answer::Cancel) state.checked = false;
+      }
+      c.TypeSelectionActive = state.checked;
+      break;
+    case MainControl::BySheet:
+      state.checked = checked;
+      c.SheetRangeActive = checked;
+      if (checked) {
+        TPickSheetno dialog(c, ctx_.prompter);
+        end = DialogEnd(host_->RunSheetNoDialog(dialog), dialog);
+        if (end == Answer::Cancel) c.SheetRangeActive = false;
+      }
+      break;
     case MainControl::ByDocket:
       if (checked) {
-        if (!fromDisplay_ || fromDisplay_->ItemIndex() < 0)
+        // A tick, not the picker opened again by unticking a docket selection.
+        const bool ticking = !c.DocketSelectionActive;
+        Answer picked = Answer::None;
+        if (fromDisplay_) {
+          picked = fromDisplay_->PickDockets();
+        } else {
           ctx_.prompter.Message("Select a pipeline company first");
+        }
+        // A tick whose picker chose nothing (Cancel, or no picker at all) leaves no docket test
+        // in force, so the list is not emptied by a selection of no dockets.
+        if (ticking && picked != Answer::OK && picked != Answer::All) c.ClearDocketSelection();
+      } else if (c.DocketSelectionActive) {
+        // The box follows the docket selection: ticking it again opens the picker once more,
+        // where OK with nothing chosen or Cancel ends the selection.
+        SelectorBoxClick(box, true);
+        return;
       }
-      // Without a docket picked the docket selection stays off and the box unticked.
-      c.DocketSelectionActive = checked && !c.SelectedDockets.empty();
-      checked = c.DocketSelectionActive;
+      state.checked = c.DocketSelectionActive;
       break;
     default:
       return;
   }
-  MutableControl(box).checked = checked;
   Changed();
+  if (end == Answer::All) GoDoIt();
 }
+
+void TMainWindow::ShowSelBtnClick() { host_->ShowSelectorDisplay(TSelectorDisplay(ctx_.criteria, ctx_.intl)); }
 
 void TMainWindow::ExtBtnClick() {
   ShowControl(MainControl::ExtPanel, true);

@@ -40,6 +40,11 @@ class TCopyErrorsHost;
 class TAddSheets;
 class VerifyDialogView;
 class DocketQuestion;
+class TStatusDlg;
+class TbyDatesDlg;
+class TbyTypeDlg;
+class TPickSheetno;
+class TSelectorDisplay;
 
 // The child windows the main window arranges.
 enum class ChildWindow { FromDisplay, HdrForm, SheetDisplay, AddSheets };
@@ -153,8 +158,8 @@ class TMainWindowHost {
   virtual void HdrFormCreated(THdrForm& form) {}
   virtual void FromDisplayCreated(TFromDisplay& display) {}
   virtual void SheetDisplayCreated(TSheetDisplay& display) {}
-  // Shows the read-only display of the selection criteria.
-  virtual void ShowSelectorDisplay() {}
+  // Shows the read-only display of the selection criteria in a new non-modal window.
+  virtual void ShowSelectorDisplay(const TSelectorDisplay& display) {}
   // Disables or enables every MDI child (while the panel is dragged).
   virtual void EnableChildren(bool on) {}
   // Ends the application's event loop (the application's quit message).
@@ -197,6 +202,13 @@ class TMainWindowHost {
   // every company the verifier file does not list and cancels every docket question.
   virtual VerifyDialogView* VerifyDialog() { return nullptr; }
   virtual DocketQuestion* DocketDialog() { return nullptr; }
+  // The selector dialogs of the "Select Sheets" boxes, each shown modally until it ends (its
+  // Result says how). False when there is no window to show it: the box then only switches its
+  // selection on or off.
+  virtual bool RunStatusDialog(TStatusDlg& dialog) { return false; }
+  virtual bool RunDatesDialog(TbyDatesDlg& dialog) { return false; }
+  virtual bool RunTypeDialog(TbyTypeDlg& dialog) { return false; }
+  virtual bool RunSheetNoDialog(TPickSheetno& dialog) { return false; }
 };
 
 class TMainWindow : public Desk {
@@ -358,10 +370,18 @@ class TMainWindow : public Desk {
 
   // ---- "Select Sheets" boxes ----
 
-  // A check box of the group changed to checked. by Status, by Date, by Type and by SheetNo
-  // switch their selection on and off with the box (their dialogs come with the selector
-  // modules); by Docket switches the docket selection.
+  // A check box of the group changed to checked. Ticking by Status, by Date, by Type or by
+  // SheetNo shows its dialog: OK keeps the box ticked with the dialog's choice in force, "Go" also
+  // starts the volume window's run, Cancel unticks the box (by Status also unticks by Docket and
+  // ends the docket selection; by SheetNo keeps its tick but switches the range off). The status,
+  // date and type selections end equal to their box; unticking by Date ends every date range,
+  // unticking by SheetNo the range. Ticking by Docket runs the volume window's PickDockets: the
+  // box ends ticked when dockets were chosen; a tick whose picker ends without any (OK with none,
+  // Cancel, no focused volume line) leaves the docket selection off and the box unticked.
+  // Unticking it while dockets are selected opens the picker again.
   void SelectorBoxClick(MainControl box, bool checked);
+  // "Show Selectors": the selector display of the selection in force.
+  void ShowSelBtnClick();
   void ExtBtnClick();     // "Other": shows the Other panel
   void ECloseBtnClick();  // hides it
   // The four boxes of the Other panel.

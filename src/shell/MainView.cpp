@@ -37,6 +37,11 @@
 #include "import/Type0dlgView.h"
 #include "editing/Delvol.h"
 #include "presentation/WeirdView.h"
+#include "selection/SelsheetView.h"
+#include "selection/SetdatesView.h"
+#include "selection/SetstatsView.h"
+#include "selection/SettypesView.h"
+#include "selection/ShowselsView.h"
 #include "selection/Whenunit.h"
 #include "selection/WhenunitView.h"
 #include "gui/FilePrintDialog.h"
@@ -254,7 +259,7 @@ void TMainWindowView::BuildPanel() {
   widgets_[At(MainControl::ExtBtn)] = other;
   auto* showSel = new QPushButton("Show Selectors", selectors_);
   showSel->setGeometry(86, 86, 120, 26);
-  connect(showSel, &QPushButton::clicked, this, [this] { ShowSelectorDisplay(); });
+  connect(showSel, &QPushButton::clicked, this, [this] { engine_.ShowSelBtnClick(); });
   widgets_[At(MainControl::ShowSelBtn)] = showSel;
 
   extPanel_ = new QFrame(selectors_);
@@ -391,6 +396,7 @@ QMdiSubWindow* TMainWindowView::Frame(ChildWindow which) const {
 }
 
 QPushButton* TMainWindowView::Button(MainControl c) const { return qobject_cast<QPushButton*>(widgets_[At(c)]); }
+QCheckBox* TMainWindowView::CheckBox(MainControl c) const { return qobject_cast<QCheckBox*>(widgets_[At(c)]); }
 
 // ---- applying the engine's state ------------------------------------------------------------
 
@@ -650,6 +656,37 @@ std::unique_ptr<TTimeScanner> TMainWindowView::MakeTimeScanner(AppContext& ctx, 
 std::unique_ptr<TCopyErrorsHost> TMainWindowView::MakeCopyErrorsWindow(TCopyErrors& report) {
   if (!Interactive()) return nullptr;
   return std::make_unique<TCopyErrorsView>(report, this);
+}
+
+// The selector dialogs are shown whoever answers the questions: their rules are the engine's,
+// and their messages go to the prompter.
+void TMainWindowView::ShowSelectorDisplay(const TSelectorDisplay& display) {
+  auto* window = new TSelectorDisplayView(display, this);
+  window->show();
+}
+
+bool TMainWindowView::RunStatusDialog(TStatusDlg& dialog) {
+  TStatusDlgView view(dialog, this);
+  view.exec();
+  return true;
+}
+
+bool TMainWindowView::RunDatesDialog(TbyDatesDlg& dialog) {
+  TbyDatesDlgView view(dialog, this);
+  view.exec();
+  return true;
+}
+
+bool TMainWindowView::RunTypeDialog(TbyTypeDlg& dialog) {
+  TbyTypeDlgView view(dialog, this);
+  view.exec();
+  return true;
+}
+
+bool TMainWindowView::RunSheetNoDialog(TPickSheetno& dialog) {
+  TPickSheetnoView view(dialog, this);
+  view.exec();
+  return true;
 }
 
 std::optional<bool> TMainWindowView::RunToolbox(TToolboxDialog& dialog) {

@@ -75,6 +75,11 @@ class TMainWindowView : public QMainWindow, public TMainWindowHost {
   void AddSheetsReleased() override;
   VerifyDialogView* VerifyDialog() override;
   DocketQuestion* DocketDialog() override;
+  bool RunStatusDialog(TStatusDlg& dialog) override;
+  void ShowSelectorDisplay(const TSelectorDisplay& display) override;
+  bool RunDatesDialog(TbyDatesDlg& dialog) override;
+  bool RunTypeDialog(TbyTypeDlg& dialog) override;
+  bool RunSheetNoDialog(TPickSheetno& dialog) override;
 
   // The parts, for tests and screenshots.
   TMainWindow& Engine() { return engine_; }
@@ -92,6 +97,7 @@ class TMainWindowView : public QMainWindow, public TMainWindowHost {
   // The layer that shows the frame of a dragged panel over the MDI area.
   QWidget* DragLayer() const { return dragLayer_; }
   QPushButton* Button(MainControl c) const;
+  QCheckBox* CheckBox(MainControl c) const;
   bool QuitPosted() const { return quitPosted_; }
   // The plain text windows shown so far (the runs' reports), oldest first.
   const std::vector<QMdiSubWindow*>& TextWindows() const { return textWindows_; }

@@ -1,6 +1,7 @@
 #include "store/Headers.h"
 
 #include <algorithm>
+#include <map>
 
 #include "platform/CodePage.h"
 #include "platform/DosFs.h"
@@ -352,6 +353,14 @@ class TRecordListing::Consumer : public TVolumeConsumer {
                              std::to_string(body.BlockCount()) + " " + "5:" +
                              std::to_string(body.IssuerRecord()) + " " + "6:" +
                              std::to_string(body.DocketRecord()) + " " + sheet->TitleLine(reader);
+    // The sheet's issuer entry: the issuer record listed before it, or the one it refers to
+    // when that record comes later in the chain.
+    const auto issuer = issuers_.find(body.IssuerRecord());
+    if (issuer != issuers_.end()) {
+      sheet->IssuerEntry = issuer->second;
+    } else {
+      waiting_[body.IssuerRecord()].push_back(sheet);
+    }
     l_.Lines.push_back({line, -1, sheet});
     StarReferences(body.IssuerRecord(), body.DocketRecord());
     return true;
@@ -360,6 +369,12 @@ class TRecordListing::Consumer : public TVolumeConsumer {
   void Issuer(const HdrBody& bytes, int32_t recNo) override {
     const IssuerRecord r(HdrRecord::FromBody(kIssuerRecordType, bytes));
     l_.Lines.push_back({"5: " + std::to_string(recNo) + " " + TitleCase(r.Issuer()), recNo, {}});
+    auto entry = T5Entry::Create(recNo, r.Issuer());
+    issuers_[recNo] = entry;
+    if (const auto w = waiting_.find(recNo); w != waiting_.end()) {
+      for (const SheetPtr& sheet : w->second) sheet->IssuerEntry = entry;
+      waiting_.erase(w);
+    }
     ++l_.TestRecordCount;
   }
 
@@ -422,6 +437,8 @@ class TRecordListing::Consumer : public TVolumeConsumer {
 
   TRecordListing& l_;    // the listing being built
   TFileCluster& store_;  // the store walked
+  std::map<int32_t, std::shared_ptr<T5Entry>> issuers_;  // the issuer records listed, by number
+  std::map<int32_t, std::vector<SheetPtr>> waiting_;     // sheets whose issuer record is ahead
 };
 
 TRecordListing::TRecordListing(std::shared_ptr<PrimeObject> volume,

@@ -188,11 +188,12 @@ struct TRecordLine {
 //   end           "8: " n
 //   continuation  "9: " n " , " ContinueAt
 //   other types   type ": " the text at offset 1
-// An issuer or docket line that a later sheet refers to gets "*" as its third character.
+// An issuer or docket line that a later sheet refers to gets "*" as its third character. A sheet
+// line's sheet has the issuer entry of the issuer record it refers to, when the chain lists it.
 class TRecordListing {
  public:
-  // criteria: the sheet test that sheet records must pass to be listed; none lists them all
-  // (the selectors are hidden). REQUIRES: volume's store outlives the listing's Run.
+  // criteria: the sheet test that sheet records must pass to be listed; none lists them all.
+  // REQUIRES: volume's store outlives the listing's Run.
   TRecordListing(std::shared_ptr<PrimeObject> volume, const SheetSelection* criteria);
 
   // Walks the volume's chain and builds Lines. False when the chain is damaged or ends at the end

@@ -8,6 +8,9 @@
 #include "platform/Convert.h"
 #include "platform/Intl.h"
 #include "desk/SelectionCriteria.h"
+#include "selection/Selsheet.h"
+#include "selection/Setstats.h"
+#include "selection/Settypes.h"
 
 namespace korva::tool {
 
@@ -16,7 +19,7 @@ namespace {
 // Splits "FROM..TO" at its first "..". A value without ".." is refused.
 std::pair<std::string, std::string> SplitRange(const std::string& option, const std::string& value) {
   const size_t at = value.find("..");
-  if (at == std::string::npos) throw UsageError("--" + option + " expects FROM..TO");
+  if (at == std::string::npos) throw UsageError("--" + option + " '" + value + "': expects FROM..TO");
   return {value.substr(0, at), value.substr(at + 2)};
 }
 
@@ -36,18 +39,22 @@ std::vector<std::string> SplitList(const std::string& value) {
   return items;
 }
 
-// The boxes of the status dialog and their bits.
+// The boxes of the status dialog by their captions, and "Pending" for "Proposed".
 uint8_t StatusBitOf(const std::string& name) {
-  static const std::pair<const char*, uint8_t> kBoxes[] = {
-      {"Proposed", kStatusBitPending},       {"Pending", kStatusBitPending},
-      {"Superseded", kStatusBitSuperseded},  {"Rejected", kStatusBitRejected},
-      {"Suspended", kStatusBitSuspended},    {"Withdrawn", kStatusBitWithdrawn},
-      {"Effective", kStatusBitEffective},    {"Deleted", kStatusBitDeleted},
-  };
-  for (const auto& [box, bit] : kBoxes)
-    if (AnsiSameText(box, name)) return bit;
-  throw UsageError("unknown status '" + name +
+  if (AnsiSameText(name, "Pending")) return kStatusBitPending;
+  for (int b = 0; b < TStatusDlg::kBoxCount; ++b)
+    if (AnsiSameText(TStatusDlg::BoxCaption(static_cast<TStatusDlg::Box>(b)), name))
+      return TStatusDlg::BoxBit(static_cast<TStatusDlg::Box>(b));
+  throw UsageError("--status: unknown status '" + name +
                    "' (Effective, Proposed, Suspended, Superseded, Rejected, Withdrawn, Deleted)");
+}
+
+// "1 Table of Contents, 2 ..., 10 Reserved": the type dialog's boxes.
+std::string TypeBoxes() {
+  std::string text;
+  for (int t = 1; t <= TbyTypeDlg::kTypeCount; ++t)
+    text += (t > 1 ? ", " : "") + std::to_string(t) + " " + TbyTypeDlg::BoxCaption(t);
+  return text;
 }
 
 // One date box of the dates dialog: an empty side (the box left at "...") is the open bound;
@@ -66,21 +73,22 @@ bool ReadDateBound(const std::string& text, bool isFrom, const Intl& intl, TDate
 std::vector<OptionSpec> SelectorOptions() {
   return {
       {"status", true, false,
-       "only sheets of these statuses: NAME,... of Effective, Proposed, Suspended, Superseded, "
-       "Rejected, Withdrawn, Deleted"},
-      {"current", false, false, "only current sheets: Suspended, Effective, Proposed"},
-      {"type", true, false, "only sheets of these sheet types: N,... of 1..10"},
-      {"sheets", true, false, "only sheet numbers FROM..TO (an empty side is open)"},
-      {"filed", true, false, "filing date FROM..TO in the short date format (an empty side is open)"},
-      {"updated", true, false, "date last updated FROM..TO"},
-      {"effective", true, false, "effective date (of the docket) FROM..TO"},
-      {"ordered", true, false, "order date (of the docket) FROM..TO"},
+       "by Status: only sheets of these statuses, NAME,... of Effective, Proposed (or Pending), Suspended, "
+       "Superseded, Rejected, Withdrawn, Deleted"},
+      {"current", false, false, "by Status, \"Current\": Suspended, Effective and Proposed sheets"},
+      {"type", true, false, "by Type: only sheets of these sheet types, N,... of " + TypeBoxes()},
+      {"sheets", true, false, "by SheetNo: only sheet numbers FROM..TO (an empty side is open: \"[...\" / \"...]\")"},
+      {"filed", true, false, "by Date, Filing date: FROM..TO in the short date format (an empty side is open: \"...\")"},
+      {"updated", true, false, "by Date, Updated on: FROM..TO"},
+      {"effective", true, false, "by Date, Effective date (of the docket): FROM..TO"},
+      {"ordered", true, false, "by Date, Order date (of the docket): FROM..TO"},
       {"docket", true, true,
-       "only sheets of this docket key: the docket padded to 20 characters, then its effective "
-       "date as the docket list shows it"},
-      {"portrait", false, false, "only portrait sheets (with --landscape: both)"},
-      {"landscape", false, false, "only landscape sheets (with --portrait: both)"},
-      {"refund", true, false, "yes: only sheets subject to refund; no: only sheets not subject"},
+       "by Docket: only sheets of this docket key, the docket padded to 20 characters, then its effective "
+       "date as \"Available dockets\" lists it"},
+      {"portrait", false, false, "Other, \"Portrait\" alone: only portrait sheets (with --landscape: both)"},
+      {"landscape", false, false, "Other, \"Landscape\" alone: only landscape sheets (with --portrait: both)"},
+      {"refund", true, false,
+       "Other, yes: \"Subject to refund\" alone, only sheets subject to refund; no: \"Not subject to refund\" alone"},
   };
 }
 
@@ -91,7 +99,7 @@ void ApplySelectors(const Args& args, SelectionCriteria& criteria, const Intl& i
     if (args.Has("current")) set |= kStatusSetCurrent;
     if (auto v = args.Value("status")) {
       const auto names = SplitList(*v);
-      if (names.empty()) throw UsageError("--status expects NAME,...");
+      if (names.empty()) throw UsageError("--status '" + *v + "': expects NAME,...");
       for (const auto& name : names) set |= StatusBitOf(name);
     }
     criteria.SelectStatuses(set);
@@ -100,7 +108,7 @@ void ApplySelectors(const Args& args, SelectionCriteria& criteria, const Intl& i
   // Type dialog: the ticked types.
   if (auto v = args.Value("type")) {
     const auto items = SplitList(*v);
-    if (items.empty()) throw UsageError("--type expects N,...");
+    if (items.empty()) throw UsageError("--type '" + *v + "': expects N,...");
     criteria.SheetTypeSet.reset();
     for (const auto& item : items) {
       int type = 0;
@@ -115,7 +123,7 @@ void ApplySelectors(const Args& args, SelectionCriteria& criteria, const Intl& i
   if (auto v = args.Value("sheets")) {
     auto [from, to] = SplitRange("sheets", *v);
     if (!criteria.SetSheetRange(from.empty() ? kOpenFromSheet : from, to.empty() ? kOpenToSheet : to))
-      throw UsageError("Can't use these values, try again");
+      throw UsageError("--sheets '" + *v + "': " + TPickSheetno::kCantUse);
     criteria.SheetRangeActive = true;
   }
 
@@ -163,7 +171,7 @@ void ApplySelectors(const Args& args, SelectionCriteria& criteria, const Intl& i
   }
   if (auto v = args.Value("refund")) {
     const std::string answer = UpperCaseAZ(*v);
-    if (answer != "YES" && answer != "NO") throw UsageError("--refund expects yes or no");
+    if (answer != "YES" && answer != "NO") throw UsageError("--refund '" + *v + "': expects yes or no");
     criteria.RefundWanted = answer == "YES";
     criteria.RefundEither = false;
   }

@@ -1,17 +1,20 @@
 // The sheet selectors on the command line: the options of the verbs that list sheets, set into
 // SelectionCriteria exactly as the selector dialogs set it.
 //
-//   --status NAME,...      status dialog: Effective, Proposed (or Pending), Suspended,
-//                          Superseded, Rejected, Withdrawn, Deleted
-//   --current              status dialog's "Current": Suspended, Effective, Proposed
-//   --type N,...           type dialog: sheet types 1..10
-//   --sheets FROM..TO      sheet number dialog; an empty side is open ("[..." / "...]")
+//   --status NAME,...      by Status: Effective, Proposed (or Pending), Suspended, Superseded,
+//                          Rejected, Withdrawn, Deleted
+//   --current              by Status, "Current": Suspended, Effective, Proposed
+//   --type N,...           by Type: sheet types 1..10
+//   --sheets FROM..TO      by SheetNo; an empty side is open ("[..." / "...]")
 //   --filed, --updated, --effective, --ordered FROM..TO
-//                          dates dialog, in the short date format; an empty side is open
-//   --docket KEY           docket picker (repeatable): a docket key, the docket padded to 20 and
-//                          its effective date text
+//                          by Date, in the short date format; an empty side is open
+//   --docket KEY           by Docket (repeatable): a docket key, the docket padded to 20 and its
+//                          effective date text
 //   --portrait, --landscape   "Other" panel: only that orientation passes
 //   --refund yes|no        "Other" panel: only sheets (not) subject to refund pass
+//
+// The help texts name the boxes and dialogs the desktop shows; a value that cannot be read is a
+// usage error naming the option and the value.
 #pragma once
 
 #include <vector>
