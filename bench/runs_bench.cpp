@@ -11,11 +11,15 @@
 // in a temporary directory removed at the end (KORVA_BENCH_KEEP keeps it).
 //
 //   import/plain, import/zip     the filing imported into a new plain / compressed store
-//     floor: the filing read, every sheet's text through the store's text writer of that kind,
-//     the HDR records written in one go
+//     floor: the filing read, every sheet's text through the store's text writer of that kind
+//     (a writer for each volume's filing, on one thread), the HDR records written in one go
+//   import-text/zip              the floor's work with the chunks imploded by the worker threads
+//     (KORVA_THREADS): the import's own text work, against the single-thread floor
 //   copy/zip>plain, copy/plain>zip   every volume copied into a new store of the other kind
 //     floor: the source DBF file read, its blocks (exploded when compressed) written out as the
 //     target kind keeps them (imploded when compressed), the HDR file read and written
+//   copy-text/plain>zip          the copy's text work alone (every volume's blocks copied into
+//     a compressed DBF file volume by volume) with the worker threads, against that floor
 //   export-db/zip                 the delimited file of every volume of the compressed store
 //     floor: every chunk read and exploded once, the bytes the export wrote written to one file
 //   sheets/plain, sheets/zip      every volume's header list loaded with its title lines
@@ -58,6 +62,8 @@
 #include "platform/Clock.h"
 #include "platform/DosFs.h"
 #include "platform/Intl.h"
+#include "platform/Settings.h"
+#include "store/ChunkImploder.h"
 #include "store/Cluster.h"
 #include "store/Compression.h"
 #include "store/Fields.h"
@@ -167,6 +173,7 @@ std::string Format(const char* fmt, ...) {
 struct Filing {
   std::string bytes;                                // the filing, CR LF lines
   std::vector<std::vector<std::string>> texts;      // each sheet's text as the import stores it
+  std::vector<size_t> segments;                     // first text of each volume's filing, in order
   int companies = 0;
   int volumes = 0;
 };
@@ -315,6 +322,7 @@ class FilingGenerator {
               const std::vector<Sheet>& sheets, const std::string* complianceDocket,
               const std::string& complianceDate) {
     if (complianceDocket == nullptr) ++f_.volumes;  // a compliance filing extends its volume
+    f_.segments.push_back(f_.texts.size());
     Add("TF02" + Col(volume, 4) + Format("%3d", 0) + title);
     Add("TF05" + issuer);
     if (complianceDocket != nullptr) {
@@ -630,18 +638,33 @@ uint64_t ExplodeThrough(const std::string& path, F each) {
   return text;
 }
 
-// The filing read, every sheet's text through the text writer of the kind, the HDR records of
-// the sheets written.
-void ImportFloor(const Workload& w, const std::string& dir, bool compressed) {
+// The filing read, every sheet's text through the text writer of the kind, one writer for each
+// volume's filing as the import has it (with workers imploding the chunks when there are any),
+// the sheets' locations made final, the HDR records of the sheets written.
+void WriteFilingTexts(const Workload& w, const std::string& dir, bool compressed, ChunkImploder* workers) {
   benchmark::DoNotOptimize(ReadThrough(w.filingPath));
   BenchPlatform p;
   const std::string dbf = dir + "/" + DbfName(compressed);
   ByteFile(p.fs).Create(dbf);
-  OutDataBuffer out(p.fs, p.prompter, dbf, compressed);
-  TextLocation where;
-  for (const auto& text : w.filing.texts) out.WriteSheet(text, where);
-  out.Close();
-  OutFile(dir + "/" + HdrName(compressed)).Fill(w.filing.texts.size() * kHdrRecordSize);
+  const auto& texts = w.filing.texts;
+  const auto& segments = w.filing.segments;
+  std::vector<TextLocation> at;
+  for (size_t s = 0; s < segments.size(); ++s) {
+    const size_t end = s + 1 < segments.size() ? segments[s + 1] : texts.size();
+    OutDataBuffer out(p.fs, p.prompter, dbf, compressed);
+    out.SetImploder(workers);
+    at.assign(end - segments[s], TextLocation());
+    for (size_t i = segments[s]; i < end; ++i) out.WriteSheet(texts[i], at[i - segments[s]]);
+    out.FinishText();  // as the import's header writer does before it writes the records
+    for (TextLocation& l : at) l.TextPos = out.FinalTextPos(l.TextPos);
+    benchmark::DoNotOptimize(at.data());
+    out.Close();
+  }
+  OutFile(dir + "/" + HdrName(compressed)).Fill(texts.size() * kHdrRecordSize);
+}
+
+void ImportFloor(const Workload& w, const std::string& dir, bool compressed) {
+  WriteFilingTexts(w, dir, compressed, nullptr);
 }
 
 // The source store's DBF read and written as the target kind keeps the text (exploded and
@@ -676,6 +699,56 @@ uint64_t ReadFloor(const std::string& dir, bool compressed) {
 }
 
 // ---- the runs -----------------------------------------------------------------------------------
+
+// Every volume's sheet texts of a plain store, in the order the copy writes them: the volumes in
+// list order, each volume's sheets in its header list's order.
+struct TextRun {
+  int32_t textPos;
+  int blocks;
+};
+std::vector<std::vector<TextRun>> VolumeTexts(const std::string& dir) {
+  BenchPlatform p;
+  TFileCluster store(p.ctx, false);
+  if (!store.Open(dir + "/PRIME", false)) throw std::runtime_error("the store does not open");
+  std::vector<std::vector<TextRun>> volumes;
+  for (size_t v = 0; v < store.VolumeList().Count(); ++v) {
+    store.SetCurrentIndex(int(v));
+    THdrList list(store.CurrentVolume(), p.ctx.criteria);
+    list.Load();
+    volumes.emplace_back();
+    for (const SheetPtr& sheet : list.Sheets())
+      volumes.back().push_back({sheet->Body.TextPos(), sheet->Body.BlockCount()});
+  }
+  return volumes;
+}
+
+// The copy's text work alone: every volume's blocks read from the plain store and written into a
+// new compressed DBF file, the chunks imploded by the workers, each volume's text written out
+// and its locations made final before the next volume, as the copy does.
+void CopyTexts(const std::string& from, const std::vector<std::vector<TextRun>>& volumes, const std::string& to,
+               ChunkImploder* workers) {
+  BenchPlatform p;
+  TDataBuffer source(p.fs, p.prompter, from + "/TARDBF", false);
+  ByteFile(p.fs).Create(to + "/ZIPDBF");
+  OutDataBuffer out(p.fs, p.prompter, to + "/ZIPDBF", true);
+  std::vector<int32_t> at;
+  for (const auto& volume : volumes) {
+    out.SetImploder(workers);
+    at.clear();
+    for (const TextRun& t : volume) {
+      const uint8_t* blocks = source.SheetBlocks(t.textPos, 0, t.blocks);
+      TextLocation where;
+      if (blocks == nullptr || !out.CopyBlocks(blocks, t.blocks, where)) throw std::runtime_error("a text is lost");
+      at.push_back(where.TextPos);
+    }
+    if (out.BlocksHeld() > 0) out.Flush();
+    out.WritePending();
+    for (int32_t& pos : at) pos = out.FinalTextPos(pos);
+    benchmark::DoNotOptimize(at.data());
+    out.SetImploder(nullptr);
+  }
+  out.Close();
+}
 
 void CopyAll(const std::string& from, bool fromZip, const std::string& to, bool toZip) {
   BenchPlatform p;
@@ -771,6 +844,19 @@ void RegisterAll() {
       Timed(s, "import-floor/" + kind, size, "", [&] { dir = std::make_unique<TempDir>("floor"); },
             [&] { ImportFloor(w, dir->path, zip); });
     });
+    if (zip) {
+      // The import's text work alone, with the chunks imploded by KORVA_THREADS workers (one per
+      // core, at most 8, when unset): what the import comes to once the rest of its work is done.
+      Register("import-text/zip", "import-floor/zip", [=](benchmark::State& s, int size) {
+        std::unique_ptr<TempDir> dir;
+        const Workload& w = For(size);
+        const int threads = WorkerThreads();
+        std::unique_ptr<ChunkImploder> workers = threads > 1 ? std::make_unique<ChunkImploder>(threads) : nullptr;
+        Timed(s, "import-text/zip", size, "import-floor/zip", [&] { dir = std::make_unique<TempDir>("text"); },
+              [&] { WriteFilingTexts(w, dir->path, true, workers.get()); });
+        s.counters["threads"] = threads;
+      });
+    }
     Register("import/" + kind, "import-floor/" + kind, [=](benchmark::State& s, int size) {
       std::unique_ptr<TempDir> dir;
       Workload& w = For(size);
@@ -791,6 +877,18 @@ void RegisterAll() {
       Timed(s, "copy-floor/" + name, size, "", [&] { dir = std::make_unique<TempDir>("floor"); },
             [&] { CopyFloor(from, fromZip, dir->path, !fromZip); });
     });
+    if (!fromZip) {
+      Register("copy-text/plain>zip", "copy-floor/plain>zip", [=](benchmark::State& s, int size) {
+        const std::string& from = StoreOf(size, false);
+        const auto volumes = VolumeTexts(from);
+        const int threads = WorkerThreads();
+        std::unique_ptr<ChunkImploder> workers = threads > 1 ? std::make_unique<ChunkImploder>(threads) : nullptr;
+        std::unique_ptr<TempDir> dir;
+        Timed(s, "copy-text/plain>zip", size, "copy-floor/plain>zip", [&] { dir = std::make_unique<TempDir>("text"); },
+              [&] { CopyTexts(from, volumes, dir->path, workers.get()); });
+        s.counters["threads"] = threads;
+      });
+    }
     Register("copy/" + name, "copy-floor/" + name, [=](benchmark::State& s, int size) {
       const std::string& from = StoreOf(size, fromZip);
       std::unique_ptr<TempDir> dir;

@@ -30,8 +30,10 @@ void TNewHdrObject::StartExtension(int32_t chainEnd, int liveSheets) {
 
 void TNewHdrObject::WriteSheets() {
   // The texts' locations become final here: the chunks they lie in may still have been with the
-  // store's workers (see TAddSheets).
+  // store's workers (see TAddSheets). The filing's text is complete, so its last chunk goes to
+  // the workers now, beside the ones before it.
   OutDataBuffer* text = Store.DataOpen() ? Store.OutBuffer() : nullptr;
+  if (text != nullptr) text->FinishText();
   // The sheet records go out together, in one write at the end of the file.
   std::vector<HdrRecord> records;
   std::vector<TSheet*> written;
@@ -54,6 +56,8 @@ void TNewHdrObject::WriteSheets() {
 void TNewHdrObject::FinalizeTextPositions() {
   OutDataBuffer* text = Store.DataOpen() ? Store.OutBuffer() : nullptr;
   if (text == nullptr) return;
+  // The filing's text is complete: its last chunk goes to the workers beside the ones before it.
+  text->FinishText();
   for (int i = 0; i < sheetList_.Count(); ++i)
     if (const SheetPtr& sheet = sheetList_.Sheet(i))
       sheet->Body.SetTextPos(text->FinalTextPos(sheet->Body.TextPos()));

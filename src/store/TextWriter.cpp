@@ -53,6 +53,7 @@ void OutDataBuffer::Open() {
   bool kept = !(isOpen_ && blocksHeld_ > 0) || Flush();
   if (isOpen_) kept = WritePending() && kept;
   lostText_ = !kept;
+  finished_ = false;
   CloseFile();
   ResetWindow();
   blocksHeld_ = 0;
@@ -77,7 +78,7 @@ void OutDataBuffer::Open() {
 void OutDataBuffer::Close() {
   if (!isOpen_) return;
   try {
-    Flush();
+    if (!finished_) Flush();
     WritePending();
   } catch (...) {
     DropPending();
@@ -97,7 +98,7 @@ void OutDataBuffer::SyncToDisk() {
 void OutDataBuffer::CloseToDisk() {
   if (!isOpen_) return;
   try {
-    Flush();
+    if (!finished_) Flush();
     WritePending();
     SyncToDisk();
   } catch (...) {
@@ -126,6 +127,7 @@ int32_t OutDataBuffer::Position() const {
 }
 
 bool OutDataBuffer::WriteBlock(const uint8_t* data, size_t size) {
+  RefuseWhenFinished();
   // Held blocks go first, to the place their sheets were promised.
   if (blocksHeld_ > 0) Flush();
   WritePending();
@@ -235,6 +237,7 @@ int OutDataBuffer::BlocksNeeded(const std::vector<std::string>& lines) {
 }
 
 bool OutDataBuffer::WriteSheet(const std::vector<std::string>& lines, TextLocation& where) {
+  RefuseWhenFinished();
   // A sheet larger than a whole load is refused before anything of it is stored, so that no
   // record can point at text without an end and the held sheets stay as they are.
   if (BlocksNeeded(lines) > kMaxChunkBlocks) {
@@ -261,6 +264,7 @@ bool OutDataBuffer::WriteSheet(const std::vector<std::string>& lines, TextLocati
 }
 
 bool OutDataBuffer::CopyBlocks(const uint8_t* source, int count, TextLocation& where) {
+  RefuseWhenFinished();
   if (count < 1 || count > kMaxChunkBlocks) return false;
   bool result = true;
   if (blocksHeld_ + count > kMaxChunkBlocks) result = Flush();
@@ -316,21 +320,43 @@ bool OutDataBuffer::WritePlain() {
 }
 
 // Writes the held blocks (possibly none) as one chunk at the end of the file; with workers,
-// hands them over instead, after writing out the oldest chunk they hold when they hold one each.
+// hands them over instead. When every worker has a chunk already, this thread implodes the
+// chunk itself meanwhile and writes it out after theirs: it would only wait otherwise.
 bool OutDataBuffer::Compress() {
   const size_t size = size_t(blocksHeld_) * kBlockSize;
   if (imploder_ != nullptr && imploder_->TakesNextChunk()) {
-    bool written = true;
-    if (Pending() >= size_t(imploder_->Workers())) written = WriteOldest();
+    if (Pending() < size_t(imploder_->Workers())) {
+      try {
+        imploder_->Submit(out_.data(), size);
+      } catch (const std::bad_alloc&) {
+        Prompt().Message("Not enough RAM for Zip Output Buffer");
+        throw EAbort();
+      }
+      ++compressions_;
+      ++chunksOut_;
+      return true;
+    }
+    int rc = kDclOk;
+    bool outOfMemory = false;
     try {
-      imploder_->Submit(out_.data(), size);
+      rc = ImplodeChunk(out_.data(), size, own_);
     } catch (const std::bad_alloc&) {
+      outOfMemory = true;
+    }
+    ++compressions_;
+    // The chunks before it go first, as they would have on this thread alone.
+    const bool written = WritePending();
+    if (outOfMemory) {
       Prompt().Message("Not enough RAM for Zip Output Buffer");
       throw EAbort();
     }
-    ++compressions_;
+    if (rc != kDclOk) {
+      Prompt().Message("Error zipping output file, code:" + std::to_string(rc));
+      throw EAbort();
+    }
+    chunk_.swap(own_);
     ++chunksOut_;
-    return written;
+    return AppendChunk() && written;
   }
   int rc = kDclOk;
   try {
@@ -417,13 +443,24 @@ void OutDataBuffer::SetImploder(ChunkImploder* imploder) {
   firstOffset_ = chunksWritten_;
 }
 
+void OutDataBuffer::FinishText() {
+  if (!Compressed() || imploder_ == nullptr || finished_ || !isOpen_) return;
+  Flush();
+  finished_ = true;
+}
+
+void OutDataBuffer::RefuseWhenFinished() const {
+  if (finished_) throw std::logic_error("text stored after the writer's text was finished");
+}
+
 int32_t OutDataBuffer::FinalTextPos(int32_t textPos) {
   if (textPos >= 0 || !Compressed()) return textPos;
   const uint64_t chunk = uint64_t(-(int64_t(textPos) + 1));
-  if (chunk >= chunksWritten_) WritePending();
+  // Where a chunk goes is known once every chunk before it is written out.
+  while (chunksWritten_ < chunk && Pending() > 0) WriteOldest();
+  if (chunk == chunksWritten_) return int32_t(outFirst_);
   if (chunk >= firstOffset_ && chunk < chunksWritten_ && chunk - firstOffset_ < offsets_.size())
     return int32_t(offsets_[size_t(chunk - firstOffset_)]);
-  if (chunk == chunksOut_) return int32_t(outFirst_);  // the chunk being filled
   throw std::logic_error("text position " + std::to_string(textPos) + " was not handed out by this writer");
 }
 

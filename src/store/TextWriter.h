@@ -133,9 +133,14 @@ class OutDataBuffer : public TDataBuffer {
   // failed (said as at Flush); an implode failure abandons silently (EAbort) as at Flush.
   bool WritePending();
   // The final form of a TextPos this writer handed out: a provisional one becomes the offset of
-  // its chunk (the chunks before it are written out first, as WritePending); any other comes
+  // its chunk (the chunks before it are written out first, as at WritePending); any other comes
   // back as it is.
   int32_t FinalTextPos(int32_t textPos);
+  // With workers: the writer's text is complete until it is opened again, so the held blocks
+  // (possibly none) go to the workers now as the chunk Close would write; Close then writes it
+  // out and nothing more, and the file is the same. Storing text before Open raises
+  // std::logic_error. Without workers, and for the plain kind, nothing happens.
+  void FinishText();
 
  private:
   static int BlocksNeeded(const std::vector<std::string>& lines);
@@ -147,6 +152,7 @@ class OutDataBuffer : public TDataBuffer {
   bool WriteOldest();
   bool AppendChunk();
   void DropPending();
+  void RefuseWhenFinished() const;
   uint64_t Pending() const { return chunksOut_ - chunksWritten_; }
   bool WritePlain();
   // A write-out failed: the file is cut back to size bytes (what it held before), as far as
@@ -159,6 +165,7 @@ class OutDataBuffer : public TDataBuffer {
   int outLinePos_ = 1;          // 1-based offset of the next free byte in block blocksHeld_
   int64_t outFirst_ = 0;        // plain: file block of out_ block 0; compressed: next chunk offset
   std::vector<uint8_t> chunk_;  // compressed chunk being written: length word and imploded data
+  std::vector<uint8_t> own_;    // a chunk imploded here while the workers hold theirs
   uint64_t compressions_ = 0;   // chunks imploded by this writer
   bool lostText_ = false;       // a write-out since Open failed (see LostText)
   ChunkImploder* imploder_ = nullptr;  // the workers imploding the chunks, or none
@@ -166,6 +173,7 @@ class OutDataBuffer : public TDataBuffer {
   uint64_t chunksWritten_ = 0;         // chunks written to the file
   uint64_t firstOffset_ = 0;           // number of the chunk at offsets_[0]
   std::vector<int64_t> offsets_;       // where each chunk went since the imploder was set
+  bool finished_ = false;              // FinishText has handed over the last chunk
 };
 
 }  // namespace korva

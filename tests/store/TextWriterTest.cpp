@@ -400,6 +400,42 @@ TEST_F(TextWriterTest, WorkersWriteTheSameFileAsOneThread) {
   }
 }
 
+// A writer whose text is finished hands its last chunk to the workers at once; Close then adds
+// nothing, so the file is the one a writer without workers writes. No text may follow until the
+// writer is opened again.
+TEST_F(TextWriterTest, FinishedTextGoesToTheWorkersAndCloseAddsNothing) {
+  const auto sheets = VariedSheets(40);
+  auto write = [&](ChunkImploder* workers, bool finish) {
+    ctx.Write(kZipDbf, "");
+    std::vector<int32_t> at;
+    OutDataBuffer w(ctx.fs, ctx.prompter, Dbf(true), true);
+    w.SetImploder(workers);
+    for (int round = 0; round < 2; ++round) {  // finished, opened again, finished again
+      for (const auto& sheet : sheets) {
+        TextLocation where;
+        EXPECT_TRUE(w.WriteSheet(sheet, where));
+        at.push_back(where.TextPos);
+      }
+      if (finish) {
+        w.FinishText();
+        if (workers != nullptr) {
+          TextLocation where;
+          EXPECT_THROW(w.WriteSheet(sheets[0], where), std::logic_error);
+        }
+      }
+      for (int32_t& pos : at) pos = w.FinalTextPos(pos);
+      if (round == 0) w.Open();
+    }
+    w.Close();
+    return std::make_pair(Bytes(true), at);
+  };
+  const auto alone = write(nullptr, false);
+  EXPECT_EQ(write(nullptr, true), alone) << "without workers FinishText changes nothing";
+  ChunkImploder imploder(4);
+  EXPECT_EQ(write(&imploder, false), alone);
+  EXPECT_EQ(write(&imploder, true), alone);
+}
+
 // A chunk the disk does not take is said when the writer writes it out, as on one thread: the
 // same message for every chunk, and the write-out that met it answers false.
 TEST_F(TextWriterTest, AFailedChunkWriteIsSaidOnTheWritersThread) {
