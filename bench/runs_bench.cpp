@@ -762,8 +762,7 @@ void CopyTexts(const std::string& from, const std::vector<std::vector<TextRun>>&
       if (blocks == nullptr || !out.CopyBlocks(blocks, t.blocks, where)) throw std::runtime_error("a text is lost");
       at.push_back(where.TextPos);
     }
-    if (out.BlocksHeld() > 0) out.Flush();
-    out.WritePending();
+    out.WriteOut();
     for (int32_t& pos : at) pos = out.FinalTextPos(pos);
     benchmark::DoNotOptimize(at.data());
     out.SetImploder(nullptr);
