@@ -8,7 +8,8 @@
 // revises about a third of them; one company per 195 sheets, so that 100,000 sheets make a little
 // over 1,000 volumes. The stores every other run reads are made by importing that filing, once
 // per run and outside the timed regions (the import benchmarks keep their first output for it),
-// in a temporary directory removed at the end (KORVA_BENCH_KEEP keeps it).
+// in a temporary directory removed at the end (KORVA_BENCH_KEEP keeps it; KORVA_BENCH_DIR names a
+// directory where they are kept and found again by later runs).
 //
 //   import/plain, import/zip     the filing imported into a new plain / compressed store
 //     floor: the filing read, every sheet's text through the store's text writer of that kind
@@ -420,8 +421,19 @@ class FilingGenerator {
 
 // ---- the run's files ----------------------------------------------------------------------------
 
+// KORVA_BENCH_DIR: a directory whose stores are kept and used again by later runs (the stores
+// any build makes of the same filing are the same), instead of a temporary one.
+const char* ReusedDir() {
+  const char* d = std::getenv("KORVA_BENCH_DIR");
+  return d != nullptr && *d != '\0' ? d : nullptr;
+}
+
 const std::string& ScratchDir() {
   static const std::string dir = [] {
+    if (const char* reused = ReusedDir()) {
+      std::filesystem::create_directories(reused);
+      return std::string(reused);
+    }
     char tmpl[] = "/tmp/korva-runs-bench-XXXXXX";
     const char* d = ::mkdtemp(tmpl);
     if (d == nullptr) throw std::runtime_error("cannot make a temporary directory");
@@ -469,6 +481,11 @@ struct Workload {
   std::string stores[2];  // plain, compressed: directories, empty until imported
 };
 
+// Where the store of the kind made of the filing of size sheets is kept.
+std::string StoreDirOf(int size, bool compressed) {
+  return ScratchDir() + "/store-" + std::to_string(size) + (compressed ? "-zip" : "-plain");
+}
+
 std::map<int, std::unique_ptr<Workload>>& Workloads() {
   static std::map<int, std::unique_ptr<Workload>> w;
   return w;
@@ -482,6 +499,10 @@ Workload& For(int size) {
     slot->filing = FilingGenerator(size, 7).Run();
     slot->filingPath = ScratchDir() + "/FILING-" + std::to_string(size) + ".ASC";
     WriteWhole(slot->filingPath, slot->filing.bytes);
+    for (bool zip : {false, true}) {
+      const std::string made = StoreDirOf(size, zip);
+      if (std::filesystem::exists(made + "/" + (zip ? "ZPRIME" : "PRIME"))) slot->stores[zip] = made;
+    }
   }
   return *slot;
 }
@@ -520,7 +541,7 @@ const std::string& StoreOf(int size, bool compressed) {
   Workload& w = For(size);
   std::string& dir = w.stores[compressed];
   if (dir.empty()) {
-    const std::string where = ScratchDir() + "/store-" + std::to_string(size) + (compressed ? "-zip" : "-plain");
+    const std::string where = StoreDirOf(size, compressed);
     TempDir made("making");
     Import(w, made.path, compressed);
     made.KeepAs(where);
@@ -741,8 +762,7 @@ void CopyTexts(const std::string& from, const std::vector<std::vector<TextRun>>&
       if (blocks == nullptr || !out.CopyBlocks(blocks, t.blocks, where)) throw std::runtime_error("a text is lost");
       at.push_back(where.TextPos);
     }
-    if (out.BlocksHeld() > 0) out.Flush();
-    out.WritePending();
+    out.WriteOut();
     for (int32_t& pos : at) pos = out.FinalTextPos(pos);
     benchmark::DoNotOptimize(at.data());
     out.SetImploder(nullptr);
@@ -863,7 +883,7 @@ void RegisterAll() {
       Timed(s, "import/" + kind, size, "import-floor/" + kind, [&] { dir = std::make_unique<TempDir>("import"); },
             [&] { Import(w, dir->path, zip); });
       if (w.stores[zip].empty()) {
-        const std::string where = ScratchDir() + "/store-" + std::to_string(size) + (zip ? "-zip" : "-plain");
+        const std::string where = StoreDirOf(size, zip);
         dir->KeepAs(where);
         w.stores[zip] = where;
       }
@@ -985,7 +1005,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   korva::PrintSummary(loadBefore);
-  if (std::getenv("KORVA_BENCH_KEEP") != nullptr)
+  if (std::getenv("KORVA_BENCH_KEEP") != nullptr || korva::ReusedDir() != nullptr)
     std::printf("stores kept in %s\n", korva::ScratchDir().c_str());
   else
     std::filesystem::remove_all(korva::ScratchDir());

@@ -230,8 +230,7 @@ void TCopyHdrObject::CopyTexts() {
   }
   // Everything is written out before any sheet record points at it. The writer stays open with
   // nothing held (closing it would append an empty chunk for every volume); the store closes it.
-  if (out->BlocksHeld() > 0 && !out->Flush()) throw EAbort();
-  if (!out->WritePending()) throw EAbort();
+  if (!out->WriteOut()) throw EAbort();
   for (size_t i = 0; i < copySheets_.size(); ++i) {
     if (removed_[i]) continue;
     SheetBody& body = copySheets_[i].sheet->Body;

@@ -30,8 +30,8 @@ void TNewHdrObject::StartExtension(int32_t chainEnd, int liveSheets) {
 
 void TNewHdrObject::WriteSheets() {
   // The texts' locations become final here: the chunks they lie in may still have been with the
-  // store's workers (see TAddSheets). The filing's text is complete, so its last chunk goes to
-  // the workers now, beside the ones before it.
+  // store's workers (see TAddSheets). The filing's text is complete, so its last chunk is
+  // written out now, imploded here while the workers finish the ones before it.
   OutDataBuffer* text = Store.DataOpen() ? Store.OutBuffer() : nullptr;
   if (text != nullptr) text->FinishText();
   // The sheet records go out together, in one write at the end of the file.

@@ -285,7 +285,10 @@ bool OutDataBuffer::CopySheet(TDataBuffer& source, const TextLocation& from, Tex
 
 // ---- Writing out ------------------------------------------------------------------------------
 
-bool OutDataBuffer::Flush() {
+bool OutDataBuffer::Flush() { return WriteOutHeld(false); }
+
+// here: a compressed chunk is imploded on this thread, after the chunks the workers hold.
+bool OutDataBuffer::WriteOutHeld(bool here) {
   // The buffer starts again empty however the write-out ends.
   struct Restart {
     OutDataBuffer& w;
@@ -295,7 +298,12 @@ bool OutDataBuffer::Flush() {
       std::fill(w.out_.begin(), w.out_.end(), 0);
     }
   } restart{*this};
-  return Compressed() ? Compress() : WritePlain();
+  return Compressed() ? Compress(here) : WritePlain();
+}
+
+bool OutDataBuffer::WriteOut() {
+  const bool held = blocksHeld_ == 0 || WriteOutHeld(true);
+  return WritePending() && held;
 }
 
 bool OutDataBuffer::WritePlain() {
@@ -320,12 +328,13 @@ bool OutDataBuffer::WritePlain() {
 }
 
 // Writes the held blocks (possibly none) as one chunk at the end of the file; with workers,
-// hands them over instead. When every worker has a chunk already, this thread implodes the
-// chunk itself meanwhile and writes it out after theirs: it would only wait otherwise.
-bool OutDataBuffer::Compress() {
+// hands them over instead. When every worker has a chunk already, or the writer is to wait for
+// them anyway (here), this thread implodes the chunk itself meanwhile and writes it out after
+// theirs.
+bool OutDataBuffer::Compress(bool here) {
   const size_t size = size_t(blocksHeld_) * kBlockSize;
   if (imploder_ != nullptr && imploder_->TakesNextChunk()) {
-    if (Pending() < size_t(imploder_->Workers())) {
+    if (!here && Pending() < size_t(imploder_->Workers())) {
       try {
         imploder_->Submit(out_.data(), size);
       } catch (const std::bad_alloc&) {
@@ -445,7 +454,7 @@ void OutDataBuffer::SetImploder(ChunkImploder* imploder) {
 
 void OutDataBuffer::FinishText() {
   if (!Compressed() || imploder_ == nullptr || finished_ || !isOpen_) return;
-  Flush();
+  WriteOutHeld(true);
   finished_ = true;
 }
 

@@ -132,14 +132,18 @@ class OutDataBuffer : public TDataBuffer {
   // Waits for every chunk with the workers and writes them out in order. False when a write-out
   // failed (said as at Flush); an implode failure abandons silently (EAbort) as at Flush.
   bool WritePending();
+  // Flush when blocks are held, then WritePending: everything stored is in the file. With
+  // workers the held blocks are imploded on this thread while they finish theirs.
+  bool WriteOut();
   // The final form of a TextPos this writer handed out: a provisional one becomes the offset of
   // its chunk (the chunks before it are written out first, as at WritePending); any other comes
   // back as it is.
   int32_t FinalTextPos(int32_t textPos);
   // With workers: the writer's text is complete until it is opened again, so the held blocks
-  // (possibly none) go to the workers now as the chunk Close would write; Close then writes it
-  // out and nothing more, and the file is the same. Storing text before Open raises
-  // std::logic_error. Without workers, and for the plain kind, nothing happens.
+  // (possibly none) are written out now as the chunk Close would write (imploded on this thread
+  // while the workers finish theirs, which are written out before it); Close then adds nothing,
+  // and the file is the same. Storing text before Open raises std::logic_error. Without
+  // workers, and for the plain kind, nothing happens.
   void FinishText();
 
  private:
@@ -148,7 +152,8 @@ class OutDataBuffer : public TDataBuffer {
   bool EndSheet();
   bool Fill(const std::vector<std::string>& lines, TextLocation& where);
   void Store(const uint8_t* bytes, size_t n);
-  bool Compress();
+  bool WriteOutHeld(bool here);
+  bool Compress(bool here);
   bool WriteOldest();
   bool AppendChunk();
   void DropPending();
