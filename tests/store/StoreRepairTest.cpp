@@ -26,10 +26,10 @@ StoreBuilder TwoVolumes(bool compressed) {
   for (int v = 0; v < 2; ++v) {
     std::vector<SheetSpec> sheets;
     for (int s = 1; s <= 2; ++s) {
-      SheetSpec spec;
-      spec.sheetNo = "       " + std::to_string(s);
-      spec.SetText(b.AddText({"Original Sheet No. " + std::to_string(s), names[v]}));
-      sheets.push_back(spec);
+      SheetSpec sheet;
+      sheet.sheetNo = "       " + std::to_string(s);
+      sheet.SetText(b.AddText({"Original Sheet No. " + std::to_string(s), names[v]}));
+      sheets.push_back(sheet);
     }
     PrimeSpec p;
     p.companyCode = "00000" + std::to_string(v + 1);

@@ -30,15 +30,8 @@ inline std::string Quote(const std::string& text) {
   return q + "'";
 }
 
-// Runs korvatool with args (already quoted where they need it). Standard error goes through a
-// file in scratchDir, which must exist. runner, when given, is a command (with its options)
-// that runs korvatool, such as one that runs it as another user.
-inline ToolRun RunTool(const std::string& args, const std::string& scratchDir,
-                       const std::string& runner = "") {
-  const std::string errFile = scratchDir + "/stderr.txt";
-  const std::string cmd = "env -u KORVA_DRIVES -u KORVA_SHORT_DATE -u KORVA_LONG_TIME " +
-                          (runner.empty() ? std::string() : runner + " ") +
-                          Quote(KORVATOOL_PATH) + " " + args + " 2>" + Quote(errFile);
+// Runs a shell command whose standard error goes to errFile: its output, exit code and errors.
+inline ToolRun RunCommand(const std::string& cmd, const std::string& errFile) {
   ToolRun r;
   FILE* p = ::popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -51,6 +44,18 @@ inline ToolRun RunTool(const std::string& args, const std::string& scratchDir,
   return r;
 }
 
+// Runs korvatool with args (already quoted where they need it). Standard error goes through a
+// file in scratchDir, which must exist. runner, when given, is a command (with its options)
+// that runs korvatool, such as one that runs it as another user.
+inline ToolRun RunTool(const std::string& args, const std::string& scratchDir,
+                       const std::string& runner = "") {
+  const std::string errFile = scratchDir + "/stderr.txt";
+  const std::string cmd = "env -u KORVA_DRIVES -u KORVA_SHORT_DATE -u KORVA_LONG_TIME " +
+                          (runner.empty() ? std::string() : runner + " ") +
+                          Quote(KORVATOOL_PATH) + " " + args + " 2>" + Quote(errFile);
+  return RunCommand(cmd, errFile);
+}
+
 // Runs korvatool with args as RunTool does, under limits set by the shell: the run is ended
 // after `seconds` (exit code 124 then, as timeout(1) gives it), and with virtualKiB > 0 the
 // program's address space is limited to that many KiB (ulimit -v).
@@ -61,16 +66,7 @@ inline ToolRun RunToolLimited(const std::string& args, const std::string& scratc
   const std::string cmd = limit + "exec env -u KORVA_DRIVES -u KORVA_SHORT_DATE -u KORVA_LONG_TIME timeout -k 5 " +
                           std::to_string(seconds) + " " + Quote(KORVATOOL_PATH) + " " + args + " 2>" +
                           Quote(errFile);
-  ToolRun r;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  const int status = ::pclose(p);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.err = ReadFileBytes(errFile);
-  return r;
+  return RunCommand(cmd, errFile);
 }
 
 // Runs korvatool with args as RunTool does, but with its standard output on a terminal (a
