@@ -649,16 +649,4 @@ void TFromDisplay::RemoveLine(int i) {
   UpdateTotal();
 }
 
-void TFromDisplay::ReplaceStoreVolumes() {
-  if (!listedStore_) return;
-  TVolumeList list;
-  for (const auto& l : lines_) list.Add(l.text, l.object);
-  try {
-    listedStore_->ReplaceVolumeList(list);
-  } catch (const EInOutError& e) {
-    Context().prompter.ask(MessageKind::Error, e.what(), Buttons::OK);
-  }
-  LoadVolumes(listedStore_);
-}
-
 }  // namespace korva

@@ -227,8 +227,6 @@ class TFromDisplay : public TVolumeWindowPort, public VolumeWindow {
   const std::shared_ptr<PrimeObject>& ActiveVolume() const { return activeVolume_; }
   // Removes line i (Delete volumes).
   void RemoveLine(int i) override;
-  // The lines' volume list, as the store's ReplaceVolumeList takes it.
-  void ReplaceStoreVolumes();
   bool FaultReported() const { return faultReported_; }
   // The verification window of the Verify runs and the update-date scanner of the Scan Updates
   // runs; none before the first such run. Both are kept for the rest of the program.

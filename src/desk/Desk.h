@@ -77,8 +77,6 @@ class Desk {
   virtual void ArrangeForMode() = 0;
   // The volume list was clicked: picked dockets emptied.
   virtual void ClearDocketSelection() = 0;
-  // Whether the "Select Sheets" group can be seen (it and the control panel are shown).
-  virtual bool SelectorsShown() const = 0;
   // The whole Add New Filing run: set-up, the filing read into the TO store, finish.
   virtual void RunAddFiling() = 0;
   // Quit: the windows finish their work and the application's event loop ends.

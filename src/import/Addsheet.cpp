@@ -388,7 +388,7 @@ bool TAddSheets::SetUpVolume() {
     if (store_->FindVolumeLine(line) < 0) {
       dupFinder_.reset();
       writer_ = std::make_unique<TNewHdrObject>(ctx_, newVolumeRecord_, *store_, sheetList_);
-      writer_->StartNewVolume(object, line);
+      writer_->StartNewVolume(object);
     } else {
       writer_ = std::make_unique<TNewHdrObject>(ctx_, newVolumeRecord_, *store_, sheetList_);
       dupFinder_ = std::make_unique<TDupVerifier>(*store_, store_->CurrentVolume());

@@ -15,9 +15,8 @@ namespace korva {
 
 // ---- TNewHdrObject ----------------------------------------------------------------------------
 
-void TNewHdrObject::StartNewVolume(std::shared_ptr<PrimeObject> entry, const std::string& line) {
+void TNewHdrObject::StartNewVolume(std::shared_ptr<PrimeObject> entry) {
   newVolume_ = std::move(entry);
-  newLine_ = line;
   chainEnd_ = -1;
   liveSheets_ = -1;
 }

@@ -19,7 +19,7 @@ class TNewHdrObject : public TOutHdrObject {
 
   // The filing's sheets make a new volume: entry, whose line in the volume list is line, is not
   // in the store's list or PRIME file yet. CommitFiling writes its chain and then adds it.
-  void StartNewVolume(std::shared_ptr<PrimeObject> entry, const std::string& line);
+  void StartNewVolume(std::shared_ptr<PrimeObject> entry);
   // The filing's sheets extend the store's current volume, whose chain ends at the end record
   // chainEnd and holds liveSheets sheets not marked Deleted (-1: not counted).
   void StartExtension(int32_t chainEnd, int liveSheets);
@@ -57,7 +57,6 @@ class TNewHdrObject : public TOutHdrObject {
   void FinalizeTextPositions();
 
   std::shared_ptr<PrimeObject> newVolume_;  // the new volume's entry, or none
-  std::string newLine_;                     // its line in the volume list
   int32_t chainEnd_ = -1;                   // the extended volume's end record, or -1
   int liveSheets_ = -1;                     // sheets not Deleted in its chain, or -1
 };

@@ -389,7 +389,8 @@ class TMainWindow : public Desk {
   // The volume list was clicked: picked dockets emptied, by Docket enabled and unticked.
   void ClearDocketSelection() override;
   // The "Select Sheets" group and the control panel are both shown.
-  bool SelectorsShown() const override;
+  // Whether the "Select Sheets" group can be seen (it and the control panel are shown).
+  bool SelectorsShown() const;
 
   // ---- menus ----
 
