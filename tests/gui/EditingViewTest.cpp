@@ -1,0 +1,113 @@
+// The editing windows on Qt: the header edit form shows the engine's flags and passes the user's
+// typing on as edits, the notes window's Copy, and the docket question kept for one import.
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "editing/AnnoteView.h"
+#include "editing/EditstufView.h"
+#include "editing/Type0dlgView.h"
+#include "export/ExportStore.h"
+#include "gui/GuiTest.h"
+#include "store/Headers.h"
+
+namespace korva::test {
+namespace {
+
+// Runs act on the active modal window once there is one; rejects it after about three seconds.
+void WhenAnyModal(std::function<void(QWidget&)> act, int triesLeft = 300) {
+  QTimer::singleShot(10, [act = std::move(act), triesLeft]() mutable {
+    if (QWidget* w = QApplication::activeModalWidget()) {
+      act(*w);
+    } else if (triesLeft > 0) {
+      WhenAnyModal(std::move(act), triesLeft - 1);
+    } else {
+      ADD_FAILURE() << "no modal window came up";
+    }
+  });
+}
+
+class EditingViewTest : public ContextTest {
+ protected:
+  void SetUp() override { EnsureApplication(); }
+};
+
+TEST_F(EditingViewTest, EditFormShowsFlagsAndTakesTheUsersTyping) {
+  ExportStore store;
+  ExportVolume& v = store.Volume("Alpha Pipeline Co", "000111");
+  v.dockets.push_back(DocketSpec{});
+  v.Sheet("1", {"Original Sheet No. 1"}).docket = 0;
+  ExportSheet& s = v.Sheet("2", {"Original Sheet No. 2"});
+  s.docket = 0;
+  s.status = 4;
+  TFileCluster& cluster = store.Open(ctx);
+  cluster.SetCurrentIndex(0);
+  THdrList list(cluster.VolumeList().Object(0), EverySheet());
+  const int32_t end = list.Load();
+  TEditForm form(ctx.App());
+  form.SetStore(&cluster);
+  form.SetEndPosition(end);
+  for (const auto& sheet : list.Sheets()) form.AddSheet(sheet);
+
+  TEditFormView view(form);
+  view.show();
+  QApplication::processEvents();
+  EXPECT_EQ(view.windowTitle(), QString(TEditForm::kCaption));
+  EXPECT_TRUE(view.Flag(EditFlag::statflag)->isVisible());
+  EXPECT_EQ(view.Flag(EditFlag::statflag)->currentText(), "Not consistent");
+  EXPECT_FALSE(view.Flag(EditFlag::DocketFlag)->isVisible());
+  EXPECT_EQ(view.findChild<QLabel*>("SheetCount")->text(), "2 Sheets");
+  EXPECT_FALSE(form.ChangeFlag());  // filling the boxes is no edit
+  QTest::keyClicks(view.Box(EditBox::Docket), "X");
+  EXPECT_TRUE(form.ChangeFlag());
+  EXPECT_EQ(form.Text(EditBox::Docket), "RP95- 12-000X");
+  Screenshot(view, "edit-form");
+  view.close();
+}
+
+TEST_F(EditingViewTest, NotesCopyPutsTheMemoOnTheClipboardAndCloses) {
+  TNoteDialog notes(ctx.App(), "");
+  notes.SetLines({"====", "Alpha"});
+  TNoteDialogView view(notes);
+  WhenAnyModal([&](QWidget&) {
+    view.NotePad()->appendPlainText("a comment");
+    QTest::mouseClick(view.ClipBtn(), Qt::LeftButton);
+  });
+  EXPECT_EQ(view.exec(), QDialog::Accepted);
+  ASSERT_EQ(ctx.prompter.ClipboardTexts().size(), 1u);
+  EXPECT_EQ(ctx.prompter.ClipboardTexts()[0], "====\r\nAlpha\r\na comment\r\n");
+  EXPECT_TRUE(ctx.prompter.FileRequests().empty());
+}
+
+TEST_F(EditingViewTest, DocketQuestionKeepsItsEntriesForOneImport) {
+  TType0DialogView question;
+  std::vector<QString> seen;
+  auto answer = [&](const char* typed) {
+    WhenAnyModal([&, typed](QWidget& d) {
+      auto* docket = d.findChild<QLineEdit*>("DocketField");
+      seen.push_back(docket->text());
+      if (*typed) QTest::keyClicks(docket, typed);
+      QTest::mouseClick(d.findChild<QPushButton*>("OKBtn"), Qt::LeftButton);
+    });
+  };
+  question.BeginImport();
+  answer("RP98-5-000");
+  ASSERT_TRUE(question.AskDocket("Alpha Pipeline Co"));
+  answer("");
+  const auto second = question.AskDocket("Beta Gas Co");
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->docket, "RP98-5-000");
+  question.EndImport();
+  question.BeginImport();
+  answer("");
+  question.AskDocket("Gamma Gas Co");
+  question.EndImport();
+  EXPECT_EQ(seen, (std::vector<QString>{"", "RP98-5-000", ""}));
+}
+
+}  // namespace
+}  // namespace korva::test
