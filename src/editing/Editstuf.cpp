@@ -304,25 +304,40 @@ bool TEditForm::ReadListedAgain() {
 
 bool TEditForm::SupersessionStep() {
   if (change_.Status != kStatusEffective) return true;
-  std::set<std::string> keys;
-  for (const SheetPtr& sheet : sheets_)
-    if (sheet->Body.Status() == kStatusPending) keys.insert(sheet->SheetNoText());
-  if (keys.empty()) return true;
-  std::vector<std::string> names(keys.begin(), keys.end());
-  std::sort(names.begin(), names.end(), AnsiTextLess());
-
   TFileCluster& store = *store_;
-  const std::shared_ptr<PrimeObject>& volume = sheets_.front()->Volume;
-  if (!volume) return true;
-  const int i = store.VolumeList().IndexOfVolume(*volume);
-  if (i < 0) return true;
-  store.SetCurrentIndex(i);
-  THdrMatch match(store.VolumeList().Object(static_cast<size_t>(i)));
-  match.SetMatchNames(names);
-  if (const int32_t end = match.Load(); end >= 0) endPosition_ = end;
-  TSheetSuperseder editor(ctx_);
-  editor.Open(match, sheets_, change_.Docket);
-  return host_->ShowSuperseder(editor);
+  std::set<int32_t> ownDockets;
+  for (const auto& docket : dockets_)
+    if (docket->Position >= 0) ownDockets.insert(docket->Position);
+  // The sheet number keys of the pending sheets, per volume in the order the volumes come: each
+  // volume's older sheets are offered in an editor of their own.
+  std::vector<std::pair<const PrimeObject*, std::set<std::string>>> volumes;
+  std::vector<std::shared_ptr<PrimeObject>> objects;
+  for (const SheetPtr& sheet : sheets_) {
+    if (sheet->Body.Status() != kStatusPending || !sheet->Volume) continue;
+    auto it = std::find_if(volumes.begin(), volumes.end(),
+                           [&sheet](const auto& v) { return v.first == sheet->Volume.get(); });
+    if (it == volumes.end()) {
+      volumes.emplace_back(sheet->Volume.get(), std::set<std::string>());
+      objects.push_back(sheet->Volume);
+      it = volumes.end() - 1;
+    }
+    it->second.insert(sheet->SheetNoText());
+  }
+  for (size_t v = 0; v < volumes.size(); ++v) {
+    const int i = store.VolumeList().IndexOfVolume(*objects[v]);
+    if (i < 0) continue;
+    std::vector<std::string> names(volumes[v].second.begin(), volumes[v].second.end());
+    std::sort(names.begin(), names.end(), AnsiTextLess());
+    store.SetCurrentIndex(i);
+    THdrMatch match(store.VolumeList().Object(static_cast<size_t>(i)));
+    match.SetMatchNames(names);
+    const int32_t end = match.Load();
+    if (end >= 0 && objects[v] == sheets_.front()->Volume) endPosition_ = end;
+    TSheetSuperseder editor(ctx_);
+    editor.Open(match, sheets_, change_.Docket, ownDockets);
+    if (!host_->ShowSuperseder(editor)) return false;
+  }
+  return true;
 }
 
 void TEditForm::WriteEdit(bool effectiveRead) {

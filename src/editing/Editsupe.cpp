@@ -14,7 +14,8 @@ namespace korva {
 
 TSheetSuperseder::TSheetSuperseder(AppContext& ctx) : ctx_(ctx) {}
 
-void TSheetSuperseder::Open(THdrMatch& list, std::vector<SheetPtr>& editSheets, const std::string& docket) {
+void TSheetSuperseder::Open(THdrMatch& list, std::vector<SheetPtr>& editSheets, const std::string& docket,
+                            const std::set<int32_t>& ownDockets) {
   docket_ = docket.substr(0, std::min(docket.size(), kDocketLimit));
   store_ = &list.StoreRef();
   editSheets_ = &editSheets;
@@ -25,7 +26,10 @@ void TSheetSuperseder::Open(THdrMatch& list, std::vector<SheetPtr>& editSheets, 
   // The new filing's own sheets are not offered.
   for (int i = Count() - 1; i >= 0; --i) {
     const SheetPtr& sheet = lines_[static_cast<size_t>(i)].sheet;
-    if (sheet && sheet->DocketTextOf() == docket_) lines_.erase(lines_.begin() + i);
+    if (!sheet) continue;
+    const int32_t record = sheet->DocketEntry ? sheet->DocketEntry->Position : sheet->Body.DocketRecord();
+    if (sheet->DocketTextOf() == docket_ || (record >= 0 && ownDockets.count(record)))
+      lines_.erase(lines_.begin() + i);
   }
   selected_.assign(lines_.size(), 0);
   itemIndex_ = -1;

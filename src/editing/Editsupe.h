@@ -7,6 +7,7 @@
 // forwards the buttons.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,11 +28,14 @@ class TSheetSuperseder {
 
   explicit TSheetSuperseder(AppContext& ctx);
 
-  // Opening: the lines of every sheet of list (as the sheet list fills its list), less those
-  // whose docket text is exactly docket (the new filing's own sheets); counter shows the count.
-  // editSheets is the edit form's list of sheets to be made effective; "Don't Supersede" removes
-  // sheets from it. REQUIRES: list is loaded, and list and editSheets outlive the editor.
-  void Open(THdrMatch& list, std::vector<SheetPtr>& editSheets, const std::string& docket);
+  // Opening: the lines of every sheet of list (as the sheet list fills its list), less the new
+  // filing's own sheets: those whose docket text is exactly docket, and those whose docket record
+  // is one of ownDockets (the edit's docket records, which the edit has not rewritten yet);
+  // counter shows the count. editSheets is the edit form's list of sheets to be made effective;
+  // "Don't Supersede" removes sheets from it. REQUIRES: list is loaded, and list and editSheets
+  // outlive the editor.
+  void Open(THdrMatch& list, std::vector<SheetPtr>& editSheets, const std::string& docket,
+            const std::set<int32_t>& ownDockets = {});
 
   int Count() const { return static_cast<int>(lines_.size()); }
   const std::vector<TSheetLine>& Lines() const { return lines_; }

@@ -58,8 +58,12 @@ std::vector<OptionSpec> EditOptions() {
     options.push_back(o);
     taken.insert(o.name);
   }
-  for (auto& o : SelectorOptions())
-    if (!taken.count(o.name)) options.push_back(std::move(o));
+  // A selector whose name a new fact took is offered as --of-NAME (--of-status Pending,
+  // --of-docket KEY, ...).
+  for (auto& o : SelectorOptions()) {
+    if (taken.count(o.name)) o.name = "of-" + o.name;
+    options.push_back(std::move(o));
+  }
   return options;
 }
 
@@ -155,7 +159,8 @@ int RunEdit(const Args& args, VerbContext& vc) {
   for (const auto& [name, value] : args.options) {
     const bool change = std::any_of(ChangeOptions().begin(), ChangeOptions().end(),
                                     [&name](const OptionSpec& o) { return o.name == name; });
-    if (!change) selectors.options.emplace(name, value);
+    if (change) continue;
+    selectors.options.emplace(name.rfind("of-", 0) == 0 ? name.substr(3) : name, value);
   }
   ApplySelectors(selectors, ctx.criteria, ctx.intl);
   for (const char* date : {"effective", "order-date", "filing-date"})
@@ -305,7 +310,9 @@ KORVA_VERB({"edit",
             "--order-date DATE --order-type N | --filing-date DATE | --cite N | --refund yes|no | "
             "--type N [--supersede yes|no] [--raw]",
             "changes the filing facts of the selected sheets of volume N as the header edit form "
-            "does (sheets of another docket record than the first are left out); making pending "
+            "does (sheets of another docket record than the first are left out); the selectors "
+            "named like a new fact are --of-status, --of-docket, --of-effective, --of-type and "
+            "--of-refund; making pending "
             "sheets Effective passes the supersession editor, answered by --supersede (exit 3 "
             "without it when it lists older sheets); prints each sheet changed",
             EditOptions(), RunEdit});

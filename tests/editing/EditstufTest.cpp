@@ -327,7 +327,8 @@ class SupersessionTest : public EditstufTest {
   }
   // Makes the pending sheets of RP98-1-000 given effective, answering the editor with act.
   std::unique_ptr<TEditForm> MakeEffective(const std::vector<std::string>& numbers,
-                                           std::function<bool(TSheetSuperseder&)> act) {
+                                           std::function<bool(TSheetSuperseder&)> act,
+                                           const std::string& newDocket = "") {
     auto sheets = Load();
     auto form = std::make_unique<TEditForm>(ctx.App());
     form->SetHost(&host);
@@ -339,6 +340,7 @@ class SupersessionTest : public EditstufTest {
           if (TrimBoth(s->Body.SheetNo()) == n) form->AddSheet(s);
     form->SetStatusIndex(kStatusEffective);
     form->EditText(EditBox::Effectivedate, DateText(Packed(1998, 7, 1), ctx.intl));
+    if (!newDocket.empty()) form->EditText(EditBox::Docket, newDocket);
     host.onSuperseder = std::move(act);
     EXPECT_TRUE(form->OKBtnClick());
     return form;
@@ -388,6 +390,19 @@ TEST_F(SupersessionTest, CancelAfterSupersedeWritesNothingOfTheEdit) {
   EXPECT_EQ(All(), (std::vector<std::string>{"10/1:4", "10/0:0", "11/1:4", "11/0:0", "12/0:4"}));
   // The effective date typed did not reach the docket record either.
   EXPECT_EQ(Hdr().substr(static_cast<size_t>(docketAt) * kHdrRecordSize, kHdrRecordSize), docketBefore);
+  ExpectSound();
+}
+
+TEST_F(SupersessionTest, TheEditsOwnSheetsAreNotOfferedWhenItsDocketIsRetyped) {
+  // The docket records are written after the supersession step: the new sheets still carry the
+  // old docket text when the editor lists the volume.
+  MakeEffective({"10", "11"}, [](TSheetSuperseder& e) {
+    EXPECT_EQ(e.Count(), 2);
+    for (const auto& line : e.Lines()) EXPECT_EQ(line.sheet->Body.RevNo(), 0);
+    return true;
+  }, "RP98-9-000");
+  const auto sheets = Load();
+  EXPECT_EQ(TrimBoth(sheets[0]->DocketEntry->Body.Docket()), "RP98-9-000");
   ExpectSound();
 }
 

@@ -65,6 +65,16 @@ TEST_F(EditVerbsTest, SupersedeYesSupersedesTheOlderSheet) {
   ExpectSound();
 }
 
+TEST_F(EditVerbsTest, SelectorsOfTheSameNamesAsNewFactsTakeOf) {
+  // Only the pending sheet: --of-status selects, --status is the new fact.
+  const ToolRun r = Tool("edit " + Quote(dir) + " --volume 0 --of-status Pending --status Withdrawn");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("status Pending -> Withdrawn"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("left out"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("1 sheet changed"), std::string::npos) << r.out;
+  ExpectSound();
+}
+
 TEST_F(EditVerbsTest, OptionsTheFormWouldNotRead) {
   const std::string before = Hdr();
   struct Case {
