@@ -212,6 +212,29 @@ TEST_F(EditstufTest, EffectiveDateIsReadOnlyWithAnOrderType) {
   }
 }
 
+TEST_F(EditstufTest, EachSheetsCiteStaysUnlessTheCiteBoxIsChanged) {
+  // Order type 1 shows no cite in the box; the sheet's own cite is written back as it was.
+  const Cite cite{61, 61, 234, 92};
+  ExportVolume& v = Alpha();
+  ExportSheet& s = Sheet(v, "1", 0, kStatusEffective);
+  s.orderType = 1;
+  s.orderCite = cite;
+  store.Open(ctx);
+  auto form = Form({"1"});
+  EXPECT_EQ(form->Text(EditBox::ZeldCite), TEditForm::kNoCite);
+  form->SetTypeBoxIndex(0);  // Table of Contents
+  EXPECT_TRUE(form->OKBtnClick());
+  EXPECT_EQ(Load().front()->Body.OrderCite(), cite);
+  EXPECT_EQ(Load().front()->Body.SheetType(), 1);
+  // A cite typed replaces it.
+  form = Form({"1"});
+  form->EditText(EditBox::ZeldCite, "7001005");
+  ASSERT_TRUE(form->ZeldCiteExit());
+  EXPECT_TRUE(form->OKBtnClick());
+  EXPECT_EQ(Load().front()->Body.OrderCite(), (Cite{70, 1, 5, 95}));
+  ExpectSound();
+}
+
 TEST_F(EditstufTest, AnUnreadableDateKeepsTheFormOpenAndWritesNothing) {
   ExportVolume& v = Alpha();
   Sheet(v, "1", 0, kStatusEffective).filingDate = Packed(1995, 1, 2);
