@@ -12,7 +12,12 @@
 #include "editing/EditstufView.h"
 #include "editing/Type0dlgView.h"
 #include "export/ExportStore.h"
+#include "gui/DesktopTest.h"
 #include "gui/GuiTest.h"
+#include "selection/GethdrsView.h"
+#include "shell/DesktopStore.h"
+#include "store/StoreCheck.h"
+#include <QMenuBar>
 #include "store/Headers.h"
 
 namespace korva::test {
@@ -107,6 +112,50 @@ TEST_F(EditingViewTest, DocketQuestionKeepsItsEntriesForOneImport) {
   question.AskDocket("Gamma Gas Co");
   question.EndImport();
   EXPECT_EQ(seen, (std::vector<QString>{"", "RP98-5-000", ""}));
+}
+
+// The sheet list's Edit|Status on the desktop: the question, the form, OK, and the sheets written.
+class SheetListEditTest : public DesktopTest {};
+
+TEST_F(SheetListEditTest, EditStatusWritesEveryMarkedSheet) {
+  ctx.fs.CreateDirs("C:\\DATA");
+  WriteDesktopStore(ctx.Native("C:\\DATA"));
+  Start({"FROM", "C:\\DATA", "UNZIP", "BROWSE", "ALL", "GO"});
+  QTest::mouseClick(view->Splash(), Qt::LeftButton);
+  QApplication::processEvents();
+  ctx.App().shell.GuruMode = true;
+  engine->HdrForm()->FormActivate();
+  QApplication::processEvents();
+  THdrFormView& sheets = *view->HdrFormView();
+  QAction* status = nullptr;
+  for (QAction* a : sheets.findChildren<QAction*>())
+    if (a->text() == "Status") status = a;
+  ASSERT_NE(status, nullptr);
+  ASSERT_TRUE(status->isEnabled());
+
+  ctx.prompter.Expect(THdrForm::kProcessAll, Answer::Yes);
+  bool shown = false;
+  WhenAnyModal([&](QWidget& w) {
+    auto* form = qobject_cast<TEditFormView*>(&w);
+    ASSERT_NE(form, nullptr);
+    shown = true;
+    QComboBox* flag = form->Flag(EditFlag::statflag);
+    EXPECT_TRUE(flag->isVisible());  // the sheets' statuses differ
+    flag->setCurrentIndex(2);
+    emit flag->activated(2);
+    form->StatusBox()->setCurrentIndex(6);
+    emit form->StatusBox()->activated(6);
+    Screenshot(form, "edit-status");
+    QTest::mouseClick(form->OKBtn(), Qt::LeftButton);
+  });
+  status->trigger();
+  QApplication::processEvents();
+  EXPECT_TRUE(shown);
+  for (int i = 0; i < engine->HdrForm()->Count(); ++i)
+    EXPECT_EQ(engine->HdrForm()->Items().Sheet(i)->Body.Status(), 6) << i;
+  TFileCluster reread(ctx.App(), false);
+  ASSERT_TRUE(reread.Open("C:\\DATA\\PRIME", false));
+  for (const auto& f : CheckStore(reread).faults) ADD_FAILURE() << FaultLine(f);
 }
 
 }  // namespace
