@@ -419,6 +419,7 @@ void TEditForm::Clone6BtnClick() {
   }
 
   const int32_t count = store.RecordCount();
+  if (chainEnd < 0) throw EBadContinuation();  // neither the sheet list nor the chain gave an end
   HdrRecord old;
   if (chainEnd >= count) {
     // A chain that runs to the end of the file goes on, in file order, into what is appended.

@@ -306,6 +306,7 @@ TEST_F(EditstufTest, CloneGivesTheSheetsANewDocketRecordInTheChain) {
   store.Open(ctx);
 
   auto form = Form({"1", "2"});
+  auto stale = Form({"3"});  // listed before the clone: its end position is the old chain end
   const std::string before = Hdr();
 
   form->Clone6BtnClick();
@@ -320,6 +321,12 @@ TEST_F(EditstufTest, CloneGivesTheSheetsANewDocketRecordInTheChain) {
   EXPECT_EQ(sheets[0]->DocketEntry->Position, sheets[1]->DocketEntry->Position);
   EXPECT_NE(sheets[0]->DocketEntry->Position, sheets[2]->DocketEntry->Position);
   ExpectSound();
+
+  // A form listed before the clone finds the chain's end as it is now.
+  stale->Clone6BtnClick();
+  EXPECT_EQ(Hdr().size(), before.size() + 4 * kHdrRecordSize);
+  ExpectSound();
+  EXPECT_EQ(Load().size(), 3u);
 
   // The list now holds two docket records: no second clone.
   ctx.prompter.ClearRecord();
