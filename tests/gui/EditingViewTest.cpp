@@ -10,6 +10,9 @@
 
 #include "editing/AnnoteView.h"
 #include "editing/EditstufView.h"
+#include "editing/EditsupeView.h"
+#include <QItemSelectionModel>
+#include <QListView>
 #include "editing/Type0dlgView.h"
 #include "export/ExportStore.h"
 #include "gui/DesktopTest.h"
@@ -18,6 +21,7 @@
 #include "shell/DesktopStore.h"
 #include "store/StoreCheck.h"
 #include <QMenuBar>
+#include "store/Fields.h"
 #include "store/Headers.h"
 
 namespace korva::test {
@@ -71,6 +75,47 @@ TEST_F(EditingViewTest, EditFormShowsFlagsAndTakesTheUsersTyping) {
   EXPECT_TRUE(form.ChangeFlag());
   EXPECT_EQ(form.Text(EditBox::Docket), "RP95- 12-000X");
   Screenshot(view, "edit-form");
+  view.close();
+}
+
+TEST_F(EditingViewTest, SupersederMarksTheChosenLinesSuperseded) {
+  ExportStore store;
+  ExportVolume& v = store.Volume("Alpha Pipeline Co", "000111");
+  DocketSpec newer;
+  newer.docket = "RP98-1-000";
+  v.dockets = {DocketSpec{}, newer};
+  v.Sheet("10", {"Original Sheet No. 10"}).docket = 0;
+  v.Sheet("11", {"Original Sheet No. 11"}).docket = 0;
+  TFileCluster& cluster = store.Open(ctx);
+  cluster.SetCurrentIndex(0);
+  THdrMatch match(cluster.VolumeList().Object(0));
+  match.SetMatchNames({SheetNoKey("10"), SheetNoKey("11")});
+  ASSERT_GE(match.Load(), 0);
+  std::vector<SheetPtr> edit;
+  TSheetSuperseder editor(ctx.App());
+  editor.Open(match, edit, "RP98-  1-000");
+  TSheetSupersederView view(editor);
+  view.show();
+  QApplication::processEvents();
+  EXPECT_EQ(view.findChild<QLabel*>("counter")->text(), "2 sheets");
+  EXPECT_EQ(view.findChild<QLabel*>("StatusField")->text(), "Effective");
+  EXPECT_FALSE(editor.Selected(0));  // current, not chosen
+  QListView* list = view.Dependents();
+  list->selectionModel()->select(list->model()->index(1, 0), QItemSelectionModel::Select);
+  Screenshot(view, "superseder");
+  QTest::mouseClick(view.SupeBtn(), Qt::LeftButton);
+  EXPECT_EQ(editor.Count(), 1);
+  EXPECT_EQ(list->model()->rowCount(), 1);
+  EXPECT_EQ(view.findChild<QLabel*>("counter")->text(), "1 sheets");
+  EXPECT_EQ(editor.Line(0), "Original Sheet No. 10");
+  cluster.CloseHdr();
+  TFileCluster reread(ctx.App(), false);
+  ASSERT_TRUE(reread.Open(store.PrimePath(), false));
+  reread.SetCurrentIndex(0);
+  THdrList all(reread.VolumeList().Object(0), EverySheet());
+  ASSERT_GE(all.Load(), 0);
+  EXPECT_EQ(all.Sheets()[0]->Body.Status(), 3);
+  EXPECT_EQ(all.Sheets()[1]->Body.Status(), 0);
   view.close();
 }
 
