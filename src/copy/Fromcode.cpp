@@ -8,6 +8,7 @@
 #include "copy/CopyRun.h"
 #include "copy/Edoppels.h"
 #include "copy/Verifier.h"
+#include "editing/Predit.h"
 #include "selection/Whenunit.h"
 
 #include "platform/DosFs.h"
@@ -249,6 +250,34 @@ void TFromDisplay::LoadVolumes(TFileCluster* store) {
   itemIndex_ = lines_.empty() ? -1 : 0;
   SetSpeedBox();
   UpdateTotal();
+}
+
+void TFromDisplay::UpdCodesPopup() {
+  if (lines_.empty()) return;
+  if (itemIndex_ < 0) itemIndex_ = 0;
+  if (!primeEditor_) {
+    TPrimeEditorSource source;
+    source.store = [this] { return listedStore_; };
+    source.currentLine = [this] { return itemIndex_; };
+    source.volumeAt = [this](int i) {
+      return i >= 0 && i < Count() ? lines_[static_cast<size_t>(i)].object : std::shared_ptr<PrimeObject>();
+    };
+    source.refresh = [this] {
+      ReloadVolumes();
+      reloadOnResize_ = true;
+      Changed();
+    };
+    primeEditor_ = std::make_unique<TPrimeEditor>(Context(), std::move(source));
+  }
+  primeEditor_->FormClick();
+  host_->ShowPrimeEditor(*primeEditor_);
+}
+
+void TFromDisplay::FormResize() {
+  if (Context().shell.GuruMode && reloadOnResize_) {
+    ReloadVolumes();
+    Changed();
+  }
 }
 
 void TFromDisplay::ReloadVolumes() {

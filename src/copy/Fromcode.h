@@ -33,6 +33,7 @@ struct AppContext;
 class TFileCluster;
 class PrimeObject;
 class TDocketPicker;
+class TPrimeEditor;
 
 // What the volume window asks of its Qt window. Defaults do nothing.
 class TFromDisplayHost {
@@ -47,6 +48,8 @@ class TFromDisplayHost {
   // Shows the docket picker modally until it ends (its Result says how); false when there is
   // no window to show it.
   virtual bool RunDocketPicker(TDocketPicker& picker) { return false; }
+  // Shows the store-entry editor without blocking and brings it to the front.
+  virtual void ShowPrimeEditor(TPrimeEditor& editor) {}
 };
 
 // The geometry of the volume window, computed by Layout.
@@ -185,6 +188,16 @@ class TFromDisplay : public TVolumeWindowPort, public VolumeWindow {
   void FromListEnter();
   void EnoughClick() { stopRun_ = true; }
   void ClearBtnClick() { UnmarkAll(); }
+  // UpdCodesPopup ("Update Codes"): nothing for an empty list; the first line gets the focus
+  // when none has it; the store-entry editor, made at the first call and kept, is shown for the
+  // focused volume. After it updates a volume the list is read again, and (ReloadOnResize) again
+  // at every resize in guru mode.
+  void UpdCodesPopup();
+  TPrimeEditor* PrimeEditor() const { return primeEditor_.get(); }
+  // FormResize (also on activation): in guru mode after the store-entry editor wrote, the list
+  // is read again from the listed store.
+  void FormResize();
+  bool ReloadOnResize() const { return reloadOnResize_; }
 
   // ---- drawing and layout ----
 
@@ -258,6 +271,7 @@ class TFromDisplay : public TVolumeWindowPort, public VolumeWindow {
   bool stopRun_ = false;                 // set by Enough!
   bool running_ = false;                 // a run is going (a second Go is ignored)
   bool reloadOnResize_ = false;          // set by the store-entry editor
+  std::unique_ptr<TPrimeEditor> primeEditor_;  // the store-entry editor, from its first use
   bool faultReported_ = false;           // an unexpected error was reported once
   std::shared_ptr<PrimeObject> activeVolume_;  // the volume being worked on
   std::array<std::unique_ptr<ModeRun>, 10> runs_;  // runs registered with SetModeRun

@@ -25,6 +25,7 @@
 #include "platform/CodePage.h"
 #include "desk/AppContext.h"
 #include "selection/DockpickView.h"
+#include "editing/PreditView.h"
 
 namespace korva {
 
@@ -76,7 +77,7 @@ TFromDisplayView::TFromDisplayView(TFromDisplay& display, QWidget* parent) : QWi
   list_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
     QMenu menu;
-    menu.addAction("Update Codes")->setEnabled(false);  // the store-entry editor has its own module
+    connect(menu.addAction("Update Codes"), &QAction::triggered, this, [this] { display_.UpdCodesPopup(); });
     menu.exec(list_->mapToGlobal(p));
   });
   connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { SyncMarksToEngine(); });
@@ -203,12 +204,21 @@ void TFromDisplayView::ShowWindow(WindowShow show) {
   ActivateFrame(frame);
 }
 
+void TFromDisplayView::ShowPrimeEditor(TPrimeEditor& editor) {
+  if (!primeEditor_) primeEditor_ = new TPrimeEditorView(editor, this);
+  primeEditor_->Activate();
+  primeEditor_->show();
+  primeEditor_->raise();
+  primeEditor_->activateWindow();
+}
+
 void TFromDisplayView::ScrollTo(int i) {
   if (i >= 0 && i < model_->rowCount()) list_->scrollTo(model_->index(i), QAbstractItemView::PositionAtTop);
 }
 
 void TFromDisplayView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  display_.FormResize();
   Relayout();
 }
 

@@ -2,6 +2,7 @@
 // line, Enough!, the SpeedBox, the help panel and the font size panel. TFromDisplay decides.
 #pragma once
 
+#include <QDialog>
 #include <QWidget>
 
 #include <string>
@@ -18,6 +19,8 @@ class QSpinBox;
 
 namespace korva {
 
+class TPrimeEditorView;
+
 class EngineListModel;
 class CanvasDelegate;
 
@@ -32,6 +35,9 @@ class TFromDisplayView : public QWidget, public TFromDisplayHost {
   void ShowWindow(WindowShow show) override;
   void ScrollTo(int i) override;
   bool RunDocketPicker(TDocketPicker& picker) override;
+  void ShowPrimeEditor(TPrimeEditor& editor) override;
+  // The store-entry editor's window, from its first use.
+  TPrimeEditorView* PrimeEditorWindow() const { return primeEditor_; }
 
   QListView* List() const { return list_; }
   TFromDisplay& Display() { return display_; }
@@ -41,6 +47,7 @@ class TFromDisplayView : public QWidget, public TFromDisplayHost {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  TPrimeEditorView* primeEditor_ = nullptr;  // the store-entry editor's window (a child)
   void Apply();
   void Relayout();
   void SyncMarksToEngine();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/CodePage.h"
+#include "store/Codes.h"
 
 namespace korva {
 
@@ -50,6 +51,32 @@ void SheetItems::SetItemIndex(int i) { itemIndex_ = (i >= 0 && i < Count()) ? i 
 void SheetItems::Reindex() {
   index_.clear();
   for (int i = 0; i < Count(); ++i) index_.emplace(AnsiUpperCase(items_[static_cast<size_t>(i)].line), i);
+}
+
+uint8_t SheetStatusStyle(int status) {
+  switch (status) {
+    case kStatusSuperseded:
+    case kStatusRejected:
+    case kStatusWithdrawn:
+      return kFontStrikeOut;
+    case kStatusEffective:
+      return kFontBold;
+    case kStatusPending:
+      return kFontItalic;
+    case kStatusDeleted:
+      return kFontItalic | kFontStrikeOut;
+    default:  // Suspended and unknown codes
+      return kFontNormal;
+  }
+}
+
+bool SheetTypeColor(int type, Color& color) {
+  static constexpr Color kColors[] = {
+      colors::kBlack,  colors::kMaroon, colors::kGreen, colors::kRed,  colors::kBlue,
+      colors::kTeal,   colors::kFuchsia, colors::kLime, colors::kPurple, colors::kGray};
+  if (type < 1 || type > 10) return false;
+  color = kColors[type - 1];
+  return true;
 }
 
 }  // namespace korva

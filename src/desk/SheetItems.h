@@ -16,6 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/Canvas.h"
+
 namespace korva {
 
 class TSheet;
@@ -68,5 +70,11 @@ class SheetItems {
   int topIndex_ = 0;                               // first visible item
   int itemIndex_ = -1;                             // current item, -1 = none
 };
+
+// Font style of a sheet status in a sheet list (strike-out, bold, italic), and text colour of a
+// sheet type 1..10 (false for any other type: the colour stays). The sheet list window and the
+// supersession editor draw their lines with them.
+uint8_t SheetStatusStyle(int status);
+bool SheetTypeColor(int type, Color& color);
 
 }  // namespace korva

@@ -159,6 +159,7 @@ bool TAddSheets::OpenFiling(const std::string& path) {
 
 void TAddSheets::ReadFiling() {
   BusyCursor busy(ctx_.prompter);
+  TDocketQuestionImport question(docketQuestion_);
   headerState_ = kNoFiling;
   filingHasDocket_ = false;
   newSheetStatus_ = kPendingStatus;

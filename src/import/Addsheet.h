@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "editing/Type0dlg.h"
 #include "import/FilingChecks.h"
 #include "copy/Idverify.h"
 #include "store/Cluster.h"
@@ -43,40 +44,6 @@ class TOutSheet;
 class TextLineReader;
 class T5Entry;
 class T6Entry;
-
-// The answer of the docket question: the two texts typed.
-struct DocketAnswer {
-  std::string docket;      // DocketField
-  std::string filingDate;  // FilingDateField: MMDDYY
-};
-
-// The docket question ("Please supply Docket and Filing date"), asked when a company record
-// arrives without a docket from a filing record.
-class DocketQuestion {
- public:
-  static constexpr const char* kCaption = "Please supply Docket and Filing date";
-  virtual ~DocketQuestion() = default;
-  // Shows the question modally with the company name in its Pipeline label; the texts typed
-  // after OK, nullopt after Cancel.
-  virtual std::optional<DocketAnswer> AskDocket(const std::string& pipeline) = 0;
-};
-
-// A docket question answered the same way every time, for runs without a user: with the texts
-// given, or cancelled when there are none.
-class FixedDocketAnswer : public DocketQuestion {
- public:
-  explicit FixedDocketAnswer(std::optional<DocketAnswer> answer) : answer_(std::move(answer)) {}
-  std::optional<DocketAnswer> AskDocket(const std::string& pipeline) override {
-    asked_.push_back(pipeline);
-    return answer_;
-  }
-  // The companies asked about, in order.
-  const std::vector<std::string>& Asked() const { return asked_; }
-
- private:
-  std::optional<DocketAnswer> answer_;  // the answer to every question
-  std::vector<std::string> asked_;      // companies asked about
-};
 
 class TAddSheets {
  public:

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "editing/Annote.h"
+#include "editing/Editstuf.h"
 #include "export/Fileprnt.h"
 #include "platform/Errors.h"
 #include "platform/Prompter.h"
@@ -19,32 +21,6 @@ constexpr size_t kAddedLineLimit = 40;
 
 std::string CountOf(int n) { return std::to_string(n) + " Sheets"; }
 }  // namespace
-
-uint8_t SheetStatusStyle(int status) {
-  switch (status) {
-    case kStatusSuperseded:
-    case kStatusRejected:
-    case kStatusWithdrawn:
-      return kFontStrikeOut;
-    case kStatusEffective:
-      return kFontBold;
-    case kStatusPending:
-      return kFontItalic;
-    case kStatusDeleted:
-      return kFontItalic | kFontStrikeOut;
-    default:  // Suspended and unknown codes
-      return kFontNormal;
-  }
-}
-
-bool SheetTypeColor(int type, Color& color) {
-  static constexpr Color kColors[] = {
-      colors::kBlack,  colors::kMaroon, colors::kGreen, colors::kRed,  colors::kBlue,
-      colors::kTeal,   colors::kFuchsia, colors::kLime, colors::kPurple, colors::kGray};
-  if (type < 1 || type > 10) return false;
-  color = kColors[type - 1];
-  return true;
-}
 
 THdrForm::THdrForm(Desk& shell) : shell_(shell), host_(&defaultHost_) {
   // FormCreate.
@@ -566,7 +542,49 @@ std::vector<std::string> THdrForm::NotesLines() const {
   return lines;
 }
 
-void THdrForm::noteBtnClick() { Context().prompter.setClipboard(CrLfText(NotesLines())); }
+void THdrForm::noteBtnClick() {
+  TNoteDialog notes(Context(), store_ ? store_->Directory() : std::string());
+  notes.SetLines(NotesLines());
+  if (!host_->ShowNotes(notes)) Context().prompter.setClipboard(CrLfText(notes.Lines()));
+}
+
+bool THdrForm::ConfirmMarkedSheets() {
+  bool result = multiSelect_ && SelectedCount() >= 1;
+  if (!multiSelect_) {
+    // The current line stays marked when the list goes over to multi-select.
+    const int current = items_.ItemIndex();
+    SetMultiSelect(true);
+    if (current >= 0) SetSelected(current, true);
+  }
+  if (SelectedCount() >= 2) return result;
+  Prompter& prompter = Context().prompter;
+  switch (prompter.ask(MessageKind::Confirmation, kProcessAll, Buttons::YesNoCancel)) {
+    case Answer::Yes:
+      AllBtnClick();
+      result = true;
+      break;
+    case Answer::No:
+      if (SelectedCount() == 1 &&
+          prompter.ask(MessageKind::Confirmation, kProcessOne, Buttons::YesNoCancel) == Answer::Yes)
+        result = true;
+      prompter.Message(kMarkSheets);
+      break;
+    default:
+      break;
+  }
+  return result;
+}
+
+void THdrForm::ChgDocketClick() {
+  if (!ConfirmMarkedSheets()) return;
+  TEditForm form(Context());
+  form.SetStore(store_);
+  form.SetEndPosition(headerListMark_);
+  for (int i = 0; i < Count(); ++i)
+    if (Selected(i) && items_.Sheet(i)) form.AddSheet(items_.Sheet(i));
+  host_->ShowEditForm(form);
+  Changed();
+}
 
 // ---- drawing and layout ---------------------------------------------------------------------
 

@@ -27,6 +27,8 @@ class TFileCluster;
 class THdrList;
 class TFilePrintDialogPort;
 class PrimeObject;
+class TEditForm;
+class TNoteDialog;
 
 // What the sheet list window asks of its Qt window. Defaults do nothing.
 class THdrFormHost {
@@ -38,6 +40,11 @@ class THdrFormHost {
   virtual void ShowWindow(WindowShow show) {}
   // The cursor over the window: the four-way sizing cursor after Enough!, else normal.
   virtual void SetSizingCursor(bool on) {}
+  // Shows the header edit form modally; it is filled already.
+  virtual void ShowEditForm(TEditForm& form) {}
+  // Shows the notes window modally; it is filled already. False when there is no window to
+  // show it in.
+  virtual bool ShowNotes(TNoteDialog& dialog) { return false; }
 };
 
 // The geometry of the sheet list window, computed by Layout.
@@ -81,6 +88,9 @@ class THdrForm : public TSheetListPort {
   static constexpr const char* kPressMulti = "press Go Multi button to select more than one sheet";
   static constexpr const char* kSystemError = "System Error, protection fault";
   static constexpr const char* kColumnSample = "mmmmmnnnnn";
+  static constexpr const char* kProcessAll = "Process all these sheets?";
+  static constexpr const char* kProcessOne = "Process this one sheet?";
+  static constexpr const char* kMarkSheets = "Multiselect is on. Mark the desired sheets";
   static constexpr int kItemHeight = 12;  // pixels; the list font is "Courier New" 12 px
 
   // FormCreate: the selection criteria's orientation and refund start values, PrintFontName,
@@ -210,9 +220,19 @@ class THdrForm : public TSheetListPort {
   // "Annotate": the notes text of the selection: a line of 54 "=", the window caption, a line of
   // 54 "-", the line of every selected item in list order and the "=" line again.
   std::vector<std::string> NotesLines() const;
-  // "Annotate": until there is a notes window, the notes text goes to the clipboard, each line
-  // ended by CR LF.
+  // "Annotate": the notes window (TNoteDialog) with NotesLines, shown modally by the host;
+  // without a window to show it in, the notes text goes to the clipboard, each line ended by
+  // CR LF.
   void noteBtnClick();
+  // The Edit items "Docket", "Order" and "Status": multi-select goes on; with fewer than two
+  // marked sheets "Process all these sheets?" (Yes, No, Cancel; Yes marks every sheet) and after
+  // No, with one marked sheet, "Process this one sheet?", then "Multiselect is on. Mark the
+  // desired sheets". Answers whether the marked sheets are to be edited.
+  bool ConfirmMarkedSheets();
+  // ChgDocketClick: when ConfirmMarkedSheets agrees, the header edit form (TEditForm) gets the
+  // store, HeaderListMark as its end position and every marked sheet in list order, and the host
+  // shows it modally. The list is shown again afterwards (statuses may have changed).
+  void ChgDocketClick();
 
   // ---- drawing and layout ----
 
@@ -311,10 +331,5 @@ class THdrForm : public TSheetListPort {
   Font listFont_{"Courier New", 9, kFontNormal, colors::kBlack};  // 12 px at 96 pixels per inch
   int itemHeight_ = kItemHeight;     // item height: the list font's pixel height
 };
-
-// Font style of a sheet status in the sheet list (strike-out, bold, italic), and text colour of a
-// sheet type 1..10 (false for any other type: the colour stays).
-uint8_t SheetStatusStyle(int status);
-bool SheetTypeColor(int type, Color& color);
 
 }  // namespace korva

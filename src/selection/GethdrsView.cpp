@@ -13,6 +13,8 @@
 #include <QTimer>
 
 #include "copy/Fromcode.h"
+#include "editing/AnnoteView.h"
+#include "editing/EditstufView.h"
 #include "gui/EngineList.h"
 #include "gui/FontChoice.h"
 #include "gui/FormPrint.h"
@@ -71,7 +73,11 @@ THdrFormView::THdrFormView(THdrForm& form, QWidget* parent) : QWidget(parent), f
   find->addAction("Header info");
   complexFind_ = find->addAction("Test Complex Find");
   QMenu* edit = menu_->addMenu("Edit");
-  for (const char* item : {"Docket", "Order", "Status"}) edit->addAction(item)->setEnabled(false);
+  for (const char* item : {"Docket", "Order", "Status"})
+    connect(edit->addAction(item), &QAction::triggered, this, [this] {
+      SyncSelectionToEngine();
+      form_.ChgDocketClick();
+    });
   editMenu_ = edit->menuAction();
   QMenu* windows = menu_->addMenu("Windows");
   connect(windows->addAction("Cascade"), &QAction::triggered, this, [this] { form_.Shell().CascadeChildren(); });
@@ -98,7 +104,10 @@ THdrFormView::THdrFormView(THdrForm& form, QWidget* parent) : QWidget(parent), f
   haltSrch_ = new QPushButton("Halt", browseBtns_);
   noteBtn_ = new QPushButton("Annotate", browseBtns_);
   noteBtn_->setToolTip("List these sheets, add comments.");
-  connect(noteBtn_, &QPushButton::clicked, this, [this] { form_.noteBtnClick(); });
+  connect(noteBtn_, &QPushButton::clicked, this, [this] {
+    SyncSelectionToEngine();
+    form_.noteBtnClick();
+  });
   multiBtn_ = new QPushButton(browseBtns_);
   infoBtn_ = new QPushButton("Info", browseBtns_);
   infoBtn_->setToolTip("Show Sheet Header Information");
@@ -313,6 +322,17 @@ void THdrFormView::ShowWindow(WindowShow show) {
   else if (frame->isMinimized() || !frame->isVisible())
     frame->showNormal();
   ActivateFrame(frame);
+}
+
+void THdrFormView::ShowEditForm(TEditForm& form) {
+  TEditFormView view(form, this);
+  view.exec();
+}
+
+bool THdrFormView::ShowNotes(TNoteDialog& dialog) {
+  TNoteDialogView view(dialog, this);
+  view.exec();
+  return true;
 }
 
 void THdrFormView::SetSizingCursor(bool on) {

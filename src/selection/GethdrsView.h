@@ -30,6 +30,8 @@ class THdrFormView : public QWidget, public THdrFormHost {
   void Changed() override;
   void ShowWindow(WindowShow show) override;
   void SetSizingCursor(bool on) override;
+  void ShowEditForm(TEditForm& form) override;
+  bool ShowNotes(TNoteDialog& dialog) override;
 
   // The dialog of "Print to File" (not owned).
   void SetFilePrintDialog(TFilePrintDialogPort* dialog) { printDialog_ = dialog; }

@@ -34,7 +34,7 @@
 #include "copy/IdverifyView.h"
 #include "import/Addsheet.h"
 #include "import/AddsheetView.h"
-#include "import/Type0dlgView.h"
+#include "editing/Type0dlgView.h"
 #include "editing/Delvol.h"
 #include "presentation/WeirdView.h"
 #include "selection/SelsheetView.h"

@@ -13,6 +13,7 @@
 
 #include "copy/CopyRun.h"
 #include "copy/Verifier.h"
+#include "editing/Predit.h"
 #include "platform/Errors.h"
 #include "platform/RecordingCanvas.h"
 #include "platform/StoreLock.h"
@@ -52,6 +53,40 @@ TEST_F(FromcodeTest, TotalCountsTheMarkedSheets) {
   w.UnmarkAll();
   w.MarkCompanyNumber(99);
   EXPECT_EQ(w.MarkedCount(), 0);
+}
+
+// "Update Codes": the store-entry editor follows the focused line; after an update in guru mode
+// the list is read again, and again on every resize.
+TEST_F(FromcodeTest, UpdateCodesShowsTheFocusedVolumeAndReloadsAfterAnUpdate) {
+  struct Host : TFromDisplayHost {
+    int shown = 0;
+    void ShowPrimeEditor(TPrimeEditor&) override { ++shown; }
+  } host;
+  TFromDisplay& w = Open();
+  w.SetHost(&host);
+  w.SetItemIndex(1);
+  w.UpdCodesPopup();
+  ASSERT_NE(w.PrimeEditor(), nullptr);
+  TPrimeEditor& editor = *w.PrimeEditor();
+  EXPECT_EQ(host.shown, 1);
+  EXPECT_EQ(editor.CompanyName, w.LineAt(1).object->Entry.CompanyName());
+  EXPECT_FALSE(editor.UpdateEnabled());
+
+  ctx.App().shell.GuruMode = true;
+  w.SetItemIndex(0);
+  w.UpdCodesPopup();
+  EXPECT_EQ(w.PrimeEditor(), &editor);  // made once
+  EXPECT_EQ(editor.CompanyName, w.LineAt(0).object->Entry.CompanyName());
+  ASSERT_TRUE(editor.UpdateEnabled());
+  editor.CompanyName = "Aardvark Gas Co";
+  ctx.prompter.Expect(TPrimeEditor::kRisk, Answer::OK);
+  EXPECT_TRUE(editor.OKBtnClick());
+  EXPECT_TRUE(w.ReloadOnResize());
+  EXPECT_EQ(w.LineAt(0).text.substr(0, 15), "Aardvark Gas Co");
+  const int reads = w.ListedStore()->PrimeReads();
+  w.FormResize();
+  EXPECT_GT(w.ListedStore()->PrimeReads(), reads);
+  w.SetHost(nullptr);
 }
 
 TEST_F(FromcodeTest, SpeedBoxShowsForMoreThanTenLines) {

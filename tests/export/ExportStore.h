@@ -33,6 +33,7 @@ struct ExportSheet {
   uint16_t filingDate = 0;
   uint8_t refund = 0;
   uint8_t orderType = 0;
+  Cite orderCite = Cite::None();
 };
 
 struct ExportVolume {
@@ -88,6 +89,7 @@ class ExportStore {
         s.filingDate = e.filingDate;
         s.refund = e.refund;
         s.orderType = e.orderType;
+        s.orderCite = e.orderCite;
         s.docketRecord = e.docket >= 0 ? docketRecords.at(static_cast<size_t>(e.docket)) : -1;
         s.SetText(texts[i]);
         b.AddSheet(s);

@@ -26,7 +26,7 @@
 #include "gui/ViewSupport.h"
 #include "import/Addsheet.h"
 #include "import/AddsheetView.h"
-#include "import/Type0dlgView.h"
+#include "editing/Type0dlgView.h"
 #include "selection/GethdrsView.h"
 #include "shell/AddFiling.h"
 #include "desk/AppContext.h"

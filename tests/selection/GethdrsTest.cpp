@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "copy/Fromcode.h"
+#include "editing/Editstuf.h"
 #include "shell/Main.h"
 #include "export/Fileprnt.h"
 #include "platform/RecordingCanvas.h"
@@ -267,6 +268,53 @@ TEST_F(GethdrsTest, AnnotatePutsTheSelectedLinesBetweenRulesOnTheClipboard) {
             rule + "\r\n" + form.Caption() + "\r\n" + dashes + "\r\n" + form.Items().At(0).line + "\r\n" +
                 form.Items().At(1).line + "\r\n" + form.Items().At(2).line + "\r\n" + rule + "\r\n");
   EXPECT_TRUE(ctx.prompter.Texts().empty());
+}
+
+// The Edit items: which marked sheets reach the header edit form, after which questions.
+TEST_F(GethdrsTest, EditItemsConfirmTheMarkedSheetsBeforeTheFormOpens) {
+  struct Host : THdrFormHost {
+    std::vector<size_t> shown;  // sheets of each form shown
+    void ShowEditForm(TEditForm& form) override { shown.push_back(form.Sheets().size()); }
+  };
+  struct Case {
+    const char* name;
+    bool multi;           // multi-select on, with the first two lines marked
+    Answer all, one;      // answers to the two questions (None: not asked)
+    bool formShown;
+    bool allMarked;
+  };
+  const Case cases[] = {
+      {"two marked", true, Answer::None, Answer::None, true, false},
+      {"all", false, Answer::Yes, Answer::None, true, true},
+      {"this one", false, Answer::No, Answer::Yes, true, false},
+      {"not this one", false, Answer::No, Answer::No, false, false},
+      {"cancel", false, Answer::Cancel, Answer::None, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    THdrForm& form = Loaded();
+    Host host;
+    form.SetHost(&host);
+    form.SetItemIndex(0);
+    if (c.multi) {
+      form.multiBtnClick();
+      form.SetSelected(0, true);
+      form.SetSelected(1, true);
+    }
+    if (c.all != Answer::None)
+      ctx.prompter.Expect(MessageKind::Confirmation, THdrForm::kProcessAll, Buttons::YesNoCancel, c.all);
+    if (c.one != Answer::None)
+      ctx.prompter.Expect(MessageKind::Confirmation, THdrForm::kProcessOne, Buttons::YesNoCancel, c.one);
+    if (c.all == Answer::No) ctx.prompter.Expect(THdrForm::kMarkSheets, Answer::OK);
+    form.ChgDocketClick();
+    EXPECT_TRUE(form.MultiSelect());
+    EXPECT_EQ(host.shown.size(), c.formShown ? 1u : 0u);
+    if (c.allMarked) EXPECT_EQ(form.SelectedCount(), form.Count());
+    if (!host.shown.empty()) EXPECT_GE(host.shown[0], 1u);
+    EXPECT_TRUE(ctx.prompter.ScriptDone()) << ctx.prompter.Unused();
+    form.SetHost(nullptr);
+    main.reset();
+  }
 }
 
 TEST_F(GethdrsTest, CopySheetListPutsEveryLineOnTheClipboard) {
