@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -137,6 +138,8 @@ class THdrList {
   void AddSheet(const SheetPtr& sheet);
   // Reads and keeps the title lines of the sheets that have none yet, in text order.
   void ReadTitles(const std::vector<SheetPtr>& sheets, TDataBuffer* reader);
+  // Drops every sheet for which keep answers false, and the groups left empty.
+  void KeepOnly(const std::function<bool(const SheetPtr&)>& keep);
 
  private:
   std::shared_ptr<PrimeObject> volume_;  // the volume (shared with the store's list)
