@@ -82,8 +82,8 @@ TRedlineLine AllOf(const std::string& line, RedlineKind kind) {
 }
 
 // The marked lines of a block of changed lines: the words of the whole block compared, each word
-// going to the output line of the older and newer line it comes from. A line goes on while its
-// words come from the same older line and the same newer line (a kept word ties the two); a word
+// going to the output line of the older and newer line it comes from. An output line goes on
+// while its words come from one older line and one newer line (a kept word ties the two); a word
 // from another line starts the next output line.
 void MarkBlock(const TextLines& older, const TextLines& newer, std::vector<TRedlineLine>& out) {
   if (newer.empty()) {
@@ -101,8 +101,8 @@ void MarkBlock(const TextLines& older, const TextLines& newer, std::vector<TRedl
   for (const auto& w : a) ta.push_back(w.text);
   for (const auto& w : b) tb.push_back(w.text);
 
-  int curOlder = -1;
-  int curNewer = -1;
+  int curOlder = -1;  // the older line of the output line in progress, -1: none yet
+  int curNewer = -1;  // its newer line
   bool open = false;
   auto add = [&](const Word& w, RedlineKind kind, int lineOlder, int lineNewer) {
     const bool fits = open && (lineOlder < 0 || curOlder < 0 || curOlder == lineOlder) &&
@@ -117,18 +117,44 @@ void MarkBlock(const TextLines& older, const TextLines& newer, std::vector<TRedl
     if (lineNewer >= 0) curNewer = lineNewer;
     if (!w.text.empty()) out.back().runs.push_back({kind, w.text, w.column});
   };
+
+  // A stretch of changed words between kept ones, grouped by the line each word comes from: the
+  // groups of the lines in progress go on those lines, then the older and newer lines of the
+  // stretch alternate, so that the n-th changed older line and the n-th changed newer line share
+  // an output line, as a rewritten line is read.
+  std::vector<std::vector<const Word*>> deleted, added;
+  auto flushStretch = [&] {
+    size_t d = 0, n = 0;
+    auto put = [&](std::vector<std::vector<const Word*>>& groups, size_t& i, RedlineKind kind) {
+      for (const Word* w : groups[i]) add(*w, kind, kind == RedlineKind::Deleted ? w->line : -1,
+                                          kind == RedlineKind::Added ? w->line : -1);
+      ++i;
+    };
+    if (d < deleted.size() && deleted[d].front()->line == curOlder) put(deleted, d, RedlineKind::Deleted);
+    if (n < added.size() && added[n].front()->line == curNewer) put(added, n, RedlineKind::Added);
+    while (d < deleted.size() || n < added.size()) {
+      if (d < deleted.size()) put(deleted, d, RedlineKind::Deleted);
+      if (n < added.size()) put(added, n, RedlineKind::Added);
+    }
+    deleted.clear();
+    added.clear();
+  };
+  auto group = [](std::vector<std::vector<const Word*>>& groups, const Word& w) {
+    if (groups.empty() || groups.back().front()->line != w.line) groups.emplace_back();
+    groups.back().push_back(&w);
+  };
   for (const Edit& e : EditScript(ta, tb)) {
     if (e.older >= 0 && e.newer >= 0) {
+      flushStretch();
       const Word& w = b[static_cast<size_t>(e.newer)];
       add(w, RedlineKind::Kept, a[static_cast<size_t>(e.older)].line, w.line);
     } else if (e.older >= 0) {
-      const Word& w = a[static_cast<size_t>(e.older)];
-      add(w, RedlineKind::Deleted, w.line, -1);
+      group(deleted, a[static_cast<size_t>(e.older)]);
     } else {
-      const Word& w = b[static_cast<size_t>(e.newer)];
-      add(w, RedlineKind::Added, -1, w.line);
+      group(added, b[static_cast<size_t>(e.newer)]);
     }
   }
+  flushStretch();
 }
 
 // Consecutive deleted words, and consecutive added words, become one run with the blanks that stood
