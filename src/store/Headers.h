@@ -72,7 +72,7 @@ class THdrList {
   // or the chain is damaged (a loop, a pointer out of range, an I/O error). Sheets read before a
   // chain ends badly are kept. Leaves the HDR file and the data buffer closed and the file mode at
   // read/write. Selection tests that meet an impossible packed date raise EConvertError.
-  int32_t Load();
+  virtual int32_t Load();
 
   // Appends one line per sheet, groups in key order and sheets in group order, to items: each
   // sheet gets volumeText, its TitleLine (at most 40 characters) is the line, and its issuer and

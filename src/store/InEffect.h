@@ -94,7 +94,7 @@ class TInEffectList : public THdrList {
   TInEffectList(std::shared_ptr<PrimeObject> volume, const SheetSelection& selection, uint16_t day);
 
   // THdrList::Load over every record, then the rule; answers what THdrList::Load answers.
-  int32_t Load();
+  int32_t Load() override;
 
   uint16_t Day() const { return day_; }
   // The standing of every key loaded, in key order (the keys with a version in effect and those
