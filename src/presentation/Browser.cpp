@@ -9,6 +9,8 @@
 #include "desk/AppContext.h"
 #include "store/Cluster.h"
 #include "store/Codes.h"
+#include "store/InEffect.h"
+#include "store/Redline.h"
 #include "store/TextReader.h"
 
 namespace korva {
@@ -33,6 +35,39 @@ void TSheetDisplay::ShowSheet(const SheetPtr& sheet) {
   convertNTilde_ = sheet && sheet->DisplayName().find(kAnsiNTilde) != std::string::npos;
   currentSheet_ = sheet;
   ShowCurrentSheet();
+}
+
+bool TSheetDisplay::CompareClick() {
+  if (!currentSheet_) return false;
+  THdrForm* form = shell_.HdrForm();
+  TFileCluster* store = form ? form->Store() : nullptr;
+  if (!store) return false;
+  AppContext& ctx = Context();
+  std::vector<std::string> olderText, newerText;
+  try {
+    const TSheetVersions v = VersionsOf(*store, *currentSheet_);
+    const SheetPtr replaced = v.versions ? ReplacedSheet(*v.versions, *v.sheet) : nullptr;
+    if (!replaced) {
+      ctx.prompter.Message(kNothingReplaced);
+      return false;
+    }
+    TDataBuffer* reader = store->DataBuffer();
+    if (!replaced->ReadText(olderText, reader, ctx.prompter) || !v.sheet->ReadText(newerText, reader, ctx.prompter))
+      return false;
+  } catch (const EKorvaError& e) {  // damaged text, or a date a selector cannot read
+    ctx.prompter.Message(e.what());
+    return false;
+  } catch (const EInOutError& e) {
+    ctx.prompter.Message(e.what());
+    return false;
+  } catch (const EConvertError& e) {
+    ctx.prompter.Message(e.what());
+    return false;
+  }
+  if (olderText.empty() || newerText.empty()) return false;
+  shell_.ShowRedline(kRedlineCaption + newerText.front() + " against " + olderText.front(),
+                     TRedline::Compare(olderText, newerText));
+  return true;
 }
 
 void TSheetDisplay::ClearViewer() {

@@ -110,6 +110,29 @@ std::vector<THistoryLine> SheetHistory(const std::vector<SheetPtr>& versions, ui
   return lines;
 }
 
+TSheetVersions VersionsOf(TFileCluster& store, const TSheet& sheet) {
+  TSheetVersions v;
+  if (!sheet.Volume) return v;
+  const int index = store.VolumeList().IndexOfVolume(*sheet.Volume);
+  if (index < 0) return v;
+  const int before = store.CurrentIndex();
+  store.SetCurrentIndex(index);
+  v.list = std::make_unique<THdrList>(store.CurrentVolume(), EverySheet());
+  try {
+    v.list->Load();
+  } catch (...) {
+    store.SetCurrentIndex(before);
+    throw;
+  }
+  store.SetCurrentIndex(before);
+  v.versions = v.list->FindGroup(sheet.SheetNoText());
+  if (v.versions)
+    for (const SheetPtr& s : *v.versions)
+      if (s->Position == sheet.Position) v.sheet = s;
+  if (!v.sheet) v.versions = nullptr;
+  return v;
+}
+
 TInEffectList::TInEffectList(std::shared_ptr<PrimeObject> volume, const SheetSelection& selection,
                              uint16_t day)
     : THdrList(std::move(volume), EverySheet()), outer_(selection), day_(day) {}

@@ -27,6 +27,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,17 @@ struct THistoryLine {
 // with the order's cite after the order date when the sheet has one.
 std::vector<THistoryLine> SheetHistory(const std::vector<SheetPtr>& versions, uint16_t day,
                                        const Intl& intl);
+
+// Every version of a sheet's sheet number, loaded anew from its store.
+struct TSheetVersions {
+  std::unique_ptr<THdrList> list;             // the sheet's volume, every record loaded
+  const THdrList::Group* versions = nullptr;  // the sheet's group in list; none when not found
+  SheetPtr sheet;                             // the sheet as list loaded it (same HDR record)
+};
+// Loads sheet's volume from store with every version (the volume made the store's current
+// volume for the load, the current volume set back after). versions and sheet are none when the
+// volume is not in store's volume list or the sheet's record is no longer in its chain.
+TSheetVersions VersionsOf(TFileCluster& store, const TSheet& sheet);
 
 // A header list of the sheets in effect on a day. It loads every record of the volume (the rule
 // needs every version), applies the rule to each group and keeps the sheet in effect only when it
