@@ -230,6 +230,23 @@ std::vector<TPlacedRun> TRedline::Place(const TRedlineLine& line, int openDelete
   return placed;
 }
 
+void TRedline::DrawLine(Canvas& canvas, size_t i, int x, int y, int charWidth) const {
+  const Font base = canvas.font;
+  for (const TPlacedRun& p : Place(lines_.at(i))) {
+    Font f = base;
+    if (p.run->kind == RedlineKind::Deleted) {
+      f.style = static_cast<uint8_t>(f.style | kFontStrikeOut);
+      f.color = colors::kRed;
+    } else if (p.run->kind == RedlineKind::Added) {
+      f.style = static_cast<uint8_t>(f.style | kFontUnderline);
+      f.color = colors::kBlue;
+    }
+    canvas.font = f;
+    canvas.TextOut(x + p.column * charWidth, y, p.run->text);
+  }
+  canvas.font = base;
+}
+
 std::vector<std::string> TRedline::MarkedText() const {
   std::vector<std::string> text;
   for (const TRedlineLine& line : lines_) {

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Canvas.h"
+
 namespace korva {
 
 enum class RedlineKind : uint8_t { Kept, Deleted, Added };
@@ -51,6 +53,13 @@ class TRedline {
   // drawing with strike-out and underline, the marker widths for text output).
   static std::vector<TPlacedRun> Place(const TRedlineLine& line, int openDeleted = 0,
                                        int closeDeleted = 0, int openAdded = 0, int closeAdded = 0);
+  // Draws line i on canvas with its top-left corner at (x, y), character cell charWidth pixels
+  // wide, in the canvas's font: each run at x + its placed column * charWidth, kept words in the
+  // font's colour, deleted ones struck through in red, added ones underlined in blue. The
+  // canvas's font is as it was afterwards. This is the body of a marked tariff page; the page's
+  // heading, footer and line spacing are the printer's.
+  void DrawLine(Canvas& canvas, size_t i, int x, int y, int charWidth) const;
+
   // The text form: one line per model line, each deleted run as "[-words-]", each added one as
   // "{+words+}", placed by Place with those markers' widths.
   std::vector<std::string> MarkedText() const;

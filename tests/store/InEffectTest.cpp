@@ -12,6 +12,7 @@
 #include "store/Fields.h"
 #include "store/InEffect.h"
 #include "store/Redline.h"
+#include "platform/RecordingCanvas.h"
 #include "store/TextReader.h"
 #include "support/TestSupport.h"
 
@@ -154,6 +155,16 @@ TEST_F(InEffectTest, RedlineMarksTheChangedRateTheInsertedLineAndTheDeletedParag
     runs += "kda"[static_cast<int>(p.run->kind)] + p.run->text + "@" + std::to_string(p.run->column) +
             ">" + std::to_string(p.column) + " ";
   EXPECT_EQ(runs, "kReservation@2>2 d1.2300@19>19 a1.4500@19>26 kper@28>33 kDth@32>37 ");
+  RecordingCanvas canvas;
+  canvas.font = Font{"Courier New", 10, kFontNormal, colors::kBlack};
+  redline.DrawLine(canvas, 3, 100, 40, 7);
+  std::string drawn;
+  for (const auto& t : canvas.Texts())
+    drawn += t.text + "@" + std::to_string(t.x) + (t.font.style & kFontStrikeOut ? " struck" : "") +
+             (t.font.style & kFontUnderline ? " underlined" : "") +
+             (t.font.color == colors::kRed ? " red" : t.font.color == colors::kBlue ? " blue" : "") + "; ";
+  EXPECT_EQ(drawn, "Reservation@114; 1.2300@233 struck red; 1.4500@282 underlined blue; per@331; Dth@359; ");
+  EXPECT_EQ(canvas.font.style, kFontNormal);
 
   EXPECT_FALSE(TRedline::Compare(Text(*first), Text(*first)).Changed());
 }
