@@ -147,14 +147,14 @@ int32_t TInEffectList::Load() {
     if (standing.inEffect) keep.insert(standing.inEffect.get());
     standings_.emplace_back(Key(i), std::move(standing));
   }
-  const Intl& intl = StoreRef().Context().intl;
-  KeepOnly([&](const SheetPtr& s) {
-    if (keep.count(s.get()) == 0) return false;
-    if (!outer_.SheetTest(s->Body)) return false;
-    const T6Entry* docket = s->CurrentDocket();
-    return docket == nullptr || outer_.DocketRecordTest(docket->Body, intl);
-  });
+  KeepOnly([&](const SheetPtr& s) { return keep.count(s.get()) > 0 && Selected(*s); });
   return end;
+}
+
+bool TInEffectList::Selected(const TSheet& sheet) const {
+  if (!outer_.SheetTest(sheet.Body)) return false;
+  const T6Entry* docket = sheet.CurrentDocket();
+  return docket == nullptr || outer_.DocketRecordTest(docket->Body, StoreRef().Context().intl);
 }
 
 }  // namespace korva

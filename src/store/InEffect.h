@@ -109,6 +109,9 @@ class TInEffectList : public THdrList {
   int32_t Load() override;
 
   uint16_t Day() const { return day_; }
+  // Whether sheet passes the selection given (its sheet test and its docket record's test), as
+  // the sheets kept do.
+  bool Selected(const TSheet& sheet) const;
   // The standing of every key loaded, in key order (the keys with a version in effect and those
   // with only proposed or suspended versions), before selection narrowed the list.
   const std::vector<std::pair<std::string, TInEffect>>& Standings() const { return standings_; }

@@ -105,17 +105,29 @@ int RunInEffect(const Args& args, VerbContext& vc) {
       for (const auto& item : items) PrintLine(vc, item.line, raw);
       continue;
     }
-    // Each key in key order: its line in effect (when listed), then its proposed and suspended
-    // versions; a key with nothing in effect shows its beside versions only.
+    // Each key in key order: its line in effect, then its proposed and suspended versions, each
+    // as the selectors pass it; a key with none in effect says so before its versions beside. A
+    // key whose version in effect the selectors leave out is not listed.
     size_t next = 0;
     TDataBuffer* reader = list.DataBuffer();
     for (const auto& [key, standing] : list.Standings()) {
+      std::vector<std::string> besideLines;
+      try {
+        for (const auto& s : standing.proposed)
+          if (list.Selected(*s)) besideLines.push_back("  proposed: " + list.TitleOf(s, reader));
+        for (const auto& s : standing.suspended)
+          if (list.Selected(*s)) besideLines.push_back("  suspended: " + list.TitleOf(s, reader));
+      } catch (const EConvertError& e) {  // a packed date the selectors cannot read
+        vc.err << "korvatool in-effect: volume " << i << ": " << OutputText(e.what(), raw, vc.errIsTerminal) << "\n";
+        rc = kExitFindings;
+      }
       if (standing.inEffect) {
         if (next >= items.size() || items[next].sheet != standing.inEffect) continue;  // not selected
         PrintLine(vc, items[next++].line, raw);
+      } else if (!besideLines.empty()) {
+        PrintLine(vc, TrimBoth(key) + ": none in effect", raw);
       }
-      for (const auto& s : standing.proposed) PrintLine(vc, "  proposed: " + list.TitleOf(s, reader), raw);
-      for (const auto& s : standing.suspended) PrintLine(vc, "  suspended: " + list.TitleOf(s, reader), raw);
+      for (const auto& line : besideLines) PrintLine(vc, line, raw);
     }
   }
   ReportDamageMet(vc, "in-effect", *store);
@@ -224,7 +236,8 @@ KORVA_VERB({"in-effect",
                            {"volume", true, false, "only this volume (0-based index in the volume list)"},
                            {"beside", false, false,
                             "after each line, the Pending (\"proposed: \") and Suspended (\"suspended: \") "
-                            "versions effective on or before DATE"},
+                            "versions effective on or before DATE (\"NO: none in effect\" before those of "
+                            "a sheet number with none in effect)"},
                            kRawOption}),
             RunInEffect});
 

@@ -3,7 +3,8 @@
 // filing rejected and another withdrawn; a Second Revised suspended; a Third Revised pending; a
 // Fourth Revised marked Deleted. Beside it sheet 6 (two versions effective on one day, filed on
 // different days), sheet 7 (filed on one day too, different revisions), sheet 8 (Effective, but its
-// docket gives no effective date) and sheet 9 (a plain Effective sheet of another type).
+// docket gives no effective date), sheet 9 (a plain Effective sheet of another type) and sheet 10
+// (a new sheet number, only proposed).
 // Header-only, shared by the engine, korvatool and desktop tests.
 #pragma once
 
@@ -65,6 +66,7 @@ inline std::vector<AsOfVersion> AsOfVersions() {
       {"       7", 2, 3, Packed(1996, 1, 2), Packed(1996, 2, 1), "RP96-61-000", {"Second Revised Sheet No. 7", "higher revision"}},
       {"       8", 0, 3, Packed(1996, 1, 2), 0, "RP96-70-000", {"Original Sheet No. 8", "no effective date"}},
       {"       9", 0, 3, Packed(1994, 1, 2), Packed(1994, 2, 1), "RP94-80-000", {"Original Sheet No. 9", "terms"}, 5},
+      {"      10", 0, 4, Packed(1998, 2, 2), Packed(1998, 4, 1), "RP98-90-000", {"Original Sheet No. 10", "proposed"}},
   };
 }
 

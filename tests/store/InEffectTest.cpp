@@ -76,6 +76,7 @@ TEST_F(InEffectTest, TheSheetInEffectProposedAndSuspendedOnEachDay) {
       {"7", "2/1/1996", "2 | |"},           // one filing day too: the higher revision
       {"8", "3/1/2020", "- | |"},           // no effective date: never in effect
       {"9", "2/1/1994", "0 | |"},
+      {"10", "4/1/1998", "- | P0 |"},       // proposed, and nothing in effect beside it
   };
   for (const Case& c : cases)
     EXPECT_EQ(Describe(InEffectOn(Versions(c.sheet), Day(c.day))), c.expected)

@@ -38,6 +38,11 @@ TEST_F(AsOfVerbsTest, InEffectListsTheSheetsInEffectOnTheDayThroughTheSelectors)
       {"--on 1/1/1998 --sheets 5..5 --beside",
        "First Revised Sheet No. 5\n  proposed: Third Revised Sheet No. 5\n"
        "  suspended: Second Revised Sheet No. 5\n"},
+      {"--on 5/1/1998 --beside --sheets 10..10", "10: none in effect\n  proposed: Original Sheet No. 10\n"},
+      // The selectors pass what is beside too: a key whose version in effect they leave out is
+      // not listed.
+      {"--on 5/1/1998 --beside --status Pending --sheets 5..10", "10: none in effect\n"
+                                                                  "  proposed: Original Sheet No. 10\n"},
   };
   for (const Case& c : cases) {
     const ToolRun r = Tool("in-effect " + Store() + " --volume 0 " + c.options);
