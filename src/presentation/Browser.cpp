@@ -43,7 +43,8 @@ bool TSheetDisplay::CompareClick() {
   TFileCluster* store = form ? form->Store() : nullptr;
   if (!store) return false;
   AppContext& ctx = Context();
-  std::vector<std::string> olderText, newerText;
+  TRedline redline;
+  std::string caption;
   try {
     const TSheetVersions v = VersionsOf(*store, *currentSheet_);
     const SheetPtr replaced = v.versions ? ReplacedSheet(*v.versions, *v.sheet) : nullptr;
@@ -51,10 +52,8 @@ bool TSheetDisplay::CompareClick() {
       ctx.prompter.Message(kNothingReplaced);
       return false;
     }
-    TDataBuffer* reader = store->DataBuffer();
-    if (!replaced->ReadText(olderText, reader, ctx.prompter) || !v.sheet->ReadText(newerText, reader, ctx.prompter))
-      return false;
-  } catch (const EKorvaError& e) {  // damaged text, or a date a selector cannot read
+    if (!RedlineOfSheets(*replaced, *v.sheet, store->DataBuffer(), ctx.prompter, redline, caption)) return false;
+  } catch (const EKorvaError& e) {  // damaged text
     ctx.prompter.Message(e.what());
     return false;
   } catch (const EInOutError& e) {
@@ -64,9 +63,7 @@ bool TSheetDisplay::CompareClick() {
     ctx.prompter.Message(e.what());
     return false;
   }
-  if (olderText.empty() || newerText.empty()) return false;
-  shell_.ShowRedline(kRedlineCaption + newerText.front() + " against " + olderText.front(),
-                     TRedline::Compare(olderText, newerText));
+  shell_.ShowRedline(caption, redline);
   return true;
 }
 

@@ -95,7 +95,6 @@ class TSheetDisplay : public SheetViewer {
   static constexpr const char* kCompareCaption = "Compare with the replaced sheet";
   static constexpr const char* kNothingReplaced =
       "No sheet was in effect the day before this sheet's effective date";
-  static constexpr const char* kRedlineCaption = "Redline: ";
 
   // "Compare with the replaced sheet": the current sheet's text marked against the sheet in
   // effect the day before its own effective date (its volume loaded anew with every version),

@@ -12,6 +12,7 @@
 #include "store/Fields.h"
 #include "store/Headers.h"
 #include "store/InEffect.h"
+#include "store/Redline.h"
 
 namespace korva {
 
@@ -366,6 +367,31 @@ void THdrForm::HistoryClick() {
   std::vector<std::string> lines;
   for (const THistoryLine& line : SheetHistory(*v.versions, day, ctx.intl)) lines.push_back(line.text);
   shell_.ShowTextWindow(kHistoryCaption + TrimBoth(sheet->SheetNoText()), lines);
+}
+
+bool THdrForm::CompareSelectedClick() {
+  AppContext& ctx = Context();
+  std::vector<SheetPtr> two;
+  for (int i = 0; i < Count(); ++i)
+    if (Selected(i) && items_.Sheet(i)) two.push_back(items_.Sheet(i));
+  if (two.size() != 2 || !store_) {
+    ctx.prompter.Message(kPickTwo);
+    return false;
+  }
+  if (EarlierVersion(*two[1], *two[0])) std::swap(two[0], two[1]);
+  TRedline redline;
+  std::string caption;
+  try {
+    if (!RedlineOfSheets(*two[0], *two[1], store_->DataBuffer(), ctx.prompter, redline, caption)) return false;
+  } catch (const EKorvaError& e) {  // damaged text
+    ctx.prompter.Message(e.what());
+    return false;
+  } catch (const EInOutError& e) {
+    ctx.prompter.Message(e.what());
+    return false;
+  }
+  shell_.ShowRedline(caption, redline);
+  return true;
 }
 
 SheetPtr THdrForm::SelectedSheet() {

@@ -157,6 +157,7 @@ class THdrForm : public TSheetListPort {
   static constexpr const char* kNotValid = " is not a valid date";
   static constexpr const char* kHistoryCaption = "History of ";
   static constexpr const char* kNoVersions = "The sheet is no longer in its volume";
+  static constexpr const char* kPickTwo = "Select two sheets to compare";
 
   // The box's text as last taken.
   const std::string& AsOfText() const { return asOfText_; }
@@ -175,6 +176,10 @@ class THdrForm : public TSheetListPort {
   // "History of " and the sheet number key, the one in effect on the As of day (today when the
   // box is empty) marked.
   void HistoryClick();
+  // File|"Compare These Two Sheets": the two selected sheets' redline, the later version (by
+  // effective date, filing date, revision) marked against the earlier, in a viewer window.
+  // "Select two sheets to compare" unless exactly two are selected. Answers whether it was shown.
+  bool CompareSelectedClick();
 
   // ---- the Test mode's record listing ----
 

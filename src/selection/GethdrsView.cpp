@@ -63,6 +63,9 @@ THdrFormView::THdrFormView(THdrForm& form, QWidget* parent) : QWidget(parent), f
   history_ = file->addAction("History");
   history_->setStatusTip("Every version of this sheet number");
   connect(history_, &QAction::triggered, this, [this] { form_.HistoryClick(); });
+  QAction* compare = file->addAction("Compare These Two Sheets");
+  compare->setStatusTip("Mark the later of the two selected sheets against the earlier (go Multi first)");
+  connect(compare, &QAction::triggered, this, [this] { form_.CompareSelectedClick(); });
   QAction* print = file->addAction("Print");
   print->setEnabled(false);  // the sheet printer comes with its own module
   QAction* toFile = file->addAction("Print to File");

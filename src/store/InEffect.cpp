@@ -51,6 +51,8 @@ auto RuleKey(const TSheet& s) {
 
 }  // namespace
 
+bool EarlierVersion(const TSheet& a, const TSheet& b) { return RuleKey(a) < RuleKey(b); }
+
 TInEffect InEffectOn(const std::vector<SheetPtr>& versions, uint16_t day) {
   TInEffect answer;
   if (!IsPackedDate(day)) return answer;
@@ -87,7 +89,7 @@ std::vector<THistoryLine> SheetHistory(const std::vector<SheetPtr>& versions, ui
                                        const Intl& intl) {
   std::vector<SheetPtr> ordered = versions;
   std::stable_sort(ordered.begin(), ordered.end(),
-                   [](const SheetPtr& a, const SheetPtr& b) { return RuleKey(*a) < RuleKey(*b); });
+                   [](const SheetPtr& a, const SheetPtr& b) { return EarlierVersion(*a, *b); });
   const SheetPtr current = InEffectOn(versions, day).inEffect;
   std::vector<THistoryLine> lines;
   for (const SheetPtr& s : ordered) {

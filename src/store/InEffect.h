@@ -50,6 +50,10 @@ struct TInEffect {
 // the word is 0 or not a possible date.
 uint16_t EffectiveDateOf(const TSheet& sheet);
 
+// Whether a stands before b in the order of the rule: the earlier effective date (none first),
+// then the earlier filing date, then the lower revision.
+bool EarlierVersion(const TSheet& a, const TSheet& b);
+
 // The rule above over the versions of one sheet number key (a header list group); day is a packed
 // date.
 TInEffect InEffectOn(const std::vector<SheetPtr>& versions, uint16_t day);

@@ -5,6 +5,8 @@
 
 #include <dtl/dtl.hpp>
 
+#include "store/Sheets.h"
+
 namespace korva {
 
 namespace {
@@ -262,6 +264,16 @@ std::vector<std::string> TRedline::MarkedText() const {
     text.push_back(std::move(out));
   }
   return text;
+}
+
+bool RedlineOfSheets(TSheet& older, TSheet& newer, TDataBuffer* reader, Prompter& prompter,
+                     TRedline& redline, std::string& caption) {
+  std::vector<std::string> olderText, newerText;
+  if (!older.ReadText(olderText, reader, prompter) || !newer.ReadText(newerText, reader, prompter)) return false;
+  if (olderText.empty() || newerText.empty()) return false;
+  caption = kRedlinePrefix + newerText.front() + kRedlineAgainst + olderText.front();
+  redline = TRedline::Compare(olderText, newerText);
+  return true;
 }
 
 }  // namespace korva

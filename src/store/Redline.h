@@ -20,6 +20,10 @@
 
 namespace korva {
 
+class TSheet;
+class TDataBuffer;
+class Prompter;
+
 enum class RedlineKind : uint8_t { Kept, Deleted, Added };
 
 struct TRedlineRun {
@@ -67,5 +71,16 @@ class TRedline {
  private:
   std::vector<TRedlineLine> lines_;  // the marked lines, in reading order
 };
+
+// The caption of a redline window: "Redline: ", the newer sheet's title, " against ", the older
+// sheet's title.
+inline constexpr char kRedlinePrefix[] = "Redline: ";
+inline constexpr char kRedlineAgainst[] = " against ";
+
+// The redline of newer's text against older's, both read through reader (ReadText, title line
+// first), and its caption. False when a text cannot be read (ReadText has said why); EUnzipError
+// passes to the caller.
+bool RedlineOfSheets(TSheet& older, TSheet& newer, TDataBuffer* reader, Prompter& prompter,
+                     TRedline& redline, std::string& caption);
 
 }  // namespace korva

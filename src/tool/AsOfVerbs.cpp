@@ -211,16 +211,15 @@ int RunRedline(const Args& args, VerbContext& vc) {
       return kExitFindings;
     }
   }
-  std::vector<std::string> olderText, newerText;
+  TRedline redline;
+  std::string caption;
   try {
-    TDataBuffer* reader = v.store->DataBuffer();
-    if (!older->ReadText(olderText, reader, ctx.prompter) || !sheet->ReadText(newerText, reader, ctx.prompter))
-      return kExitFindings;
+    if (!RedlineOfSheets(*older, *sheet, v.store->DataBuffer(), ctx.prompter, redline, caption)) return kExitFindings;
   } catch (const EKorvaError& e) {  // EUnzipError
     vc.err << "korvatool redline: " << OutputText(e.what(), raw) << "\n";
     return kExitFindings;
   }
-  for (const auto& line : TRedline::Compare(olderText, newerText).MarkedText()) PrintLine(vc, line, raw);
+  for (const auto& line : redline.MarkedText()) PrintLine(vc, line, raw);
   ReportDamageMet(vc, "redline", *v.store);
   return kExitDone;
 }

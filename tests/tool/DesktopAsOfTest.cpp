@@ -127,6 +127,24 @@ TEST_F(DesktopAsOfTest, HistoryAndCompareShowWhatKorvatoolPrints) {
   EXPECT_EQ(windows_.redlineLines,
             Tool("redline " + Store() + " --volume 0 --record " + std::to_string(test::AsOfSheetRecord(1))));
 
+  // Two sheets the user picks: the later version marked against the earlier, whichever order
+  // they are listed in; anything but two is refused.
+  EXPECT_TRUE(Form().AsOfBoxChange(""));
+  Form().multiBtnClick();
+  for (int i = 0; i < Form().Count(); ++i) {
+    const std::string& line = Form().Items().Line(i);
+    Form().SetSelected(i, line == "Original Sheet No. 5" || line == "Original Sheet No. 9");
+  }
+  EXPECT_TRUE(Form().CompareSelectedClick());
+  EXPECT_EQ(windows_.redlineCaption, "Redline: Original Sheet No. 5 against Original Sheet No. 9");
+  EXPECT_EQ(windows_.redlineLines, Tool("redline " + Store() + " --volume 0 --record " +
+                                        std::to_string(test::AsOfSheetRecord(0)) + " --against " +
+                                        std::to_string(test::AsOfSheetRecord(12))));
+  Form().SetSelected(0, !Form().Selected(0));
+  ctx.prompter.Expect(THdrForm::kPickTwo, Answer::OK);
+  EXPECT_FALSE(Form().CompareSelectedClick());
+  Form().TurnOffMulti();
+
   // The Original replaced nothing.
   EXPECT_TRUE(Form().AsOfBoxChange("3/1/1995"));
   Pick("Original Sheet No. 5");
