@@ -5,6 +5,7 @@
 #include "export/Fileprnt.h"
 #include "platform/Errors.h"
 #include "platform/Prompter.h"
+#include "platform/ScopeExit.h"
 #include "platform/TextLines.h"
 #include "desk/AppContext.h"
 #include "store/Codes.h"
@@ -321,10 +322,14 @@ std::unique_ptr<THdrList> THdrForm::MakeHeaderList(const std::shared_ptr<PrimeOb
 }
 
 void THdrForm::ListAgain() {
-  if (!store_ || listedVolumes_.empty()) {
+  // Listing lets messages run: a box changed meanwhile is taken by the listing under way for the
+  // volumes it has still to list, not by a second listing inside it.
+  if (!store_ || listedVolumes_.empty() || listingAgain_) {
     Changed();
     return;
   }
+  listingAgain_ = true;
+  const ScopeExit done([this] { listingAgain_ = false; });
   AppContext& ctx = Context();
   const auto volumes = listedVolumes_;
   const int before = store_->CurrentIndex();

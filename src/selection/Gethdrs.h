@@ -345,6 +345,7 @@ class THdrForm : public TSheetListPort {
   std::string asOfText_;             // the As of box
   bool asOfOn_ = false;              // the box holds a date
   uint16_t asOfDay_ = 0;             // that date, packed
+  bool listingAgain_ = false;        // ListAgain is under way
   std::vector<std::shared_ptr<PrimeObject>> listedVolumes_;  // the volumes listed, in order
   Font listFont_{"Courier New", 9, kFontNormal, colors::kBlack};  // 12 px at 96 pixels per inch
   int itemHeight_ = kItemHeight;     // item height: the list font's pixel height
