@@ -53,6 +53,7 @@ auto RuleKey(const TSheet& s) {
 
 bool EarlierVersion(const TSheet& a, const TSheet& b) { return RuleKey(a) < RuleKey(b); }
 
+// The rule, with its table of cases, opens InEffect.h.
 TInEffect InEffectOn(const std::vector<SheetPtr>& versions, uint16_t day) {
   TInEffect answer;
   if (!IsPackedDate(day)) return answer;
@@ -142,7 +143,9 @@ TInEffectList::TInEffectList(std::shared_ptr<PrimeObject> volume, const SheetSel
 int32_t TInEffectList::Load() {
   const int32_t end = THdrList::Load();
   standings_.clear();
+  standings_.reserve(GroupCount());
   std::unordered_set<const TSheet*> keep;
+  keep.reserve(GroupCount());
   for (size_t i = 0; i < GroupCount(); ++i) {
     TInEffect standing = InEffectOn(GroupAt(i), day_);
     if (!standing.inEffect && standing.proposed.empty() && standing.suspended.empty()) continue;
