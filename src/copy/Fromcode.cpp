@@ -52,14 +52,15 @@ class BrowseRun : public ModeRun {
     return true;
   }
   VolumeStep DoVolume(int, const std::string&, const std::shared_ptr<PrimeObject>& volume) override {
-    THdrList list(volume, w_.ctx.criteria);
+    // Through the sheet list's As of box: the sheets in effect on its day, or every sheet.
+    const std::unique_ptr<THdrList> list = form_.MakeHeaderList(volume);
     try {
-      const int32_t end = list.Load();
+      const int32_t end = list->Load();
       // A volume whose chain cannot be read at all is skipped and stays marked; sheets read
       // before a damaged end are listed.
-      if (end < 0 && list.IsEmpty()) return VolumeStep::Next;
+      if (end < 0 && list->IsEmpty()) return VolumeStep::Next;
       form_.SetStore(w_.volumes.ListedStore());
-      form_.LoadSheetList(list);
+      form_.LoadSheetList(*list);
     } catch (const EListNotAdded& e) {
       w_.ctx.prompter.Message(e.what());
     } catch (const EConvertError& e) {

@@ -24,6 +24,7 @@ class TDatePickerPort;
 class TCopyErrors;
 class TCopyErrorsHost;
 class TFilePrintDialogPort;
+class TRedline;
 
 // How a window is shown.
 enum class WindowShow { Normal, Minimized, Maximized };
@@ -91,6 +92,9 @@ class Desk {
   // ---- the windows of the runs' reports; none where the desktop shows no windows ----
   // Shows lines in a plain read-only text window captioned caption.
   virtual void ShowTextWindow(const std::string& caption, const std::vector<std::string>& lines) = 0;
+  // Shows a redline in a viewer window captioned caption: deleted words struck through in red,
+  // added words underlined in blue, each line in the sheet's fixed-pitch columns.
+  virtual void ShowRedline(const std::string& caption, const TRedline& redline) = 0;
   // The print-to-file dialog and the date dialog of the update-date scan.
   virtual TFilePrintDialogPort* FilePrintDialog() = 0;
   virtual TDatePickerPort* DatePicker() = 0;

@@ -9,6 +9,8 @@
 #include "desk/AppContext.h"
 #include "store/Cluster.h"
 #include "store/Codes.h"
+#include "store/InEffect.h"
+#include "store/Redline.h"
 #include "store/TextReader.h"
 
 namespace korva {
@@ -33,6 +35,36 @@ void TSheetDisplay::ShowSheet(const SheetPtr& sheet) {
   convertNTilde_ = sheet && sheet->DisplayName().find(kAnsiNTilde) != std::string::npos;
   currentSheet_ = sheet;
   ShowCurrentSheet();
+}
+
+bool TSheetDisplay::CompareClick() {
+  if (!currentSheet_) return false;
+  THdrForm* form = shell_.HdrForm();
+  TFileCluster* store = form ? form->Store() : nullptr;
+  if (!store) return false;
+  AppContext& ctx = Context();
+  TRedline redline;
+  std::string caption;
+  try {
+    const TSheetVersions v = VersionsOf(*store, *currentSheet_);
+    const SheetPtr replaced = v.versions ? ReplacedSheet(*v.versions, *v.sheet) : nullptr;
+    if (!replaced) {
+      ctx.prompter.Message(kNothingReplaced);
+      return false;
+    }
+    if (!RedlineOfSheets(*replaced, *v.sheet, store->DataBuffer(), ctx.prompter, redline, caption)) return false;
+  } catch (const EKorvaError& e) {  // damaged text
+    ctx.prompter.Message(e.what());
+    return false;
+  } catch (const EInOutError& e) {
+    ctx.prompter.Message(e.what());
+    return false;
+  } catch (const EConvertError& e) {
+    ctx.prompter.Message(e.what());
+    return false;
+  }
+  shell_.ShowRedline(caption, redline);
+  return true;
 }
 
 void TSheetDisplay::ClearViewer() {

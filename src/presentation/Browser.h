@@ -90,6 +90,20 @@ class TSheetDisplay : public SheetViewer {
   // Shows the viewer at normal size and brings it to the front.
   void ShowNormal() override;
 
+  // ---- the redline ----
+
+  static constexpr const char* kCompareCaption = "Compare with the replaced sheet";
+  static constexpr const char* kNothingReplaced =
+      "No sheet was in effect the day before this sheet's effective date";
+
+  // "Compare with the replaced sheet": the current sheet's text marked against the sheet in
+  // effect the day before its own effective date (its volume loaded anew with every version),
+  // shown in a viewer window captioned "Redline: ", the sheet's title, " against " and the
+  // replaced sheet's title. "No sheet was in effect the day before this sheet's effective date"
+  // when there is none; a text that cannot be read shows its message. Answers whether a redline
+  // was shown.
+  bool CompareClick();
+
   // ---- the copy menu: what the clipboard receives ----
 
   void CopySelectedText(const std::string& selected);  // "Copy selected text"

@@ -43,6 +43,7 @@ TSheetDisplayView::TSheetDisplayView(TSheetDisplay& display, QWidget* parent) : 
   printBtn_ = button("Print", "Print this one sheet", 328, 50);
   imageBtn_ = button("Image", "Show what the printed sheet will look like", 382, 54);
   infoBtn_ = button("Info", "", 440, 44);
+  compareBtn_ = button("Compare", TSheetDisplay::kCompareCaption, 712, 64);
   // The sheet printer and the header info window come with their own modules.
   printBtn_->setEnabled(false);
   imageBtn_->setEnabled(false);
@@ -62,6 +63,7 @@ TSheetDisplayView::TSheetDisplayView(TSheetDisplay& display, QWidget* parent) : 
   connect(stopBtn_, &QPushButton::clicked, this, [this] { display_.StopBtnClick(); });
   connect(upBtn_, &QPushButton::clicked, this, [this] { display_.UpBtnClick(); });
   connect(downBtn_, &QPushButton::clicked, this, [this] { display_.DownBtnClick(); });
+  connect(compareBtn_, &QPushButton::clicked, this, [this] { display_.CompareClick(); });
   connect(fontsBtn_, &QPushButton::clicked, this, [this] {
     bool ok = false;
     const QFont chosen = QFontDialog::getFont(&ok, textBox_->font(), this);
@@ -98,11 +100,14 @@ TSheetDisplayView::TSheetDisplayView(TSheetDisplay& display, QWidget* parent) : 
   connect(copyMenu_->addAction("Copy Sheet Name"), &QAction::triggered, this, [this] { display_.CopySheetNameClick(); });
   connect(copyMenu_->addAction("Copy all text"), &QAction::triggered, this, [this] { display_.SelectAllClick(); });
   connect(copyMenu_->addAction("Copy entire sheet"), &QAction::triggered, this, [this] { display_.CopyallClick(); });
+  copyMenu_->addSeparator();
+  connect(copyMenu_->addAction(TSheetDisplay::kCompareCaption), &QAction::triggered, this,
+          [this] { display_.CompareClick(); });
   textBox_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(textBox_, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { copyMenu_->exec(textBox_->mapToGlobal(p)); });
 
-  resize(720, 520);
+  resize(784, 520);
   display_.SetHost(this);
   Apply();
 }

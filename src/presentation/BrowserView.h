@@ -31,6 +31,7 @@ class TSheetDisplayView : public QWidget, public TSheetDisplayHost {
   QPushButton* UpButton() const { return upBtn_; }
   QPlainTextEdit* TextBox() const { return textBox_; }
   QMenu* CopyMenu() const { return copyMenu_; }
+  QPushButton* CompareButton() const { return compareBtn_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -47,6 +48,7 @@ class TSheetDisplayView : public QWidget, public TSheetDisplayHost {
   QPushButton* printBtn_;
   QPushButton* imageBtn_;
   QPushButton* infoBtn_;
+  QPushButton* compareBtn_;
   QLabel* status_;
   QLabel* orientation_;
   QLabel* cpi_;

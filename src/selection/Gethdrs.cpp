@@ -7,11 +7,15 @@
 #include "export/Fileprnt.h"
 #include "platform/Errors.h"
 #include "platform/Prompter.h"
+#include "platform/ScopeExit.h"
 #include "platform/TextLines.h"
 #include "desk/AppContext.h"
 #include "store/Codes.h"
 #include "store/Cluster.h"
+#include "store/Fields.h"
 #include "store/Headers.h"
+#include "store/InEffect.h"
+#include "store/Redline.h"
 
 namespace korva {
 
@@ -131,6 +135,7 @@ std::vector<SheetItems::Item> THdrForm::SelectedList() {
 
 void THdrForm::ClearSheetList() {
   items_.Clear();
+  listedVolumes_.clear();
   listedIssuers_.Clear();
   listedDockets_.Clear();
   selected_.clear();
@@ -147,6 +152,7 @@ void THdrForm::LoadSheetList(THdrList& list) {
   const int first = Count();
   const std::string title = list.VolumeTitle();
   volumeNames_.push_back(title);
+  if (list.VolumeEntry()) listedVolumes_.push_back(list.VolumeEntry());
   headerListMark_ = list.EndPositionOf();
 
   std::vector<TSheetLine> lines;
@@ -256,6 +262,117 @@ void THdrForm::ShowAddedSheet(const std::string& line) {
   items_.Add(line.substr(0, kAddedLineLimit), nullptr);
   countText_ = CountOf(Count());
   Changed();
+}
+
+// ---- the "As of" box and a sheet's history --------------------------------------------------
+
+bool THdrForm::AsOfBoxChange(const std::string& text) {
+  AppContext& ctx = Context();
+  const std::string trimmed = TrimBoth(text);
+  bool on = false;
+  uint16_t day = 0;
+  if (!trimmed.empty()) {
+    TDate date = 0;
+    if (!ctx.intl.TryParseShortDate(trimmed, date)) {
+      ctx.prompter.Message(trimmed + kNotValid);
+      Changed();  // the box shows what it had
+      return false;
+    }
+    on = true;
+    day = AsOfPacked(date);
+  }
+  asOfText_ = trimmed;
+  if (on == asOfOn_ && day == asOfDay_) {
+    Changed();
+    return true;
+  }
+  asOfOn_ = on;
+  asOfDay_ = day;
+  ListAgain();
+  return true;
+}
+
+std::unique_ptr<THdrList> THdrForm::MakeHeaderList(const std::shared_ptr<PrimeObject>& volume) {
+  if (asOfOn_) return std::make_unique<TInEffectList>(volume, Context().criteria, asOfDay_);
+  return std::make_unique<THdrList>(volume, Context().criteria);
+}
+
+void THdrForm::ListAgain() {
+  // Listing lets messages run: a box changed meanwhile is taken by the listing under way for the
+  // volumes it has still to list, not by a second listing inside it.
+  if (!store_ || listedVolumes_.empty() || listingAgain_) {
+    Changed();
+    return;
+  }
+  listingAgain_ = true;
+  const ScopeExit done([this] { listingAgain_ = false; });
+  AppContext& ctx = Context();
+  const auto volumes = listedVolumes_;
+  const int before = store_->CurrentIndex();
+  ClearSheetList();
+  for (const auto& volume : volumes) {
+    const int index = store_->VolumeList().IndexOfVolume(*volume);
+    if (index < 0) continue;
+    store_->SetCurrentIndex(index);
+    auto list = MakeHeaderList(volume);
+    try {
+      if (list->Load() < 0 && list->IsEmpty()) continue;
+      LoadSheetList(*list);
+    } catch (const EListNotAdded& e) {
+      ctx.prompter.Message(e.what());
+      break;
+    } catch (const EConvertError& e) {  // an impossible date met an active date selector
+      ctx.prompter.Message(e.what());
+    }
+  }
+  store_->SetCurrentIndex(before);
+  Changed();
+}
+
+void THdrForm::HistoryClick() {
+  const SheetPtr sheet = SelectedSheet();
+  if (!sheet || !store_) return;
+  AppContext& ctx = Context();
+  TSheetVersions v;
+  try {
+    v = VersionsOf(*store_, *sheet);
+  } catch (const EConvertError& e) {
+    ctx.prompter.Message(e.what());
+    return;
+  }
+  if (!v.versions) {
+    ctx.prompter.Message(kNoVersions);
+    return;
+  }
+  const uint16_t day = asOfOn_ ? asOfDay_ : AsOfPacked(ctx.clock.Today());
+  std::vector<std::string> lines;
+  for (const THistoryLine& line : SheetHistory(*v.versions, day, ctx.intl)) lines.push_back(line.text);
+  shell_.ShowTextWindow(kHistoryCaption + TrimBoth(sheet->SheetNoText()), lines);
+}
+
+bool THdrForm::CompareSelectedClick() {
+  AppContext& ctx = Context();
+  std::vector<SheetPtr> two;
+  for (int i = 0; i < Count(); ++i)
+    if (Selected(i) && items_.Sheet(i)) two.push_back(items_.Sheet(i));
+  if (two.size() != 2 || !store_) {
+    ctx.prompter.Message(kPickTwo);
+    return false;
+  }
+  if (EarlierVersion(*two[1], *two[0])) std::swap(two[0], two[1]);
+  TRedline redline;
+  std::string caption;
+  try {
+    if (!RedlineOfSheets(*two[0], *two[1], store_->DataBuffer(), ctx.prompter, redline, caption)) return false;
+  } catch (const EKorvaError& e) {  // damaged text
+    ctx.prompter.Message(e.what());
+    return false;
+  } catch (const EInOutError& e) {
+    ctx.prompter.Message(e.what());
+    return false;
+  }
+  shell_.ShowRedline(caption, redline);
+  return true;
 }
 
 SheetPtr THdrForm::SelectedSheet() {

@@ -159,6 +159,38 @@ class THdrForm : public TSheetListPort {
   // Shows the window in the state and brings it to the front.
   void Show(WindowShow show = WindowShow::Normal);
 
+  // ---- the "As of" box and a sheet's history ----
+
+  static constexpr const char* kAsOfLabel = "As of";
+  static constexpr const char* kAsOfHint =
+      "List only the sheets in effect on this date (the selectors still apply); empty lists every sheet";
+  static constexpr const char* kNotValid = " is not a valid date";
+  static constexpr const char* kHistoryCaption = "History of ";
+  static constexpr const char* kNoVersions = "The sheet is no longer in its volume";
+  static constexpr const char* kPickTwo = "Select two sheets to compare";
+
+  // The box's text as last taken.
+  const std::string& AsOfText() const { return asOfText_; }
+  // Whether the box holds a date, and that date packed (0 for a day before any packed date).
+  bool AsOfOn() const { return asOfOn_; }
+  uint16_t AsOfDay() const { return asOfDay_; }
+  // The box was left with text: blank text turns it off, a date in the short date format lists
+  // only the sheets in effect on it; other text shows "<text> is not a valid date" and the box
+  // keeps what it had. When the box changed, the volumes listed are listed again. Answers whether
+  // the text was taken.
+  bool AsOfBoxChange(const std::string& text);
+  // The header list a volume is listed through: the sheets in effect on the As of day that the
+  // run's selectors pass (TInEffectList), or every sheet they pass. REQUIRES: as THdrList's.
+  std::unique_ptr<THdrList> MakeHeaderList(const std::shared_ptr<PrimeObject>& volume);
+  // File|"History": every version of the current sheet's sheet number in a text window captioned
+  // "History of " and the sheet number key, the one in effect on the As of day (today when the
+  // box is empty) marked.
+  void HistoryClick();
+  // File|"Compare These Two Sheets": the two selected sheets' redline, the later version (by
+  // effective date, filing date, revision) marked against the earlier, in a viewer window.
+  // "Select two sheets to compare" unless exactly two are selected. Answers whether it was shown.
+  bool CompareSelectedClick();
+
   // ---- the Test mode's record listing ----
 
   // One volume of a Test run (line: its volume line): the caption, the store, the list emptied
@@ -288,6 +320,8 @@ class THdrForm : public TSheetListPort {
  private:
   void Changed();
   void ShowSheetFacts(const SheetPtr& sheet);
+  // Lists the volumes listed again, through MakeHeaderList.
+  void ListAgain();
   void RefreshMultiButton();
   void SystemErrorStop();
   void SetVisible(HdrControl c, bool on) { visible_[static_cast<size_t>(c)] = on; }
@@ -328,6 +362,11 @@ class THdrForm : public TSheetListPort {
   TFileCluster* store_ = nullptr;    // the store of the listed volumes; not owned
   int32_t headerListMark_ = -1;      // EndPosition of the last loaded header list
   std::string printFontName_ = "Courier New";  // the sheet printer's font
+  std::string asOfText_;             // the As of box
+  bool asOfOn_ = false;              // the box holds a date
+  uint16_t asOfDay_ = 0;             // that date, packed
+  bool listingAgain_ = false;        // ListAgain is under way
+  std::vector<std::shared_ptr<PrimeObject>> listedVolumes_;  // the volumes listed, in order
   Font listFont_{"Courier New", 9, kFontNormal, colors::kBlack};  // 12 px at 96 pixels per inch
   int itemHeight_ = kItemHeight;     // item height: the list font's pixel height
 };

@@ -5,6 +5,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -20,6 +21,7 @@
 #include "gui/FormPrint.h"
 #include "gui/QtCanvas.h"
 #include "gui/ViewSupport.h"
+#include "platform/CodePage.h"
 #include "platform/Errors.h"
 #include "presentation/Browser.h"
 #include "desk/AppContext.h"
@@ -41,6 +43,9 @@ constexpr int kButtonStep = 72;
 constexpr int kLabelTop = kButtonTop + kButtonHeight + 2;
 constexpr int kLabelHeight = 16;
 constexpr int kStatusWidth = 90;
+// The As of box at the right of the menu bar.
+constexpr int kAsOfLabelWidth = 44;
+constexpr int kAsOfBoxWidth = 80;
 }  // namespace
 
 THdrFormView::THdrFormView(THdrForm& form, QWidget* parent) : QWidget(parent), form_(form) {
@@ -57,6 +62,12 @@ THdrFormView::THdrFormView(THdrForm& form, QWidget* parent) : QWidget(parent), f
   connect(display, &QAction::triggered, this, [this] { form_.ShowThisSheet(); });
   connect(file->addAction("Copy Sheet List to Clipboard"), &QAction::triggered, this,
           [this] { form_.CopySheetListClick(); });
+  history_ = file->addAction("History");
+  history_->setStatusTip("Every version of this sheet number");
+  connect(history_, &QAction::triggered, this, [this] { form_.HistoryClick(); });
+  QAction* compare = file->addAction("Compare These Two Sheets");
+  compare->setStatusTip("Mark the later of the two selected sheets against the earlier (go Multi first)");
+  connect(compare, &QAction::triggered, this, [this] { form_.CompareSelectedClick(); });
   QAction* print = file->addAction("Print");
   print->setEnabled(false);  // the sheet printer comes with its own module
   QAction* toFile = file->addAction("Print to File");
@@ -119,6 +130,19 @@ THdrFormView::THdrFormView(THdrForm& form, QWidget* parent) : QWidget(parent), f
     x += kButtonStep;
   }
   sheetStatus_->setGeometry(4, kLabelTop, kStatusWidth, kLabelHeight);
+  // The As of box sits at the right of the menu bar, beside the menus, where it takes no room
+  // from the buttons and labels.
+  asOfLabel_ = new QLabel(Q(THdrForm::kAsOfLabel), this);
+  asOfLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  asOfBox_ = new QLineEdit(this);
+  asOfBox_->setToolTip(Q(THdrForm::kAsOfHint));
+  asOfLabel_->setToolTip(Q(THdrForm::kAsOfHint));
+  // Taken when the box is left or Enter is pressed; the engine lists the sheets again.
+  connect(asOfBox_, &QLineEdit::editingFinished, this, [this] {
+    if (applying_) return;
+    const std::string text = Utf8ToWin1252(asOfBox_->text().toStdString());
+    if (text != form_.AsOfText()) form_.AsOfBoxChange(text);
+  });
   connect(multiBtn_, &QPushButton::clicked, this, [this] { form_.multiBtnClick(); });
   connect(plainBtn_, &QPushButton::clicked, this, [this] { form_.PlainClick(); });
   connect(haltSrch_, &QPushButton::clicked, this, [this] {
@@ -229,6 +253,7 @@ void THdrFormView::Apply() {
   copyMode_->setText(Q(form_.CopyModeText()));
   sheetStatus_->setText(Q(form_.SheetStatusText()));
   textIdType_->setText(Q(form_.TextIDTypeText()));
+  if (!asOfBox_->hasFocus()) asOfBox_->setText(Q(form_.AsOfText()));
   plainBtn_->setText(Q(form_.PlainCaption()));
   multiBtn_->setText(Q(form_.MultiCaption()));
   multiBtn_->setToolTip(Q(form_.MultiHint()));
@@ -261,6 +286,11 @@ void THdrFormView::Relayout() {
   const int top = menu_->sizeHint().height();
   menu_->setGeometry(0, 0, width(), top);
   browseBtns_->setGeometry(2, top, width() - 4, kTopRowHeight);
+  const int asOfLeft = width() - kAsOfBoxWidth - kAsOfLabelWidth - 4;
+  asOfLabel_->setGeometry(asOfLeft, 1, kAsOfLabelWidth - 4, top - 2);
+  asOfBox_->setGeometry(asOfLeft + kAsOfLabelWidth, 1, kAsOfBoxWidth, top - 2);
+  asOfLabel_->raise();
+  asOfBox_->raise();
   // The sheet type takes the rest of the labels' row.
   const int typeLeft = 4 + kStatusWidth + 6;
   textIdType_->setGeometry(typeLeft, kLabelTop, std::max(0, browseBtns_->width() - typeLeft - 4), kLabelHeight);

@@ -8,6 +8,7 @@
 
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QListView;
 class QMenuBar;
 class QPushButton;
@@ -38,6 +39,9 @@ class THdrFormView : public QWidget, public THdrFormHost {
   // The printer of "Print Form Image" (not owned; null, the default: the standard print dialog).
   void SetFormPrinter(TFormPrinter* printer) { formPrinter_ = printer; }
   QListView* List() const { return list_; }
+  // The "As of" date box and File|"History".
+  QLineEdit* AsOfBox() const { return asOfBox_; }
+  QAction* HistoryAction() const { return history_; }
   THdrForm& Form() { return form_; }
   // File|"Print Form Image": prints the window's picture. Enabled only in guru mode.
   QAction* PrintFormImageAction() const { return printFormImage_; }
@@ -62,6 +66,9 @@ class THdrFormView : public QWidget, public THdrFormHost {
   TFilePrintDialogPort* printDialog_ = nullptr;
   TFormPrinter* formPrinter_ = nullptr;  // the printer of "Print Form Image"; null: the standard one
   QMenuBar* menu_;
+  QAction* history_ = nullptr;
+  QLabel* asOfLabel_ = nullptr;
+  QLineEdit* asOfBox_ = nullptr;
   QListView* list_;
   EngineListModel* model_;
   CanvasDelegate* delegate_;

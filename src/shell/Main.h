@@ -169,6 +169,8 @@ class TMainWindowHost {
   // Shows lines in a plain read-only text window captioned caption (the reports of the Verify,
   // Scan Updates and Copy runs).
   virtual void ShowTextWindow(const std::string& caption, const std::vector<std::string>& lines) {}
+  // Shows a redline in a viewer window (the viewer's "Compare with the replaced sheet").
+  virtual void ShowRedline(const std::string& caption, const TRedline& redline) {}
   // The date dialog of the update-date scan; none where there is no window to show it.
   virtual TDatePickerPort* DatePicker() { return nullptr; }
   // The windows of the runs' reports; none (the defaults) where there is no window to show them:
@@ -436,6 +438,9 @@ class TMainWindow : public Desk {
   void CascadeChildren() override { host_->CascadeChildren(); }
   void ShowTextWindow(const std::string& caption, const std::vector<std::string>& lines) override {
     host_->ShowTextWindow(caption, lines);
+  }
+  void ShowRedline(const std::string& caption, const TRedline& redline) override {
+    host_->ShowRedline(caption, redline);
   }
   TFilePrintDialogPort* FilePrintDialog() override { return host_->FilePrintDialog(); }
   TDatePickerPort* DatePicker() override { return host_->DatePicker(); }

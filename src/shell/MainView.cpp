@@ -26,6 +26,8 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextEdit>
 
 #include "copy/EdoppelsView.h"
 #include "copy/Fromcode.h"
@@ -36,6 +38,7 @@
 #include "import/AddsheetView.h"
 #include "editing/Type0dlgView.h"
 #include "editing/Delvol.h"
+#include "store/Redline.h"
 #include "presentation/WeirdView.h"
 #include "selection/SelsheetView.h"
 #include "selection/SetdatesView.h"
@@ -608,6 +611,47 @@ void TMainWindowView::ShowTextWindow(const std::string& caption, const std::vect
   connect(sub, &QObject::destroyed, this, [this, sub] { std::erase(textWindows_, sub); });
   textWindows_.push_back(sub);
   sub->resize(620, 360);
+  sub->show();
+  panel_->raise();
+  splash_->raise();
+}
+
+void TMainWindowView::ShowRedline(const std::string& caption, const TRedline& redline) {
+  auto* text = new QTextEdit;
+  text->setReadOnly(true);
+  text->setLineWrapMode(QTextEdit::NoWrap);
+  QFont f("Courier New");
+  f.setStyleHint(QFont::TypeWriter);
+  f.setPixelSize(12);
+  text->setFont(f);
+  QTextCursor cursor(text->document());
+  QTextCharFormat kept;
+  QTextCharFormat deleted;
+  deleted.setForeground(QColor(Qt::red));
+  deleted.setFontStrikeOut(true);
+  QTextCharFormat added;
+  added.setForeground(QColor(Qt::blue));
+  added.setFontUnderline(true);
+  bool first = true;
+  for (const TRedlineLine& line : redline.Lines()) {
+    if (!first) cursor.insertBlock();
+    first = false;
+    int at = 0;
+    // Each run at the column the engine places it in: blanks up to it, then the run.
+    for (const TPlacedRun& p : TRedline::Place(line)) {
+      if (p.column > at) cursor.insertText(QString(p.column - at, ' '), kept);
+      const QTextCharFormat& format =
+          p.run->kind == RedlineKind::Deleted ? deleted : p.run->kind == RedlineKind::Added ? added : kept;
+      cursor.insertText(Q(p.run->text), format);
+      at = p.column + static_cast<int>(p.run->text.size());
+    }
+  }
+  text->setWindowTitle(Q(caption));
+  QMdiSubWindow* sub = mdi_->addSubWindow(text);
+  sub->setAttribute(Qt::WA_DeleteOnClose, true);
+  connect(sub, &QObject::destroyed, this, [this, sub] { std::erase(textWindows_, sub); });
+  textWindows_.push_back(sub);
+  sub->resize(620, 420);
   sub->show();
   panel_->raise();
   splash_->raise();

@@ -184,6 +184,11 @@ void THdrList::AddSheetRecord(const SheetBody& body, int32_t n) {
   AddSheet(sheet);
 }
 
+void THdrList::KeepOnly(const std::function<bool(const SheetPtr&)>& keep) {
+  for (auto& g : groups_) std::erase_if(g.second, [&keep](const SheetPtr& s) { return !keep(s); });
+  std::erase_if(groups_, [](const std::pair<std::string, Group>& g) { return g.second.empty(); });
+}
+
 void THdrList::AddSheet(const SheetPtr& sheet) {
   const std::string key = sheet->SheetNoText();
   auto at = std::lower_bound(groups_.begin(), groups_.end(), key,

@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -71,7 +72,7 @@ class THdrList {
   // or the chain is damaged (a loop, a pointer out of range, an I/O error). Sheets read before a
   // chain ends badly are kept. Leaves the HDR file and the data buffer closed and the file mode at
   // read/write. Selection tests that meet an impossible packed date raise EConvertError.
-  int32_t Load();
+  virtual int32_t Load();
 
   // Appends one line per sheet, groups in key order and sheets in group order, to items: each
   // sheet gets volumeText, its TitleLine (at most 40 characters) is the line, and its issuer and
@@ -137,6 +138,8 @@ class THdrList {
   void AddSheet(const SheetPtr& sheet);
   // Reads and keeps the title lines of the sheets that have none yet, in text order.
   void ReadTitles(const std::vector<SheetPtr>& sheets, TDataBuffer* reader);
+  // Drops every sheet for which keep answers false, and the groups left empty.
+  void KeepOnly(const std::function<bool(const SheetPtr&)>& keep);
 
  private:
   std::shared_ptr<PrimeObject> volume_;  // the volume (shared with the store's list)

@@ -1,0 +1,265 @@
+// korvatool verbs on the tariff as of a date: in-effect (the sheet list lines of the sheets in
+// effect on a date), history (every version of a sheet number) and redline (a sheet's text marked
+// against the sheet it replaced or another sheet).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "desk/AppContext.h"
+#include "platform/Convert.h"
+#include "platform/Errors.h"
+#include "platform/Intl.h"
+#include "store/Cluster.h"
+#include "store/Fields.h"
+#include "store/Headers.h"
+#include "store/InEffect.h"
+#include "store/Redline.h"
+#include "store/Sheets.h"
+#include "store/TextReader.h"
+#include "tool/Selectors.h"
+#include "tool/StoreArg.h"
+#include "tool/Verb.h"
+
+namespace korva::tool {
+
+namespace {
+
+const std::string& StoreOperand(const Args& args) {
+  if (args.positional.size() != 1) throw UsageError("expects one STORE");
+  return args.positional[0];
+}
+
+int NumberOption(const Args& args, const std::string& name) {
+  const auto v = args.Value(name);
+  if (!v) throw UsageError("--" + name + " is required");
+  int n = 0;
+  if (!TryStrToInt(*v, n) || n < 0) throw UsageError("--" + name + " expects a number 0 or more");
+  return n;
+}
+
+int VolumeOption(const Args& args, const TFileCluster& store) {
+  const int n = NumberOption(args, "volume");
+  if (static_cast<size_t>(n) >= store.VolumeList().Count())
+    throw UsageError("--volume " + std::to_string(n) + ": the store has " +
+                     std::to_string(store.VolumeList().Count()) + " volumes (0-based)");
+  return n;
+}
+
+// The packed day of --on in the short date format; today without --on when today is allowed.
+uint16_t DayOption(const Args& args, const AppContext& ctx, bool required) {
+  const auto v = args.Value("on");
+  if (!v) {
+    if (required) throw UsageError("--on is required");
+    return AsOfPacked(ctx.clock.Today());
+  }
+  TDate date = 0;
+  if (!ctx.intl.TryParseShortDate(*v, date)) throw UsageError(*v + " is not a valid date");
+  return AsOfPacked(date);
+}
+
+const OptionSpec kRawOption{"raw", false, false,
+                            "print store text as stored (Windows-1252), not as UTF-8"};
+const OptionSpec kOnOption{"on", true, false, "the date, in the short date format"};
+
+std::vector<OptionSpec> WithSelectors(std::vector<OptionSpec> options) {
+  for (auto& o : SelectorOptions()) options.push_back(std::move(o));
+  return options;
+}
+
+int RunInEffect(const Args& args, VerbContext& vc) {
+  const std::string& arg = StoreOperand(args);
+  const bool raw = args.Has("raw");
+  const bool beside = args.Has("beside");
+  VerbEnvironment env(vc);
+  AppContext& ctx = env.Context();
+  const uint16_t day = DayOption(args, ctx, true);
+  ApplySelectors(args, ctx.criteria, ctx.intl);
+  auto store = OpenStoreArg(env, arg, vc);
+  if (!store) return kExitCannotOpen;
+
+  size_t first = 0;
+  size_t last = store->VolumeList().Count();
+  if (args.Has("volume")) {
+    first = static_cast<size_t>(VolumeOption(args, *store));
+    last = first + 1;
+  }
+  int rc = kExitDone;
+  for (size_t i = first; i < last; ++i) {
+    store->SetCurrentIndex(static_cast<int>(i));
+    TInEffectList list(store->CurrentVolume(), ctx.criteria, day);
+    std::vector<TSheetLine> items;
+    try {
+      if (list.Load() < 0) rc = kExitFindings;
+      TAuxList<T5Entry> issuers;
+      TAuxList<T6Entry> dockets;
+      list.FillList(items, std::make_shared<const std::string>(list.VolumeTitle()), issuers, dockets);
+    } catch (const EKorvaError& e) {  // EListNotAdded, EUnzipError
+      vc.err << "korvatool in-effect: volume " << i << ": " << OutputText(e.what(), raw, vc.errIsTerminal) << "\n";
+      rc = kExitFindings;
+    } catch (const EConvertError& e) {
+      vc.err << "korvatool in-effect: volume " << i << ": " << OutputText(e.what(), raw, vc.errIsTerminal) << "\n";
+      rc = kExitFindings;
+      continue;
+    }
+    if (!beside) {
+      for (const auto& item : items) PrintLine(vc, item.line, raw);
+      continue;
+    }
+    // Each key in key order: its line in effect, then its proposed and suspended versions, each
+    // as the selectors pass it; a key with none in effect says so before its versions beside. A
+    // key whose version in effect the selectors leave out is not listed.
+    size_t next = 0;
+    TDataBuffer* reader = list.DataBuffer();
+    for (const auto& [key, standing] : list.Standings()) {
+      std::vector<std::string> besideLines;
+      try {
+        for (const auto& s : standing.proposed)
+          if (list.Selected(*s)) besideLines.push_back("  proposed: " + list.TitleOf(s, reader));
+        for (const auto& s : standing.suspended)
+          if (list.Selected(*s)) besideLines.push_back("  suspended: " + list.TitleOf(s, reader));
+      } catch (const EConvertError& e) {  // a packed date the selectors cannot read
+        vc.err << "korvatool in-effect: volume " << i << ": " << OutputText(e.what(), raw, vc.errIsTerminal) << "\n";
+        rc = kExitFindings;
+      }
+      if (standing.inEffect) {
+        if (next >= items.size() || items[next].sheet != standing.inEffect) continue;  // not selected
+        PrintLine(vc, items[next++].line, raw);
+      } else if (!besideLines.empty()) {
+        PrintLine(vc, TrimBoth(key) + ": none in effect", raw);
+      }
+      for (const auto& line : besideLines) PrintLine(vc, line, raw);
+    }
+  }
+  ReportDamageMet(vc, "in-effect", *store);
+  return rc;
+}
+
+// The volume --volume names, loaded with every version of every sheet number.
+struct LoadedVolume {
+  std::unique_ptr<TFileCluster> store;
+  std::unique_ptr<THdrList> list;
+  int volume = -1;
+  bool whole = false;  // the chain was read to its end record
+};
+
+bool LoadVolume(const Args& args, VerbEnvironment& env, VerbContext& vc, LoadedVolume& v) {
+  v.store = OpenStoreArg(env, StoreOperand(args), vc);
+  if (!v.store) return false;
+  v.volume = VolumeOption(args, *v.store);
+  v.store->SetCurrentIndex(v.volume);
+  v.list = std::make_unique<THdrList>(v.store->CurrentVolume(), EverySheet());
+  v.whole = v.list->Load() >= 0;
+  return true;
+}
+
+SheetPtr SheetAtRecord(const THdrList& list, int record) {
+  for (const SheetPtr& s : list.Sheets())
+    if (s->Position == record) return s;
+  return nullptr;
+}
+
+int RunHistory(const Args& args, VerbContext& vc) {
+  const bool raw = args.Has("raw");
+  const auto sheetNo = args.Value("sheet");
+  if (!sheetNo) throw UsageError("--sheet is required");
+  VerbEnvironment env(vc);
+  AppContext& ctx = env.Context();
+  const uint16_t day = DayOption(args, ctx, false);
+  LoadedVolume v;
+  if (!LoadVolume(args, env, vc, v)) return kExitCannotOpen;
+  const THdrList::Group* group = v.list->FindGroup(SheetNoKey(*sheetNo));
+  if (group == nullptr) {
+    vc.err << "korvatool history: volume " << v.volume << " has no sheet " << OutputText(*sheetNo, raw) << "\n";
+    ReportDamageMet(vc, "history", *v.store);
+    return kExitFindings;
+  }
+  for (const THistoryLine& line : SheetHistory(*group, day, ctx.intl)) PrintLine(vc, line.text, raw);
+  ReportDamageMet(vc, "history", *v.store);
+  return v.whole ? kExitDone : kExitFindings;
+}
+
+int RunRedline(const Args& args, VerbContext& vc) {
+  const bool raw = args.Has("raw");
+  const int record = NumberOption(args, "record");
+  if (args.Has("pdf")) {
+    vc.err << "korvatool redline: PDF output is not available in this build\n";
+    return kExitUsage;
+  }
+  VerbEnvironment env(vc);
+  AppContext& ctx = env.Context();
+  LoadedVolume v;
+  if (!LoadVolume(args, env, vc, v)) return kExitCannotOpen;
+  const SheetPtr sheet = SheetAtRecord(*v.list, record);
+  if (!sheet) {
+    vc.err << "korvatool redline: record " << record << " is not a sheet record of volume " << v.volume << "\n";
+    return kExitFindings;
+  }
+  SheetPtr older;
+  if (args.Has("against")) {
+    const int against = NumberOption(args, "against");
+    older = SheetAtRecord(*v.list, against);
+    if (!older) {
+      vc.err << "korvatool redline: record " << against << " is not a sheet record of volume " << v.volume << "\n";
+      return kExitFindings;
+    }
+  } else {
+    const THdrList::Group* group = v.list->FindGroup(sheet->SheetNoText());
+    if (group) older = ReplacedSheet(*group, *sheet);
+    if (!older) {
+      vc.err << "korvatool redline: record " << record
+             << " replaced no sheet: none was in effect the day before its effective date\n";
+      return kExitFindings;
+    }
+  }
+  TRedline redline;
+  std::string caption;
+  try {
+    if (!RedlineOfSheets(*older, *sheet, v.store->DataBuffer(), ctx.prompter, redline, caption)) return kExitFindings;
+  } catch (const EKorvaError& e) {  // EUnzipError
+    vc.err << "korvatool redline: " << OutputText(e.what(), raw) << "\n";
+    return kExitFindings;
+  }
+  for (const auto& line : redline.MarkedText()) PrintLine(vc, line, raw);
+  ReportDamageMet(vc, "redline", *v.store);
+  return kExitDone;
+}
+
+}  // namespace
+
+KORVA_VERB({"in-effect",
+            "in-effect STORE --on DATE [--volume N] [--beside] [selectors] [--raw]",
+            "the sheet list lines of the sheets in effect on DATE: of each sheet number's Effective "
+            "and Superseded versions effective on or before DATE, the latest; the selectors narrow "
+            "what is listed",
+            WithSelectors({kOnOption,
+                           {"volume", true, false, "only this volume (0-based index in the volume list)"},
+                           {"beside", false, false,
+                            "after each line, the Pending (\"proposed: \") and Suspended (\"suspended: \") "
+                            "versions effective on or before DATE (\"NO: none in effect\" before those of "
+                            "a sheet number with none in effect)"},
+                           kRawOption}),
+            RunInEffect});
+
+KORVA_VERB({"history",
+            "history STORE --volume N --sheet NO [--on DATE] [--raw]",
+            "every version of sheet number NO in volume N in effective-date order, with revision, "
+            "status, filing and effective dates, docket and order; the one in effect on DATE "
+            "(default today) marked \"*\"",
+            {{"volume", true, false, "the volume (0-based index in the volume list)"},
+             {"sheet", true, false, "the sheet number, e.g. 1 or 12A"},
+             kOnOption,
+             kRawOption},
+            RunHistory});
+
+KORVA_VERB({"redline",
+            "redline STORE --volume N --record R [--against R2] [--raw]",
+            "the text of the sheet whose sheet record is R, its changes from the sheet it replaced "
+            "(or from sheet record R2) marked: [-deleted-] and {+added+}",
+            {{"volume", true, false, "the volume (0-based index in the volume list)"},
+             {"record", true, false, "HDR record number of the sheet record"},
+             {"against", true, false, "HDR record number of the sheet to compare with"},
+             {"pdf", true, false, "not available in this build"},
+             kRawOption},
+            RunRedline});
+
+}  // namespace korva::tool

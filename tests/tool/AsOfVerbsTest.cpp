@@ -1,0 +1,118 @@
+// korvatool's verbs on the tariff as of a date: in-effect, history and redline, on the volume of a
+// sheet number's whole life.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "store/AsOfStore.h"
+#include "support/TestSupport.h"
+#include "tool/ToolRun.h"
+
+namespace korva::test {
+namespace {
+
+class AsOfVerbsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { WriteAsOfStore(dir_.Path()); }
+  ToolRun Tool(const std::string& args) { return RunTool(args, dir_.Path()); }
+  std::string Store() const { return Quote(dir_.Path()); }
+  TempDir dir_;
+};
+
+TEST_F(AsOfVerbsTest, InEffectListsTheSheetsInEffectOnTheDayThroughTheSelectors) {
+  struct Case {
+    std::string options;
+    std::string out;
+  } cases[] = {
+      {"--on 2/28/1995", "Original Sheet No. 9\n"},
+      {"--on 3/1/1996", "Original Sheet No. 5\nFirst Revised Sheet No. 6\nSecond Revised Sheet No. 7\n"
+                        "Original Sheet No. 9\n"},
+      {"--on 6/1/1996", "First Revised Sheet No. 5\nFirst Revised Sheet No. 6\nSecond Revised Sheet No. 7\n"
+                        "Original Sheet No. 9\n"},
+      // The selectors narrow the list; the Superseded Original in effect on 3/1/1996 is left out,
+      // and no other version of sheet 5 stands in for it.
+      {"--on 3/1/1996 --status effective", "First Revised Sheet No. 6\nSecond Revised Sheet No. 7\n"
+                                           "Original Sheet No. 9\n"},
+      {"--on 3/1/1996 --type 5", "Original Sheet No. 9\n"},
+      {"--on 1/1/1998 --sheets 5..5 --beside",
+       "First Revised Sheet No. 5\n  proposed: Third Revised Sheet No. 5\n"
+       "  suspended: Second Revised Sheet No. 5\n"},
+      {"--on 5/1/1998 --beside --sheets 10..10", "10: none in effect\n  proposed: Original Sheet No. 10\n"},
+      // The selectors pass what is beside too: a key whose version in effect they leave out is
+      // not listed.
+      {"--on 5/1/1998 --beside --status Pending --sheets 5..10", "10: none in effect\n"
+                                                                  "  proposed: Original Sheet No. 10\n"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun r = Tool("in-effect " + Store() + " --volume 0 " + c.options);
+    EXPECT_EQ(r.exitCode, 0) << c.options << ": " << r.err;
+    EXPECT_EQ(r.out, c.out) << c.options;
+  }
+  const ToolRun bad = Tool("in-effect " + Store() + " --on 2/30/1996");
+  EXPECT_EQ(bad.exitCode, 2);
+  EXPECT_NE(bad.err.find("2/30/1996 is not a valid date"), std::string::npos) << bad.err;
+}
+
+TEST_F(AsOfVerbsTest, HistoryMarksTheVersionInEffectOnTheDay) {
+  const ToolRun r = Tool("history " + Store() + " --volume 0 --sheet 5 --on 12/31/1997");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "  Rev   0  Superseded  filed 1/10/1995   effective 3/1/1995    RP95- 10-000\n"
+            "* Rev   1  Effective   filed 3/15/1996   effective 6/1/1996    RP96- 20-000\n"
+            "  Rev   2  Rejected    filed 5/1/1997    effective 7/1/1997    RP97- 30-000\n"
+            "  Rev   2  Withdrawn   filed 6/1/1997    effective 8/1/1997    RP97- 31-000\n"
+            "  Rev   2  Suspended   filed 8/15/1997   effective 10/1/1997   RP97- 32-000\n"
+            "  Rev   3  Pending     filed 11/1/1997   effective 1/1/1998    RP98- 40-000\n"
+            "  Rev   4  Deleted     filed 1/5/1998    effective 2/1/1998    RP98- 41-000\n");
+  const ToolRun none = Tool("history " + Store() + " --volume 0 --sheet 12");
+  EXPECT_EQ(none.exitCode, 1);
+  EXPECT_NE(none.err.find("has no sheet 12"), std::string::npos) << none.err;
+}
+
+TEST_F(AsOfVerbsTest, RedlineMarksTheChangesFromTheReplacedSheet) {
+  const std::string firstRevised = std::to_string(AsOfSheetRecord(1));
+  const ToolRun r = Tool("redline " + Store() + " --volume 0 --record " + firstRevised);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "[-Original-] {+First Revised+} Sheet No. 5\n"
+            "                     RATES\n"
+            "Rate Schedule FT\n"
+            "  Reservation    [-1.2300-] {+1.4500+} per Dth\n"
+            "  Commodity        0.0150   per Dth\n"
+            "{+Fuel             0.5%+}\n"
+            "\n"
+            "[-Surcharges are billed monthly-]\n"
+            "[-as the order directs.-]\n"
+            "\n"
+            "Issued by: Jane Doe\n");
+
+  // Against a sheet the user picks: the Original marked against sheet 9, whose second line gives
+  // way to the Original's second line.
+  const ToolRun picked = Tool("redline " + Store() + " --volume 0 --record " + std::to_string(AsOfSheetRecord(0)) +
+                              " --against " + std::to_string(AsOfSheetRecord(12)));
+  EXPECT_EQ(picked.exitCode, 0) << picked.err;
+  EXPECT_EQ(picked.out.substr(0, picked.out.find("{+Rate")),
+            "Original Sheet No. [-9-] {+5+}\n[-terms-]          {+RATES+}\n");
+
+  struct Failure {
+    std::string options;
+    int exitCode;
+    std::string err;
+  } failures[] = {
+      {"--record " + std::to_string(AsOfSheetRecord(0)), 1, "replaced no sheet"},
+      {"--record 2", 1, "record 2 is not a sheet record of volume 0"},
+      {"--record " + firstRevised + " --against 1", 1, "record 1 is not a sheet record"},
+      {"--record " + firstRevised + " --pdf " + Quote(dir_.Path() + "/r.pdf"), 2,
+       "PDF output is not available in this build"},
+  };
+  for (const Failure& f : failures) {
+    const ToolRun bad = Tool("redline " + Store() + " --volume 0 " + f.options);
+    EXPECT_EQ(bad.exitCode, f.exitCode) << f.options;
+    EXPECT_EQ(bad.out, "") << f.options;
+    EXPECT_NE(bad.err.find(f.err), std::string::npos) << f.options << ": " << bad.err;
+  }
+}
+
+}  // namespace
+}  // namespace korva::test
