@@ -78,6 +78,9 @@ void TSheetPrinter::DrawPage(TSheet& sheet, std::vector<std::string>& lines) {
   canvas_.FillRect(canvas_.ClipRect());
   canvas_.pen = Pen{colors::kBlack, 2, PenStyle::Solid};
   canvas_.Rectangle(Rect{frameLeft_, frameTop_, FrameRight(), frameTop_ + frameHeight_});
+  // The page is white already: texts go on it without a box of their own, which would cut off
+  // the descenders of the line above where a line is taller than the line step.
+  canvas_.brush.style = BrushStyle::Clear;
 
   const bool portrait = sheet.Body.IsPortrait();
   const bool eightLpi = sheet.LineCount >= (portrait ? 51 : 33);
