@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,20 @@ class THdrForm : public TSheetListPort {
   // Double click, File|"Display This Sheet", Windows|"Sheet Text".
   void ShowThisSheet();
   void multiBtnClick();
+  // Info (Alt_E, Windows|"Header Info"): in "Test" mode the first item becomes current; otherwise
+  // the info window is made when it does not exist or is not marked shown, marked shown, and
+  // shows the current sheet in front.
+  void Alt_EClick();
+  // File|"Print": the printer setup dialog the first time in the run, the printer fonts dialog
+  // in guru mode, the print dialog; then the selected sheets (all pages: every sheet) within the
+  // count limits (PrintLimit), one page each, and "N sheets printed, M orientation changes".
+  void PrintMainClick(PrinterDesk& printer);
+  // Why count sheets may not be printed, or nullopt: 1..49 always; 50..300 only with at most 4
+  // dockets picked or a status selection of neither Superseded nor Pending; more never.
+  std::optional<std::string> PrintLimit(int count) const;
+  bool PrinterSetupShown() const { return printerSetupShown_; }
+  void SetPrinterSetupShown(bool on) { printerSetupShown_ = on; }
+  void SetPrintFontName(const std::string& name) { printFontName_ = name; }
   void AllBtnClick();
   void PlainClick();
   void CountBoxClick();
@@ -268,6 +283,7 @@ class THdrForm : public TSheetListPort {
  private:
   void Changed();
   void ShowSheetFacts(const SheetPtr& sheet);
+  std::vector<SheetPtr> SheetsToPrint(bool allPages);
   void RefreshMultiButton();
   void SystemErrorStop();
   void SetVisible(HdrControl c, bool on) { visible_[static_cast<size_t>(c)] = on; }
@@ -307,7 +323,10 @@ class THdrForm : public TSheetListPort {
   TAuxList<T6Entry> listedDockets_;  // every distinct docket entry of a loaded sheet
   TFileCluster* store_ = nullptr;    // the store of the listed volumes; not owned
   int32_t headerListMark_ = -1;      // EndPosition of the last loaded header list
-  std::string printFontName_ = "Courier New";  // the sheet printer's font
+  std::string printFontName_ = "Courier New";  // the sheet printer's font (PrintFontName)
+  bool printerSetupShown_ = false;   // the printer setup dialog was shown in this run
+  static constexpr int kPrintedFreely = 49;   // sheets printed without a selector
+  static constexpr int kMostPrinted = 300;    // sheets printed with one
   Font listFont_{"Courier New", 9, kFontNormal, colors::kBlack};  // 12 px at 96 pixels per inch
   int itemHeight_ = kItemHeight;     // item height: the list font's pixel height
 };
