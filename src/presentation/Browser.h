@@ -42,6 +42,7 @@ class TSheetDisplay : public SheetViewer {
 
   void SetHost(TSheetDisplayHost* host);
   AppContext& Context() const;
+  Desk& Shell() { return shell_; }
 
   // ---- operations other windows call ----
 

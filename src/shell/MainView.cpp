@@ -36,7 +36,10 @@
 #include "import/AddsheetView.h"
 #include "import/Type0dlgView.h"
 #include "editing/Delvol.h"
+#include "presentation/HeadinfoView.h"
 #include "presentation/WeirdView.h"
+#include "presentation/WyzzyView.h"
+#include "gui/QtPrinter.h"
 #include "selection/SelsheetView.h"
 #include "selection/SetdatesView.h"
 #include "selection/SetstatsView.h"
@@ -210,7 +213,9 @@ void TMainWindowView::BuildMenus() {
   connect(windows->addAction("Tariff Volumes"), &QAction::triggered, this, [this] {
     if (engine_.FromDisplay()) engine_.FromDisplay()->BringToFront();
   });
-  windows->addAction("Header Info")->setEnabled(false);
+  connect(windows->addAction("Header Info"), &QAction::triggered, this, [this] {
+    if (engine_.HdrForm()) engine_.HdrForm()->Alt_EClick();
+  });
   connect(windows->addAction("Sheet Text"), &QAction::triggered, this, [this] { engine_.ShowSheetTextClick(); });
   connect(windows->addAction("Tariff Sheet List"), &QAction::triggered, this, [this] { engine_.ShowSheetListClick(); });
   showSelectorsAction_ = windows->addAction("Hide Selectors");
@@ -544,6 +549,46 @@ void TMainWindowView::SheetDisplayCreated(TSheetDisplay& display) {
                                           : now & Qt::WindowMaximized ? WindowShow::Maximized
                                                                       : WindowShow::Normal);
   });
+}
+
+void TMainWindowView::HdrInfoCreated(THdrInfo& info) {
+  HdrInfoReleased();
+  infoView_ = new THdrInfoView(info);
+  QMdiSubWindow* sub = AddChild(infoView_);
+  sub->removeEventFilter(this);  // closing it is its Exit (THdrInfoView::closeEvent), not a minimise
+  sub->setWindowFlags(sub->windowFlags() & ~(Qt::WindowMinMaxButtonsHint));
+  sub->resize(360, 560);
+  sub->show();
+}
+
+void TMainWindowView::HdrInfoReleased() {
+  if (!infoView_) return;
+  infoView_->Detach();
+  QWidget* frame = FrameOf(infoView_);
+  infoView_ = nullptr;
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(frame)) {
+    disconnect(sub, nullptr, this, nullptr);
+    sub->removeEventFilter(this);
+  }
+  frame->hide();
+  frame->deleteLater();  // Exit is pressed in it: it goes once its click has been handled
+}
+
+PrinterDesk* TMainWindowView::PrinterDialogs() {
+  if (!printer_) printer_ = std::make_unique<QtPrinterDesk>(this);
+  return printer_.get();
+}
+
+void TMainWindowView::ShowPrintImage() {
+  THdrForm* form = engine_.HdrForm();
+  auto image = std::make_unique<TPrintImage>(engine_);
+  image->SetItsEngine(form ? form->Store() : nullptr);
+  auto* view = new TPrintImageView(std::move(image));
+  QMdiSubWindow* sub = AddChild(view);
+  sub->removeEventFilter(this);  // each print image window goes when it is closed
+  sub->setAttribute(Qt::WA_DeleteOnClose, true);
+  sub->resize(860, 700);
+  sub->show();
 }
 
 void TMainWindowView::ShowChild(ChildWindow which, WindowShow show) {
