@@ -525,8 +525,10 @@ void THdrForm::ShowThisSheet() {
       SheetViewer& viewer = shell_.EnsureSheetDisplay();
       const int i = items_.ItemIndex();
       if (i >= Count()) {
-        ctx.prompter.ask(MessageKind::Error, "Item " + std::to_string(i) + " is not in sheet list",
-                         Buttons::OKCancel);
+        const Answer a = ctx.prompter.ask(MessageKind::Error, "Item " + std::to_string(i) + " is not in sheet list",
+                                          Buttons::OKCancel);
+        if (a == Answer::Cancel)
+          if (HeaderInfoWindow* info = shell_.HdrInfo()) info->SetShown(false);
         return;
       }
       viewer.ShowSheet(items_.Sheet(i));
