@@ -108,7 +108,9 @@ int TSheetPrinter::TextSize(const TSheet& sheet, bool eightLpi) {
     // A sheet of its title alone has no line to fit: its (empty) frame takes the pitch's size.
     size = 120 / cpi;
   } else if (canvas_.PixelsPerInch() > kPrinterPixelsPerInch) {
-    size = (sheet.Body.IsPortrait() ? 810 : 1190) / width;
+    // Capped as the screen size is: a font above 12 points is taller than the line step of 6
+    // lines per inch, and a sheet of short lines would print its lines over each other.
+    size = std::min((sheet.Body.IsPortrait() ? 810 : 1190) / width, kScreenCap);
   } else {
     // Fit a line of the longest width to the frame, one point at a time, within bounds that a
     // canvas whose measure does not grow with the size cannot push past.

@@ -36,7 +36,7 @@ class TSheetPrinter {
   static constexpr int kTitleCut = 54;          // characters of the title and superseded lines
   static constexpr int kDateCut = 100;          // characters of a dates line
   static constexpr uint16_t kCiteFrom = 0x4501; // UpdDate of August 1, 1984: cites printed from then
-  static constexpr int kScreenCap = 12;         // points: the largest fitted screen size
+  static constexpr int kScreenCap = 12;         // points: the largest text size (6 lines per inch)
   static constexpr int kEightLpiCap = 10;       // points: the largest size at 8 lines per inch
   static constexpr int kPrinterPixelsPerInch = 120;  // above this the canvas is a printer
 

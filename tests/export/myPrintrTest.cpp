@@ -156,6 +156,7 @@ TEST_F(SheetPrinterTest, ChoosesTheTextSizeOnPrinterAndScreen) {
       {"printer, 67 characters at 8 lpi: 12 capped", 60, 67, 600, 'P', 10},
       {"printer, 67 characters at 6 lpi", 20, 67, 600, 'P', 12},
       {"printer landscape, 119 characters", 10, 119, 600, 'L', 10},
+      {"printer, 30 characters: 27 capped at 12, no taller than the line step", 10, 30, 600, 'P', 12},
       {"screen, 81 characters: grown to fit", 10, 81, 96, 'P', 11},
       {"screen, 90 characters: shrunk to fit", 10, 90, 96, 'P', 9},
       {"screen, 30 characters: fitted size capped at 12", 10, 30, 96, 'P', 12},

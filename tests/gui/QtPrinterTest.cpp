@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "desk/SheetListPort.h"
@@ -69,6 +71,9 @@ TEST_F(QtPrinterTest, PdfOrientationRunsArePagesOfOneFile) {
   double w = 0, h = 0;
   ASSERT_EQ(std::sscanf(page2.c_str(), "Page    2 size: %lf x %lf", &w, &h), 2) << page2;
   EXPECT_GT(w, h);
+  // KORVA_SCREENSHOTS keeps the file there, to be looked at.
+  if (const char* dir = std::getenv("KORVA_SCREENSHOTS"))
+    std::filesystem::copy_file(pdf, std::string(dir) + "/sheets.pdf", std::filesystem::copy_options::overwrite_existing);
 }
 
 }  // namespace
