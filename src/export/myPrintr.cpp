@@ -51,23 +51,32 @@ void TSheetPrinter::SetPage(const Rect& rect) {
   canvas_.font.name = fontName_;
 }
 
+bool ReadPrintLines(Services& services, TFileCluster& store, TSheet& sheet, std::vector<std::string>& lines) {
+  TDataBuffer* reader = store.DataBuffer();
+  if (reader && !reader->IsOpen()) reader = nullptr;
+  try {
+    return sheet.ReadText(lines, reader, services.prompter);
+  } catch (const EKorvaError& e) {
+    // Damaged sheet text (a chunk that does not explode): its message, and nothing drawn.
+    services.prompter.Message(e.what());
+  } catch (const EInOutError& e) {
+    services.prompter.Message(e.what());
+  }
+  lines.clear();
+  return false;
+}
+
 bool TSheetPrinter::PrintSheet(TSheet& sheet, const Rect& rect) {
   SetPage(rect);
   std::vector<std::string> lines;
-  TDataBuffer* reader = store_.DataBuffer();
-  if (reader && !reader->IsOpen()) reader = nullptr;
-  try {
-    if (!sheet.ReadText(lines, reader, services_.prompter)) return false;
-  } catch (const EKorvaError& e) {
-    // Damaged sheet text (a chunk that does not explode): its message, and nothing drawn.
-    services_.prompter.Message(e.what());
-    return false;
-  } catch (const EInOutError& e) {
-    services_.prompter.Message(e.what());
-    return false;
-  }
+  if (!ReadPrintLines(services_, store_, sheet, lines)) return false;
   DrawPage(sheet, lines);
   return true;
+}
+
+void TSheetPrinter::PrintLines(TSheet& sheet, std::vector<std::string>& lines, const Rect& rect) {
+  SetPage(rect);
+  DrawPage(sheet, lines);
 }
 
 void TSheetPrinter::DrawPage(TSheet& sheet, std::vector<std::string>& lines) {
@@ -209,26 +218,24 @@ TSheetPrintRun::~TSheetPrintRun() {
 }
 
 void TSheetPrintRun::Print(TSheet& sheet) {
+  std::vector<std::string> lines;
+  if (!ReadPrintLines(services_, store_, sheet, lines)) {
+    ++result_.unreadable;
+    return;
+  }
   const bool landscape = !sheet.Body.IsPortrait();
   if (!canvas_) {
     printer_.SetLandscape(landscape);
     canvas_ = &printer_.BeginDoc();
-    pageUsed_ = false;
   } else if (landscape != printer_.Landscape()) {
     canvas_ = &printer_.ChangeOrientation(landscape);
-    pageUsed_ = false;
     ++result_.orientationChanges;
-  } else if (pageUsed_) {
+  } else {
     printer_.NewPage();
-    pageUsed_ = false;
   }
   TSheetPrinter printer(services_, store_, *canvas_, fontName_);
-  if (printer.PrintSheet(sheet, canvas_->ClipRect())) {
-    pageUsed_ = true;
-    ++result_.printed;
-  } else {
-    ++result_.unreadable;
-  }
+  printer.PrintLines(sheet, lines, canvas_->ClipRect());
+  ++result_.printed;
 }
 
 void TSheetPrintRun::Finish() {

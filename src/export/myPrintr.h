@@ -49,8 +49,10 @@ class TSheetPrinter {
 
   // Lays the page out in rect and draws sheet on it (SetPage, DrawPage). The sheet's
   // LinesPerInch takes the choice made ('6' or '8'), in memory only. Answers false when the
-  // sheet's text could not be read: nothing is drawn then.
+  // sheet's text could not be read (ReadPrintLines): nothing is drawn then.
   bool PrintSheet(TSheet& sheet, const Rect& rect);
+  // The same with the sheet's lines read already (ReadPrintLines); lines is used up.
+  void PrintLines(TSheet& sheet, std::vector<std::string>& lines, const Rect& rect);
 
   // The page layout of rect (PrintSheet does this first).
   void SetPage(const Rect& rect);
@@ -95,6 +97,11 @@ class TSheetPrinter {
   int fittedFontSize_ = 0;   // points, chosen by the screen fitting
   int textFontSize_ = 0;     // points, of the last page's sheet text
 };
+
+// Reads the lines of sheet's text from store for printing (TSheet::ReadText: the title first;
+// LineCount and MaxLineWidth set). False, with the message shown through services' prompter,
+// when the text cannot be positioned or is damaged.
+bool ReadPrintLines(Services& services, TFileCluster& store, TSheet& sheet, std::vector<std::string>& lines);
 
 // ---- Printing many sheets -------------------------------------------------------------------
 
@@ -147,7 +154,7 @@ class TSheetPrintRun {
   TSheetPrintRun& operator=(const TSheetPrintRun&) = delete;
 
   // Prints sheet on its page. A sheet whose text cannot be read (its message shown) takes no
-  // page: the next sheet goes on the page it left empty.
+  // page and changes no orientation: its text is read before its page is begun.
   void Print(TSheet& sheet);
   // Ends the document when one was begun.
   void Finish();
@@ -159,7 +166,6 @@ class TSheetPrintRun {
   TPrinterPort& printer_;
   std::string fontName_;
   Canvas* canvas_ = nullptr;  // the open document's canvas; none before the first sheet
-  bool pageUsed_ = false;     // the current page has a sheet on it
   PrintRunResult result_;
 };
 

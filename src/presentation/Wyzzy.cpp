@@ -21,6 +21,8 @@ void TPrintImage::SetItsEngine(TFileCluster* store) {
 void TPrintImage::TakeCurrentSheet() {
   THdrForm* form = shell_.HdrForm();
   sheet_ = form ? form->SelectedSheet() : nullptr;
+  lines_.clear();
+  readable_ = sheet_ && store_ && ReadPrintLines(shell_.Context(), *store_, *sheet_, lines_);
   pitchText_ = sheet_ ? "Requested pitch= " + std::to_string(PitchCharsPerInch(sheet_->Body.Pitch())) + " c.p.i."
                       : std::string();
   host_->Changed();
@@ -35,10 +37,11 @@ Rect TPrintImage::PaintBox(int pixelsPerInch) const {
 void TPrintImage::Paint(Canvas& canvas) {
   canvas.brush = Brush{colors::kWhite, BrushStyle::Solid};
   canvas.FillRect(canvas.ClipRect());
-  if (!sheet_ || !store_) return;
+  if (!sheet_ || !store_ || !readable_) return;
   const THdrForm* form = shell_.HdrForm();
   TSheetPrinter printer(shell_.Context(), *store_, canvas, form ? form->PrintFontName() : kDefaultPrintFont);
-  if (!printer.PrintSheet(*sheet_, PaintBox(canvas.PixelsPerInch()))) return;
+  std::vector<std::string> lines = lines_;
+  printer.PrintLines(*sheet_, lines, PaintBox(canvas.PixelsPerInch()));
   fontText_ = "Font size: " + std::to_string(printer.FittedFontSize());
   caption_ = printer.HeadName();
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "desk/Desk.h"
 #include "platform/Canvas.h"
@@ -65,6 +66,8 @@ class TPrintImage {
   TPrintImageHost* host_;
   TFileCluster* store_ = nullptr;  // the store drawn from; not owned
   SheetPtr sheet_;                 // the sheet drawn
+  std::vector<std::string> lines_; // its text, read when it was taken (never while painting)
+  bool readable_ = false;          // its text could be read
   std::string caption_ = kCaption;
   std::string pitchText_;
   std::string fontText_;

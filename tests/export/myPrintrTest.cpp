@@ -360,17 +360,20 @@ TEST_F(SheetPrinterTest, PrintRunChangesOrientationBetweenSheets) {
 }
 
 TEST_F(SheetPrinterTest, UnreadableSheetTakesNoPageAndTheDocumentIsEnded) {
-  AddSheet(Text(5));
-  AddSheet(Text(5));
+  for (char o : {'P', 'P', 'L', 'P'}) AddSheet(Text(5)).orientation = o;
   auto sheets = Sheets();
   sheets[0]->Body.SetTextPos(1 << 30);  // far past the end of the text file
+  sheets[2]->Body.SetTextPos(1 << 30);  // the landscape sheet: no orientation change either
   RecordingPrinter printer(false);
   const PrintRunResult r = PrintSheets(ctx.App(), store_.Store(), sheets, printer, kDefaultPrintFont);
-  EXPECT_EQ(r.printed, 1);
-  EXPECT_EQ(r.unreadable, 1);
-  EXPECT_EQ(printer.pages, "P");
+  EXPECT_EQ(r.printed, 2);
+  EXPECT_EQ(r.unreadable, 2);
+  EXPECT_EQ(r.orientationChanges, 0);
+  EXPECT_EQ(printer.pages, "PP");
+  EXPECT_EQ(printer.documents, 1);
   EXPECT_FALSE(printer.Open());
-  EXPECT_EQ(ctx.prompter.Texts(), std::vector<std::string>{"File seek failed for this sheet"});
+  EXPECT_EQ(ctx.prompter.Texts(),
+            (std::vector<std::string>{"File seek failed for this sheet", "File seek failed for this sheet"}));
 
   // A failure in the middle of a run still ends the document.
   RecordingPrinter failing(false);
