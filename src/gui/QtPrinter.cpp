@@ -41,7 +41,10 @@ void QtPrinterDesk::ShowPrinterSetup() {
   dialog.exec();
 }
 
-bool QtPrinterDesk::ShowPrinterFonts(std::string& fontName) { return RunPrinterFonts(parent_, fontName); }
+bool QtPrinterDesk::ShowPrinterFonts(std::string& fontName) {
+  ShowPrinterSetup();  // the printer fonts dialog opens on the printer setup
+  return RunPrinterFonts(parent_, fontName);
+}
 
 std::optional<bool> QtPrinterDesk::ShowPrintDialog(bool selectionOffered) {
   QPrintDialog dialog(&printer_, parent_);

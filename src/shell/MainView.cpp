@@ -196,6 +196,11 @@ void TMainWindowView::BuildMenus() {
   QAction* printers = file->addAction("Printers");
   printers->setVisible(false);
   printers->setEnabled(false);
+  connect(printers, &QAction::triggered, this, [this] {
+    THdrForm* form = engine_.HdrForm();
+    std::string face = form ? form->PrintFontName() : std::string(kDefaultPrintFont);
+    if (form && RunPrinterFonts(this, face)) form->SetPrintFontName(face);
+  });
   connect(file->addAction("&Quit"), &QAction::triggered, this, [this] { engine_.QuitApplication(); });
 
   modeMenu_ = menuBar()->addMenu("Mode");

@@ -184,13 +184,30 @@ TEST_F(HeadinfoTest, PrintCommandsOfTheListAndTheViewer) {
   form->PrintMainClick(printer);
   EXPECT_EQ(printer.setups, 1);
   EXPECT_EQ(printer.pages, 5);
+  // The selection of one sheet: the warning, then that sheet.
+  printer.allPages = false;
+  form->SetItemIndex(3);
+  ctx.prompter.Expect(THdrForm::kPressMulti, Answer::OK);
+  ctx.prompter.Expect("1 sheets printed, 0 orientation changes", Answer::OK);
+  form->PrintMainClick(printer);
+  EXPECT_EQ(printer.pages, 6);
+  // In guru mode the printer fonts dialog comes first and chooses the face.
+  ctx.App().shell.GuruMode = true;
+  form->SetItemIndex(0);  // a sheet with a body line
+  ctx.prompter.Expect(THdrForm::kPressMulti, Answer::OK);
+  ctx.prompter.Expect("1 sheets printed, 0 orientation changes", Answer::OK);
+  form->PrintMainClick(printer);
+  EXPECT_EQ(printer.fontDialogs, 1);
+  EXPECT_EQ(form->PrintFontName(), "Lucida Console");
+  bool bodyInChosenFace = false;  // the sheet text is drawn in the face chosen
+  for (const auto& t : printer.canvas_.Texts()) bodyInChosenFace |= t.font.name == "Lucida Console";
+  EXPECT_TRUE(bodyInChosenFace);
 
   // The viewer prints its sheet and shows the page size in guru mode.
-  ctx.App().shell.GuruMode = true;
   form->SetItemIndex(0);
   TSheetDisplay& viewer = main->EnsureSheetDisplay();
   viewer.PrintBtnClick(printer);
-  EXPECT_EQ(printer.pages, 6);
+  EXPECT_EQ(printer.pages, 8);
   EXPECT_EQ(printer.setups, 2);
   EXPECT_EQ(viewer.PrintWidthText(), "4800");
   EXPECT_EQ(viewer.PrintHeightText(), "6600");
