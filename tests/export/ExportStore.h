@@ -29,13 +29,13 @@ struct ExportSheet {
   uint8_t status = 3;             // Effective
   uint8_t sheetType = 3;          // Rate Sheet
   int docket = -1;                // index into the volume's dockets, -1 = no docket record
+  int issuer = -1;                // index into the volume's issuers, -1 = no issuer record
+  char orientation = 'P';
+  uint8_t pitch = 1;
   uint16_t updDate = 0;
   uint16_t filingDate = 0;
   uint8_t refund = 0;
   uint8_t orderType = 0;
-  char orientation = 'P';
-  uint8_t pitch = 1;
-  int issuer = -1;                // index into the volume's issuers, -1 = no issuer record
 };
 
 struct ExportVolume {
