@@ -18,6 +18,7 @@ namespace korva {
 
 struct AppContext;
 class TSheet;
+class TPrinterPort;
 class THdrForm;
 class TverifyW;
 class TTimeScanner;
@@ -25,7 +26,6 @@ class TDatePickerPort;
 class TCopyErrors;
 class TCopyErrorsHost;
 class TFilePrintDialogPort;
-class TPrinterPort;
 
 // How a window is shown.
 enum class WindowShow { Normal, Minimized, Maximized };

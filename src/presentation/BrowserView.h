@@ -29,12 +29,12 @@ class TSheetDisplayView : public QWidget, public TSheetDisplayHost {
   TSheetDisplay& Display() { return display_; }
   QPushButton* DownButton() const { return downBtn_; }
   QPushButton* UpButton() const { return upBtn_; }
-  QPlainTextEdit* TextBox() const { return textBox_; }
-  QMenu* CopyMenu() const { return copyMenu_; }
   QPushButton* PrintButton() const { return printBtn_; }
   QPushButton* ImageButton() const { return imageBtn_; }
   QPushButton* InfoButton() const { return infoBtn_; }
   QPushButton* ExitButton() const { return exitBtn_; }
+  QPlainTextEdit* TextBox() const { return textBox_; }
+  QMenu* CopyMenu() const { return copyMenu_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -283,9 +283,10 @@ class THdrForm : public TSheetListPort {
  private:
   void Changed();
   void ShowSheetFacts(const SheetPtr& sheet);
-  std::vector<SheetPtr> SheetsToPrint(bool allPages);
   void RefreshMultiButton();
   void SystemErrorStop();
+  // The sheets File|Print prints: every listed sheet, or the selected ones.
+  std::vector<SheetPtr> SheetsToPrint(bool allPages);
   void SetVisible(HdrControl c, bool on) { visible_[static_cast<size_t>(c)] = on; }
 
   Desk& shell_;
@@ -318,15 +319,15 @@ class THdrForm : public TSheetListPort {
   bool waitingForGo_ = false;        // a Test listing waits for Go
   std::string copyModeText_ = "Adding";  // the copymode label
   bool allSheetsChosen_ = false;     // the last print-to-file dialog's "all sheets" answer
+  bool printerSetupShown_ = false;   // the printer setup dialog was shown in this run
+  static constexpr int kPrintedFreely = 49;   // sheets printed without a selector
+  static constexpr int kMostPrinted = 300;    // sheets printed with one
   std::vector<std::string> volumeNames_;  // the name of every volume loaded
   TAuxList<T5Entry> listedIssuers_;  // every distinct issuer entry of a loaded sheet
   TAuxList<T6Entry> listedDockets_;  // every distinct docket entry of a loaded sheet
   TFileCluster* store_ = nullptr;    // the store of the listed volumes; not owned
   int32_t headerListMark_ = -1;      // EndPosition of the last loaded header list
-  std::string printFontName_ = "Courier New";  // the sheet printer's font (PrintFontName)
-  bool printerSetupShown_ = false;   // the printer setup dialog was shown in this run
-  static constexpr int kPrintedFreely = 49;   // sheets printed without a selector
-  static constexpr int kMostPrinted = 300;    // sheets printed with one
+  std::string printFontName_ = "Courier New";  // the sheet printer's font
   Font listFont_{"Courier New", 9, kFontNormal, colors::kBlack};  // 12 px at 96 pixels per inch
   int itemHeight_ = kItemHeight;     // item height: the list font's pixel height
 };
