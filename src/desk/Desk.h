@@ -10,6 +10,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ namespace korva {
 
 struct AppContext;
 class TSheet;
+class TPrinterPort;
 class THdrForm;
 class TverifyW;
 class TTimeScanner;
@@ -41,6 +43,36 @@ class SheetViewer {
   virtual void ClearViewer() = 0;
   // "Stop search": ends a running text search.
   virtual void StopBtnClick() = 0;
+};
+
+// What the sheet list and the viewer ask of the header info window "Sheet Header Info".
+class HeaderInfoWindow {
+ public:
+  virtual ~HeaderInfoWindow() = default;
+  // The window is marked shown: it follows the sheet list's current sheet.
+  virtual bool Shown() const = 0;
+  virtual void SetShown(bool on) = 0;
+  // Fills the window from sheet (nothing unless it is marked shown).
+  virtual void ShowSheetFacts(const std::shared_ptr<TSheet>& sheet) = 0;
+  // Shows the window, in front (Info), or hides it while the sheet list is plain.
+  virtual void ShowWindow() = 0;
+  virtual void HideWindow() = 0;
+};
+
+// What the print commands ask of the desktop's printer: the dialogs around a print run, and the
+// printer itself. None where there is no printer to ask (korvatool prints through its own).
+class PrinterDesk {
+ public:
+  virtual ~PrinterDesk() = default;
+  // The printer setup dialog (its answer is not used).
+  virtual void ShowPrinterSetup() = 0;
+  // The printer fonts dialog: the face of the sheet text; false after Cancel (no change).
+  virtual bool ShowPrinterFonts(std::string& fontName) = 0;
+  // The print dialog with the print range "selection" offered: nullopt after Cancel, else
+  // whether "all pages" was chosen.
+  virtual std::optional<bool> ShowPrintDialog(bool selectionOffered) = 0;
+  // The printer the dialogs chose (a PDF file where the machine has no printer).
+  virtual TPrinterPort& Printer() = 0;
 };
 
 // What the other windows ask of the volume window.
@@ -68,6 +100,15 @@ class Desk {
   virtual SheetViewer* SheetDisplay() = 0;  // the viewer, from its first use
   // The viewer, made (and shown by the desktop) when it does not exist yet.
   virtual SheetViewer& EnsureSheetDisplay() = 0;
+  // The header info window while it exists; made (marked shown) when it does not exist or is
+  // not marked shown; released (not shown) again.
+  virtual HeaderInfoWindow* HdrInfo() { return nullptr; }
+  virtual HeaderInfoWindow& EnsureHdrInfo() = 0;
+  virtual void ReleaseHdrInfo() {}
+  // The printer and its dialogs; none where the desktop has no printer to offer.
+  virtual PrinterDesk* PrinterDialogs() { return nullptr; }
+  // Opens another print image window of the sheet list's current sheet.
+  virtual void ShowPrintImage() {}
 
   // ---- the main window ----
   // Enters a run mode (RunModeValue).

@@ -7,6 +7,7 @@
 #include "platform/TextLines.h"
 #include "selection/Gethdrs.h"
 #include "desk/AppContext.h"
+#include "export/myPrintr.h"
 #include "store/Cluster.h"
 #include "store/Codes.h"
 #include "store/InEffect.h"
@@ -117,8 +118,18 @@ void TSheetDisplay::FillTextBox(const std::vector<std::string>& lines) {
 
 void TSheetDisplay::ShowCurrentSheet() {
   if (!currentSheet_) return;
+  // The box is cleared before the text is read: a sheet whose text cannot be read shows nothing,
+  // never the text, caption and status of the sheet shown before it (which "Copy entire sheet"
+  // would then mix with this sheet's name).
+  lines_.clear();
+  caption_.clear();
+  boxHeight_ = 0;
+  if (HeaderInfoWindow* info = shell_.HdrInfo(); info && info->Shown()) info->ShowSheetFacts(currentSheet_);
   std::vector<std::string> lines;
   if (!LoadSheetText(lines)) {
+    status_.clear();
+    cpi_.clear();
+    orientation_.clear();
     Changed();
     return;
   }
@@ -173,6 +184,41 @@ void TSheetDisplay::ExitBtnClick() {
     if (THdrForm* form = shell_.HdrForm()) form->ReleaseSearch();
   show_ = WindowShow::Minimized;
   host_->ShowWindow(WindowShow::Minimized);
+  Changed();
+}
+
+void TSheetDisplay::PrintBtnClick(PrinterDesk& printer) {
+  THdrForm* form = shell_.HdrForm();
+  if (!form) return;
+  currentSheet_ = form->SelectedSheet();
+  if (!currentSheet_ || !form->Store()) return;
+  printer.ShowPrinterSetup();
+  form->SetPrinterSetupShown(true);
+  AppContext& ctx = Context();
+  PrintSheets(ctx, *form->Store(), {currentSheet_}, printer.Printer(), form->PrintFontName());
+  if (ctx.shell.GuruMode) {
+    printWidth_ = std::to_string(printer.Printer().PageWidth());
+    printHeight_ = std::to_string(printer.Printer().PageHeight());
+  }
+  Changed();
+}
+
+void TSheetDisplay::Preview() {
+  show_ = WindowShow::Minimized;
+  host_->ShowWindow(WindowShow::Minimized);
+  shell_.ShowPrintImage();
+  Changed();
+}
+
+void TSheetDisplay::infobtnClick() {
+  HeaderInfoWindow& info = shell_.EnsureHdrInfo();
+  info.SetShown(true);
+  THdrForm* form = shell_.HdrForm();
+  currentSheet_ = form ? form->SelectedSheet() : nullptr;
+  if (currentSheet_) {
+    info.ShowSheetFacts(currentSheet_);
+    info.ShowWindow();
+  }
   Changed();
 }
 

@@ -42,6 +42,7 @@ class TSheetDisplay : public SheetViewer {
 
   void SetHost(TSheetDisplayHost* host);
   AppContext& Context() const;
+  Desk& Shell() { return shell_; }
 
   // ---- operations other windows call ----
 
@@ -73,6 +74,18 @@ class TSheetDisplay : public SheetViewer {
   void UpBtnClick();
   // Exit: nothing while quitting or minimised; a paused search is released; the viewer minimises.
   void ExitBtnClick();
+  // Print: the sheet list's current sheet becomes current (none: nothing); the printer setup
+  // dialog (every time); the sheet printed on one page in its orientation; in guru mode the
+  // printwidth and PrintHeight labels show the page size in printer pixels.
+  void PrintBtnClick(PrinterDesk& printer);
+  // Image: the viewer minimises and another print image window opens.
+  void Preview();
+  // Info: the info window is made when it does not exist or is not marked shown, marked shown,
+  // and shows the sheet list's current sheet in front.
+  void infobtnClick();
+  // The guru labels printwidth and PrintHeight (empty: hidden).
+  const std::string& PrintWidthText() const { return printWidth_; }
+  const std::string& PrintHeightText() const { return printHeight_; }
   // The font dialog's new font height in pixels (absolute): the box width follows. A height of 0
   // is no font to show text in and is ignored.
   void SetFontHeight(int pixels);
@@ -168,6 +181,8 @@ class TSheetDisplay : public SheetViewer {
   std::string fontName_ = "Courier New";
   WindowShow show_ = WindowShow::Minimized;
   bool searching_ = false;           // between BeginSearchView and EndSearchView
+  std::string printWidth_;           // printwidth: the printer page width (guru mode)
+  std::string printHeight_;          // PrintHeight: the printer page height (guru mode)
 };
 
 }  // namespace korva

@@ -44,10 +44,13 @@ TSheetDisplayView::TSheetDisplayView(TSheetDisplay& display, QWidget* parent) : 
   imageBtn_ = button("Image", "Show what the printed sheet will look like", 382, 54);
   infoBtn_ = button("Info", "", 440, 44);
   compareBtn_ = button("Compare", TSheetDisplay::kCompareCaption, 712, 64);
-  // The sheet printer and the header info window come with their own modules.
-  printBtn_->setEnabled(false);
-  imageBtn_->setEnabled(false);
-  infoBtn_->setEnabled(false);
+  // Exit is the cancel button: Esc minimises the viewer.
+  exitBtn_->setShortcut(Qt::Key_Escape);
+  connect(printBtn_, &QPushButton::clicked, this, [this] {
+    if (PrinterDesk* printer = display_.Shell().PrinterDialogs()) display_.PrintBtnClick(*printer);
+  });
+  connect(imageBtn_, &QPushButton::clicked, this, [this] { display_.Preview(); });
+  connect(infoBtn_, &QPushButton::clicked, this, [this] { display_.infobtnClick(); });
   status_ = new QLabel(this);
   status_->setToolTip("Status of this sheet");
   status_->setAutoFillBackground(true);
@@ -58,6 +61,15 @@ TSheetDisplayView::TSheetDisplayView(TSheetDisplay& display, QWidget* parent) : 
   orientation_->setGeometry(574, 4, 74, 20);
   cpi_ = new QLabel(this);
   cpi_->setGeometry(652, 4, 56, 20);
+  // The printer page's size in printer pixels, shown in guru mode after a print.
+  printWidth_ = new QLabel(this);
+  printWidth_->setObjectName("printwidth");
+  printWidth_->setGeometry(712, 4, 48, 20);
+  printWidth_->hide();
+  printHeight_ = new QLabel(this);
+  printHeight_->setObjectName("PrintHeight");
+  printHeight_->setGeometry(762, 4, 48, 20);
+  printHeight_->hide();
 
   connect(exitBtn_, &QPushButton::clicked, this, [this] { display_.ExitBtnClick(); });
   connect(stopBtn_, &QPushButton::clicked, this, [this] { display_.StopBtnClick(); });
@@ -94,6 +106,13 @@ TSheetDisplayView::TSheetDisplayView(TSheetDisplay& display, QWidget* parent) : 
 
   copyMenu_ = new QMenu(this);
   connect(copyMenu_->addAction("Copy selected text"), &QAction::triggered, this, [this] {
+    if (findMenuOpen_) {
+      QStringList lines;
+      for (int i = 0; i < findBox_->count(); ++i)
+        if (findBox_->item(i)->isSelected()) lines << findBox_->item(i)->text();
+      display_.CopySelectedText(Utf8ToWin1252(lines.join("\r\n").toStdString()));
+      return;
+    }
     display_.CopySelectedText(Utf8ToWin1252(textBox_->textCursor().selectedText().replace(QChar(0x2029), "\r\n").toStdString()));
   });
   connect(copyMenu_->addAction("Copy Tariff Volume Name"), &QAction::triggered, this, [this] { display_.CopyVolumeNameClick(); });
@@ -106,6 +125,13 @@ TSheetDisplayView::TSheetDisplayView(TSheetDisplay& display, QWidget* parent) : 
   textBox_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(textBox_, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { copyMenu_->exec(textBox_->mapToGlobal(p)); });
+  // The find list has the same copy menu; its selected text is its selected (matching) lines.
+  findBox_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(findBox_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+    findMenuOpen_ = true;
+    copyMenu_->exec(findBox_->mapToGlobal(p));
+    findMenuOpen_ = false;
+  });
 
   resize(784, 520);
   display_.SetHost(this);
@@ -134,6 +160,11 @@ void TSheetDisplayView::Apply() {
   upBtn_->setEnabled(display_.UpEnabled());
   downBtn_->setEnabled(display_.DownEnabled());
   exitBtn_->setText(Q(display_.ExitCaption()));
+  exitBtn_->setShortcut(Qt::Key_Escape);  // a caption change drops the shortcut
+  printWidth_->setText(Q(display_.PrintWidthText()));
+  printHeight_->setText(Q(display_.PrintHeightText()));
+  printWidth_->setVisible(!display_.PrintWidthText().empty());
+  printHeight_->setVisible(!display_.PrintHeightText().empty());
   stopBtn_->setVisible(display_.StopBtnVisible());
   findBox_->setVisible(display_.FindBoxVisible());
   textBox_->setVisible(display_.TextBoxVisible());

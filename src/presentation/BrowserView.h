@@ -29,6 +29,10 @@ class TSheetDisplayView : public QWidget, public TSheetDisplayHost {
   TSheetDisplay& Display() { return display_; }
   QPushButton* DownButton() const { return downBtn_; }
   QPushButton* UpButton() const { return upBtn_; }
+  QPushButton* PrintButton() const { return printBtn_; }
+  QPushButton* ImageButton() const { return imageBtn_; }
+  QPushButton* InfoButton() const { return infoBtn_; }
+  QPushButton* ExitButton() const { return exitBtn_; }
   QPlainTextEdit* TextBox() const { return textBox_; }
   QMenu* CopyMenu() const { return copyMenu_; }
   QPushButton* CompareButton() const { return compareBtn_; }
@@ -52,11 +56,14 @@ class TSheetDisplayView : public QWidget, public TSheetDisplayHost {
   QLabel* status_;
   QLabel* orientation_;
   QLabel* cpi_;
+  QLabel* printWidth_;   // printwidth (guru mode)
+  QLabel* printHeight_;  // PrintHeight (guru mode)
   QScrollArea* scroller_;
   QPlainTextEdit* textBox_;
   QListWidget* findBox_;
   QMenu* copyMenu_;
   bool applying_ = false;
+  bool findMenuOpen_ = false;  // the copy menu was opened over the find list
 };
 
 }  // namespace korva

@@ -1,5 +1,7 @@
 #include "selection/Gethdrs.h"
 
+#include "export/myPrintr.h"
+
 #include <algorithm>
 
 #include "editing/Annote.h"
@@ -408,6 +410,7 @@ bool THdrForm::StepPrevious() {
 void THdrForm::CloseSheetList() {
   try {
     goPressed_ = true;
+    if (HeaderInfoWindow* info = shell_.HdrInfo(); info && info->Shown()) shell_.ReleaseHdrInfo();
     items_.Clear();
     selected_.clear();
     countText_.clear();
@@ -472,6 +475,7 @@ void THdrForm::GoPlain() {
   plainCaption_ = "Fancy";
   fancy_ = false;
   SetVisible(HdrControl::TextIDType, false);
+  if (HeaderInfoWindow* info = shell_.HdrInfo(); info && info->Shown()) info->HideWindow();
   Changed();
 }
 
@@ -481,6 +485,7 @@ void THdrForm::GoFancy() {
   fancy_ = true;
   SetVisible(HdrControl::TextIDType, true);
   RefreshMultiButton();
+  if (HeaderInfoWindow* info = shell_.HdrInfo(); info && info->Shown()) info->ShowWindow();
   Changed();
 }
 
@@ -515,8 +520,72 @@ void THdrForm::ShowSheetFacts(const SheetPtr& sheet) {
   if (!sheet) return;
   SetCaption(sheet->DisplayName());
   textIdType_ = SheetTypeName(sheet->Body.SheetType());
+  if (HeaderInfoWindow* info = shell_.HdrInfo(); info && info->Shown()) info->ShowSheetFacts(sheet);
   if (SheetViewer* viewer = shell_.SheetDisplay()) viewer->ShowSheet(sheet);
   Changed();
+}
+
+void THdrForm::Alt_EClick() {
+  if (Context().shell.RunMode == kModeTest) {
+    items_.SetItemIndex(0);
+    Changed();
+    return;
+  }
+  HeaderInfoWindow& info = shell_.EnsureHdrInfo();
+  info.SetShown(true);
+  if (SheetPtr sheet = SelectedSheet()) {
+    info.ShowSheetFacts(sheet);
+    info.ShowWindow();
+  }
+  RefreshMultiButton();
+  Changed();
+}
+
+std::vector<SheetPtr> THdrForm::SheetsToPrint(bool allPages) {
+  std::vector<SheetPtr> sheets;
+  if (allPages) {
+    for (int i = 0; i < Count(); ++i)
+      if (SheetPtr s = items_.Sheet(i)) sheets.push_back(std::move(s));
+  } else {
+    for (auto& item : SelectedList())
+      if (item.sheet) sheets.push_back(std::move(item.sheet));
+  }
+  return sheets;
+}
+
+std::optional<std::string> THdrForm::PrintLimit(int count) const {
+  if (count > kMostPrinted) return std::to_string(count) + " sheets is far too many";
+  if (count <= kPrintedFreely) return std::nullopt;
+  const SelectionCriteria& c = Context().criteria;
+  const bool fewDockets = c.DocketSelectionActive && c.SelectedDockets.size() <= 4;
+  const bool noOldOrPending = c.StatusSelectionActive && !(c.StatusSet & kStatusBitSuperseded) &&
+                              !(c.StatusSet & kStatusBitPending);
+  if (fewDockets || noOldOrPending) return std::nullopt;
+  return std::to_string(count) + " sheets is too many";
+}
+
+void THdrForm::PrintMainClick(PrinterDesk& printer) {
+  AppContext& ctx = Context();
+  if (!printerSetupShown_) {
+    printer.ShowPrinterSetup();
+    printerSetupShown_ = true;
+  }
+  if (ctx.shell.GuruMode) {
+    std::string face = printFontName_;
+    if (printer.ShowPrinterFonts(face) && !face.empty()) printFontName_ = face;
+  }
+  const std::optional<bool> allPages = printer.ShowPrintDialog(true);
+  if (!allPages || !store_) return;
+  const std::vector<SheetPtr> sheets = SheetsToPrint(*allPages);
+  if (sheets.empty()) return;
+  if (auto refused = PrintLimit(static_cast<int>(sheets.size()))) {
+    ctx.prompter.Message(*refused);
+    return;
+  }
+  const PrintRunResult r = PrintSheets(ctx, *store_, sheets, printer.Printer(), printFontName_,
+                                       [&](int) { ctx.prompter.pump(); });
+  ctx.prompter.Message(std::to_string(r.printed) + " sheets printed, " + std::to_string(r.orientationChanges) +
+                       " orientation changes");
 }
 
 void THdrForm::SheetListClick() {
@@ -549,8 +618,10 @@ void THdrForm::ShowThisSheet() {
       SheetViewer& viewer = shell_.EnsureSheetDisplay();
       const int i = items_.ItemIndex();
       if (i >= Count()) {
-        ctx.prompter.ask(MessageKind::Error, "Item " + std::to_string(i) + " is not in sheet list",
-                         Buttons::OKCancel);
+        const Answer a = ctx.prompter.ask(MessageKind::Error, "Item " + std::to_string(i) + " is not in sheet list",
+                                          Buttons::OKCancel);
+        if (a == Answer::Cancel)
+          if (HeaderInfoWindow* info = shell_.HdrInfo()) info->SetShown(false);
         return;
       }
       viewer.ShowSheet(items_.Sheet(i));

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,20 @@ class THdrForm : public TSheetListPort {
   // Double click, File|"Display This Sheet", Windows|"Sheet Text".
   void ShowThisSheet();
   void multiBtnClick();
+  // Info (Alt_E, Windows|"Header Info"): in "Test" mode the first item becomes current; otherwise
+  // the info window is made when it does not exist or is not marked shown, marked shown, and
+  // shows the current sheet in front.
+  void Alt_EClick();
+  // File|"Print": the printer setup dialog the first time in the run, the printer fonts dialog
+  // in guru mode, the print dialog; then the selected sheets (all pages: every sheet) within the
+  // count limits (PrintLimit), one page each, and "N sheets printed, M orientation changes".
+  void PrintMainClick(PrinterDesk& printer);
+  // Why count sheets may not be printed, or nullopt: 1..49 always; 50..300 only with at most 4
+  // dockets picked or a status selection of neither Superseded nor Pending; more never.
+  std::optional<std::string> PrintLimit(int count) const;
+  bool PrinterSetupShown() const { return printerSetupShown_; }
+  void SetPrinterSetupShown(bool on) { printerSetupShown_ = on; }
+  void SetPrintFontName(const std::string& name) { printFontName_ = name; }
   void AllBtnClick();
   void PlainClick();
   void CountBoxClick();
@@ -324,6 +339,8 @@ class THdrForm : public TSheetListPort {
   void ListAgain();
   void RefreshMultiButton();
   void SystemErrorStop();
+  // The sheets File|Print prints: every listed sheet, or the selected ones.
+  std::vector<SheetPtr> SheetsToPrint(bool allPages);
   void SetVisible(HdrControl c, bool on) { visible_[static_cast<size_t>(c)] = on; }
 
   Desk& shell_;
@@ -356,6 +373,9 @@ class THdrForm : public TSheetListPort {
   bool waitingForGo_ = false;        // a Test listing waits for Go
   std::string copyModeText_ = "Adding";  // the copymode label
   bool allSheetsChosen_ = false;     // the last print-to-file dialog's "all sheets" answer
+  bool printerSetupShown_ = false;   // the printer setup dialog was shown in this run
+  static constexpr int kPrintedFreely = 49;   // sheets printed without a selector
+  static constexpr int kMostPrinted = 300;    // sheets printed with one
   std::vector<std::string> volumeNames_;  // the name of every volume loaded
   TAuxList<T5Entry> listedIssuers_;  // every distinct issuer entry of a loaded sheet
   TAuxList<T6Entry> listedDockets_;  // every distinct docket entry of a loaded sheet

@@ -69,7 +69,10 @@ THdrFormView::THdrFormView(THdrForm& form, QWidget* parent) : QWidget(parent), f
   compare->setStatusTip("Mark the later of the two selected sheets against the earlier (go Multi first)");
   connect(compare, &QAction::triggered, this, [this] { form_.CompareSelectedClick(); });
   QAction* print = file->addAction("Print");
-  print->setEnabled(false);  // the sheet printer comes with its own module
+  print->setStatusTip("Print some sheets");
+  connect(print, &QAction::triggered, this, [this] {
+    if (PrinterDesk* printer = form_.Shell().PrinterDialogs()) form_.PrintMainClick(*printer);
+  });
   QAction* toFile = file->addAction("Print to File");
   connect(toFile, &QAction::triggered, this, [this] {
     if (printDialog_) form_.FilePrintItemClick(*printDialog_);
@@ -96,7 +99,7 @@ THdrFormView::THdrFormView(THdrForm& form, QWidget* parent) : QWidget(parent), f
   connect(windows->addAction("Tariff Volumes"), &QAction::triggered, this, [this] {
     if (VolumeWindow* v = form_.Shell().FromDisplay()) v->BringToFront();
   });
-  windows->addAction("Header Info");
+  connect(windows->addAction("Header Info"), &QAction::triggered, this, [this] { form_.Alt_EClick(); });
   connect(windows->addAction("Sheet Text"), &QAction::triggered, this, [this] { form_.ShowThisSheet(); });
   connect(menu_->addAction("Fonts"), &QAction::triggered, this, [this] {
     // A font the list cannot show is refused by the engine; the list then keeps its font.
@@ -144,6 +147,7 @@ THdrFormView::THdrFormView(THdrForm& form, QWidget* parent) : QWidget(parent), f
     if (text != form_.AsOfText()) form_.AsOfBoxChange(text);
   });
   connect(multiBtn_, &QPushButton::clicked, this, [this] { form_.multiBtnClick(); });
+  connect(infoBtn_, &QPushButton::clicked, this, [this] { form_.Alt_EClick(); });
   connect(plainBtn_, &QPushButton::clicked, this, [this] { form_.PlainClick(); });
   connect(haltSrch_, &QPushButton::clicked, this, [this] {
     if (SheetViewer* viewer = form_.Shell().SheetDisplay()) viewer->StopBtnClick();

@@ -21,6 +21,7 @@
 #include "platform/Settings.h"
 #include "platform/StoreLock.h"
 #include "presentation/Browser.h"
+#include "presentation/Headinfo.h"
 #include "presentation/Weird.h"
 #include "selection/Gethdrs.h"
 #include "selection/Selsheet.h"
@@ -131,6 +132,7 @@ TMainWindow::~TMainWindow() {
     host_->AddSheetsReleased();
     addSheets_.reset();
   }
+  ReleaseHdrInfo();
   sheetDisplay_.reset();
   fromDisplay_.reset();
   hdrForm_.reset();
@@ -148,6 +150,22 @@ void TMainWindow::Start(const std::vector<std::string>& params) {
   host_->FromDisplayCreated(*fromDisplay_);
   fromDisplay_->FormCreate(params);
   Changed();
+}
+
+THdrInfo& TMainWindow::EnsureHdrInfo() {
+  if (hdrInfo_ && !hdrInfo_->Shown()) ReleaseHdrInfo();
+  if (!hdrInfo_) {
+    hdrInfo_ = std::make_unique<THdrInfo>(*this);
+    host_->HdrInfoCreated(*hdrInfo_);
+  }
+  return *hdrInfo_;
+}
+
+void TMainWindow::ReleaseHdrInfo() {
+  if (!hdrInfo_) return;
+  hdrInfo_->SetShown(false);
+  host_->HdrInfoReleased();
+  hdrInfo_.reset();
 }
 
 TSheetDisplay& TMainWindow::EnsureSheetDisplay() {
@@ -453,6 +471,7 @@ bool TMainWindow::FromClick() {
       hdrForm_->ClearSheetList();
     }
     if (sheetDisplay_) sheetDisplay_->ClearViewer();
+    ReleaseHdrInfo();
   }
   Changed();
   return shell.FromOpened;

@@ -18,6 +18,7 @@
 
 #include "copy/Fromcode.h"
 #include "desk/Desk.h"
+#include "presentation/Headinfo.h"
 #include "platform/Canvas.h"
 #include "platform/Dates.h"
 #include "presentation/Browser.h"
@@ -29,6 +30,7 @@ class TFileCluster;
 class TFromDisplay;
 class THdrForm;
 class TSheetDisplay;
+class THdrInfo;
 class TFilePrintDialogPort;
 class TDatePickerPort;
 class TToolboxDialog;
@@ -158,6 +160,14 @@ class TMainWindowHost {
   virtual void HdrFormCreated(THdrForm& form) {}
   virtual void FromDisplayCreated(TFromDisplay& display) {}
   virtual void SheetDisplayCreated(TSheetDisplay& display) {}
+  // The header info window's engine half was just made: make its window. It goes again with
+  // HdrInfoReleased, before the engine half is destroyed.
+  virtual void HdrInfoCreated(THdrInfo& info) {}
+  virtual void HdrInfoReleased() {}
+  // The printer and its dialogs; none where there is no printer to offer.
+  virtual PrinterDesk* PrinterDialogs() { return nullptr; }
+  // Opens another print image window of the sheet list's current sheet.
+  virtual void ShowPrintImage() {}
   // Shows the read-only display of the selection criteria in a new non-modal window.
   virtual void ShowSelectorDisplay(const TSelectorDisplay& display) {}
   // Disables or enables every MDI child (while the panel is dragged).
@@ -249,6 +259,13 @@ class TMainWindow : public Desk {
   TSheetDisplay* SheetDisplay() override { return sheetDisplay_.get(); }
   // The viewer, created (and its window made through the host) when it does not exist yet.
   TSheetDisplay& EnsureSheetDisplay() override;
+  // The header info window while it exists; made when it does not exist or is not marked shown
+  // (a window no longer shown is released first); ReleaseHdrInfo lets it go.
+  THdrInfo* HdrInfo() override { return hdrInfo_.get(); }
+  THdrInfo& EnsureHdrInfo() override;
+  void ReleaseHdrInfo() override;
+  PrinterDesk* PrinterDialogs() override { return host_->PrinterDialogs(); }
+  void ShowPrintImage() override { host_->ShowPrintImage(); }
 
   // ---- command keywords and stores ----
 
@@ -488,6 +505,7 @@ class TMainWindow : public Desk {
   std::unique_ptr<THdrForm> hdrForm_;          // the sheet list window
   std::unique_ptr<TFromDisplay> fromDisplay_;  // the volume window
   std::unique_ptr<TSheetDisplay> sheetDisplay_;  // the viewer, from its first use
+  std::unique_ptr<THdrInfo> hdrInfo_;            // the header info window, while it is open
   std::unique_ptr<TAddSheets> addSheets_;        // the filing window of an add run
   std::unique_ptr<VerifyDialogView> fallbackVerify_;  // verifier answers without a window
   std::unique_ptr<DocketQuestion> fallbackDocket_;    // docket answers without a window

@@ -49,6 +49,9 @@
 #include "selection/WhenunitView.h"
 #include "gui/FilePrintDialog.h"
 #include "gui/FormPrint.h"
+#include "gui/QtPrinter.h"
+#include "presentation/HeadinfoView.h"
+#include "presentation/WyzzyView.h"
 #include "platform/CodePage.h"
 #include "gui/QtCanvas.h"
 #include "gui/QtPrompter.h"
@@ -196,6 +199,11 @@ void TMainWindowView::BuildMenus() {
   QAction* printers = file->addAction("Printers");
   printers->setVisible(false);
   printers->setEnabled(false);
+  connect(printers, &QAction::triggered, this, [this] {
+    THdrForm* form = engine_.HdrForm();
+    std::string face = form ? form->PrintFontName() : std::string(kDefaultPrintFont);
+    if (form && RunPrinterFonts(this, face)) form->SetPrintFontName(face);
+  });
   connect(file->addAction("&Quit"), &QAction::triggered, this, [this] { engine_.QuitApplication(); });
 
   modeMenu_ = menuBar()->addMenu("Mode");
@@ -213,7 +221,9 @@ void TMainWindowView::BuildMenus() {
   connect(windows->addAction("Tariff Volumes"), &QAction::triggered, this, [this] {
     if (engine_.FromDisplay()) engine_.FromDisplay()->BringToFront();
   });
-  windows->addAction("Header Info")->setEnabled(false);
+  connect(windows->addAction("Header Info"), &QAction::triggered, this, [this] {
+    if (engine_.HdrForm()) engine_.HdrForm()->Alt_EClick();
+  });
   connect(windows->addAction("Sheet Text"), &QAction::triggered, this, [this] { engine_.ShowSheetTextClick(); });
   connect(windows->addAction("Tariff Sheet List"), &QAction::triggered, this, [this] { engine_.ShowSheetListClick(); });
   showSelectorsAction_ = windows->addAction("Hide Selectors");
@@ -547,6 +557,46 @@ void TMainWindowView::SheetDisplayCreated(TSheetDisplay& display) {
                                           : now & Qt::WindowMaximized ? WindowShow::Maximized
                                                                       : WindowShow::Normal);
   });
+}
+
+void TMainWindowView::HdrInfoCreated(THdrInfo& info) {
+  HdrInfoReleased();
+  infoView_ = new THdrInfoView(info);
+  QMdiSubWindow* sub = AddChild(infoView_);
+  sub->removeEventFilter(this);  // closing it is its Exit (THdrInfoView::closeEvent), not a minimise
+  sub->setWindowFlags(sub->windowFlags() & ~(Qt::WindowMinMaxButtonsHint));
+  sub->resize(360, 560);
+  sub->show();
+}
+
+void TMainWindowView::HdrInfoReleased() {
+  if (!infoView_) return;
+  infoView_->Detach();
+  QWidget* frame = FrameOf(infoView_);
+  infoView_ = nullptr;
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(frame)) {
+    disconnect(sub, nullptr, this, nullptr);
+    sub->removeEventFilter(this);
+  }
+  frame->hide();
+  frame->deleteLater();  // Exit is pressed in it: it goes once its click has been handled
+}
+
+PrinterDesk* TMainWindowView::PrinterDialogs() {
+  if (!printer_) printer_ = std::make_unique<QtPrinterDesk>(this);
+  return printer_.get();
+}
+
+void TMainWindowView::ShowPrintImage() {
+  THdrForm* form = engine_.HdrForm();
+  auto image = std::make_unique<TPrintImage>(engine_);
+  image->SetItsEngine(form ? form->Store() : nullptr);
+  auto* view = new TPrintImageView(std::move(image));
+  QMdiSubWindow* sub = AddChild(view);
+  sub->removeEventFilter(this);  // each print image window goes when it is closed
+  sub->setAttribute(Qt::WA_DeleteOnClose, true);
+  sub->resize(860, 700);
+  sub->show();
 }
 
 void TMainWindowView::ShowChild(ChildWindow which, WindowShow show) {

@@ -34,6 +34,8 @@ class TType0DialogView;
 class TVerifyDlgView;
 class THdrFormView;
 class TSheetDisplayView;
+class THdrInfoView;
+class QtPrinterDesk;
 
 class TMainWindowView : public QMainWindow, public TMainWindowHost {
   Q_OBJECT
@@ -58,6 +60,10 @@ class TMainWindowView : public QMainWindow, public TMainWindowHost {
   void HdrFormCreated(THdrForm& form) override;
   void FromDisplayCreated(TFromDisplay& display) override;
   void SheetDisplayCreated(TSheetDisplay& display) override;
+  void HdrInfoCreated(THdrInfo& info) override;
+  void HdrInfoReleased() override;
+  PrinterDesk* PrinterDialogs() override;
+  void ShowPrintImage() override;
   void EnableChildren(bool on) override;
   void PostQuit() override;
   TFilePrintDialogPort* FilePrintDialog() override;
@@ -88,6 +94,7 @@ class TMainWindowView : public QMainWindow, public TMainWindowHost {
   THdrFormView* HdrFormView() const { return hdrView_; }
   TFromDisplayView* FromDisplayView() const { return fromView_; }
   TSheetDisplayView* SheetDisplayView() const { return sheetView_; }
+  THdrInfoView* HdrInfoView() const { return infoView_; }
   // The filing window while an add run has it; none otherwise.
   TAddSheetsView* AddSheetsView() const { return addView_; }
   // The verifier dialog and the docket question of the add runs.
@@ -127,6 +134,8 @@ class TMainWindowView : public QMainWindow, public TMainWindowHost {
   THdrFormView* hdrView_ = nullptr;
   TFromDisplayView* fromView_ = nullptr;
   TSheetDisplayView* sheetView_ = nullptr;
+  THdrInfoView* infoView_ = nullptr;               // the header info window, while it is open
+  std::unique_ptr<QtPrinterDesk> printer_;         // the printer and its dialogs, from first use
   TAddSheetsView* addView_ = nullptr;              // the filing window of an add run
   std::unique_ptr<TVerifyDlgView> verifyView_;     // the verifier dialog's window
   std::unique_ptr<TType0DialogView> docketView_;   // the docket question's window

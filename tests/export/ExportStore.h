@@ -29,6 +29,9 @@ struct ExportSheet {
   uint8_t status = 3;             // Effective
   uint8_t sheetType = 3;          // Rate Sheet
   int docket = -1;                // index into the volume's dockets, -1 = no docket record
+  int issuer = -1;                // index into the volume's issuers, -1 = no issuer record
+  char orientation = 'P';
+  uint8_t pitch = 1;
   uint16_t updDate = 0;
   uint16_t filingDate = 0;
   uint8_t refund = 0;
@@ -40,6 +43,7 @@ struct ExportVolume {
   PrimeSpec prime;
   std::string title = "ZELD Gas Tariff";
   std::vector<DocketSpec> dockets;
+  std::vector<std::string> issuers;  // written after the dockets
   std::vector<ExportSheet> sheets;
 
   // Adds a sheet and answers it for further settings (valid until the next Sheet).
@@ -77,6 +81,8 @@ class ExportStore {
                                               std::to_string(v.prime.volRevNo), v.title);
       std::vector<int32_t> docketRecords;
       for (const auto& d : v.dockets) docketRecords.push_back(b.AddDocket(d));
+      std::vector<int32_t> issuerRecords;
+      for (const auto& i : v.issuers) issuerRecords.push_back(b.AddIssuer(i));
       int live = 0;
       for (size_t i = 0; i < v.sheets.size(); ++i) {
         const ExportSheet& e = v.sheets[i];
@@ -91,6 +97,9 @@ class ExportStore {
         s.orderType = e.orderType;
         s.orderCite = e.orderCite;
         s.docketRecord = e.docket >= 0 ? docketRecords.at(static_cast<size_t>(e.docket)) : -1;
+        s.issuerRecord = e.issuer >= 0 ? issuerRecords.at(static_cast<size_t>(e.issuer)) : -1;
+        s.orientation = e.orientation;
+        s.pitch = e.pitch;
         s.SetText(texts[i]);
         b.AddSheet(s);
         if (e.status != 5) ++live;

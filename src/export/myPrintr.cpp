@@ -1,0 +1,261 @@
+#include "export/myPrintr.h"
+
+#include <algorithm>
+
+#include "platform/Errors.h"
+#include "platform/Intl.h"
+#include "platform/ScopeExit.h"
+#include "platform/Services.h"
+#include "store/Cluster.h"
+#include "store/Codes.h"
+#include "store/Fields.h"
+#include "store/TextReader.h"
+
+namespace korva {
+
+namespace {
+constexpr char kTariffLine[] = "ZELD Gas Tariff";
+constexpr char kDigits[] = "0123456789";
+constexpr int kLargestSize = 200;  // points: the screen fitting grows no further
+
+std::string Cut(std::string text, size_t n) {
+  if (text.size() > n) text.resize(n);
+  return text;
+}
+}  // namespace
+
+TSheetPrinter::TSheetPrinter(Services& services, TFileCluster& store, Canvas& canvas, std::string fontName)
+    : services_(services), store_(store), canvas_(canvas), fontName_(std::move(fontName)) {
+  canvas_.font.name = fontName_;
+}
+
+void TSheetPrinter::SetPage(const Rect& rect) {
+  const int h = rect.bottom - rect.top;
+  const int w = rect.right - rect.left;
+  isLandscape_ = w > h;
+  int u = isLandscape_ ? h / 8 : w / 8;
+  if (u <= 0) u = kFallbackPageUnit;
+  pageUnit_ = u;
+  const int e = u / 40;
+  if (isLandscape_) {
+    frameWidth_ = (99 * u / 10) + e;
+    frameLeft_ = (4 * u / 10) - e;
+    frameTop_ = (14 * u / 10) - e;
+    frameHeight_ = 55 * u / 10;
+  } else {
+    frameWidth_ = 68 * u / 10;
+    frameLeft_ = u;
+    frameTop_ = (7 * u / 10) + 2 * e;
+    frameHeight_ = 88 * u / 10;
+  }
+  canvas_.font.name = fontName_;
+}
+
+bool ReadPrintLines(Services& services, TFileCluster& store, TSheet& sheet, std::vector<std::string>& lines) {
+  TDataBuffer* reader = store.DataBuffer();
+  if (reader && !reader->IsOpen()) reader = nullptr;
+  try {
+    return sheet.ReadText(lines, reader, services.prompter);
+  } catch (const EKorvaError& e) {
+    // Damaged sheet text (a chunk that does not explode): its message, and nothing drawn.
+    services.prompter.Message(e.what());
+  } catch (const EInOutError& e) {
+    services.prompter.Message(e.what());
+  }
+  lines.clear();
+  return false;
+}
+
+bool TSheetPrinter::PrintSheet(TSheet& sheet, const Rect& rect) {
+  SetPage(rect);
+  std::vector<std::string> lines;
+  if (!ReadPrintLines(services_, store_, sheet, lines)) return false;
+  DrawPage(sheet, lines);
+  return true;
+}
+
+void TSheetPrinter::PrintLines(TSheet& sheet, std::vector<std::string>& lines, const Rect& rect) {
+  SetPage(rect);
+  DrawPage(sheet, lines);
+}
+
+void TSheetPrinter::DrawPage(TSheet& sheet, std::vector<std::string>& lines) {
+  // A text of no lines at all still has a title line for the heading.
+  if (lines.empty() || lines.front() == kSheetEndLine) lines.assign(1, std::string(kTitlePage));
+
+  canvas_.brush = Brush{colors::kWhite, BrushStyle::Solid};
+  canvas_.FillRect(canvas_.ClipRect());
+  canvas_.pen = Pen{colors::kBlack, 2, PenStyle::Solid};
+  canvas_.Rectangle(Rect{frameLeft_, frameTop_, FrameRight(), frameTop_ + frameHeight_});
+  // The page is white already: texts go on it without a box of their own, which would cut off
+  // the descenders of the line above where a line is taller than the line step.
+  canvas_.brush.style = BrushStyle::Clear;
+
+  const bool portrait = sheet.Body.IsPortrait();
+  const bool eightLpi = sheet.LineCount >= (portrait ? 51 : 33);
+  sheet.Body.SetLinesPerInch(eightLpi ? '8' : '6');
+  lineStep_ = pageUnit_ / (eightLpi ? 8 : 6);
+
+  canvas_.font = Font{fontName_, TextSize(sheet, eightLpi), kFontNormal, colors::kBlack};
+  textFontSize_ = canvas_.font.size;
+  const int penX = frameLeft_ + 2;
+  penY_ = frameTop_ + 2;
+  for (size_t i = 2; i < lines.size(); ++i) {
+    canvas_.TextOut(penX, penY_, lines[i]);
+    penY_ += lineStep_;
+  }
+
+  DrawHeading(sheet, lines);
+  DrawFooter(sheet);
+}
+
+int TSheetPrinter::TextSize(const TSheet& sheet, bool eightLpi) {
+  const int width = sheet.MaxLineWidth;
+  const int cpi = PitchCharsPerInch(sheet.Body.Pitch());
+  int size = 0;
+  if (width <= 0) {
+    // A sheet of its title alone has no line to fit: its (empty) frame takes the pitch's size.
+    size = 120 / cpi;
+  } else if (canvas_.PixelsPerInch() > kPrinterPixelsPerInch) {
+    // Capped as the screen size is: a font above 12 points is taller than the line step of 6
+    // lines per inch, and a sheet of short lines would print its lines over each other.
+    size = std::min((sheet.Body.IsPortrait() ? 810 : 1190) / width, kScreenCap);
+  } else {
+    // Fit a line of the longest width to the frame, one point at a time, within bounds that a
+    // canvas whose measure does not grow with the size cannot push past.
+    const std::string test = [&] {
+      std::string t;
+      while (static_cast<int>(t.size()) < width) t += kDigits;
+      t.resize(width);
+      return t;
+    }();
+    canvas_.font = Font{fontName_, 120 / cpi, kFontNormal, colors::kBlack};
+    while (canvas_.font.size < kLargestSize && canvas_.TextWidth(test) < frameWidth_) ++canvas_.font.size;
+    while (canvas_.font.size > 1 && canvas_.TextWidth(test) > frameWidth_) --canvas_.font.size;
+    size = std::min(canvas_.font.size, kScreenCap);
+    fittedFontSize_ = size;
+  }
+  if (eightLpi) size = std::min(size, kEightLpiCap);
+  return std::max(size, 1);
+}
+
+void TSheetPrinter::TextRight(int y, const std::string& text) {
+  canvas_.TextOut(FrameRight() - canvas_.TextWidth(text), y, text);
+}
+
+void TSheetPrinter::DrawHeading(TSheet& sheet, std::vector<std::string>& lines) {
+  canvas_.font = Font{kHeadingFont, 10, kFontBold, colors::kBlack};
+  headName_ = sheet.DisplayName();
+  const int a = canvas_.TextHeight(headName_);
+  penY_ = frameTop_ - 4 * a - 4;
+  canvas_.TextOut(frameLeft_, penY_, headName_.substr(0, headName_.find(':')));
+
+  penY_ += a;
+  canvas_.TextOut(frameLeft_, penY_, kTariffLine);
+  TextRight(penY_, Cut(lines.front(), kTitleCut));
+  lines.erase(lines.begin());
+
+  penY_ += a;
+  canvas_.TextOut(frameLeft_, penY_, sheet.VolumeText ? *sheet.VolumeText : std::string());
+  const std::string superseded = lines.empty() ? std::string() : Cut(TrimBoth(lines.front()), kTitleCut);
+  const int status = sheet.Body.Status();
+  if (status != kStatusPending) {
+    canvas_.font.style = kFontItalic;
+    TextRight(penY_, "Currently " + StatusName(status));
+    canvas_.font.style = kFontBold;
+    penY_ += a;
+    if (!superseded.empty()) TextRight(penY_, "Superseding " + superseded);
+  } else if (!superseded.empty()) {
+    TextRight(penY_, "Superseding");
+    penY_ += a;
+    TextRight(penY_, superseded);
+  }
+}
+
+std::string TSheetPrinter::LongDate(uint16_t packed) const {
+  try {
+    return services_.intl.FormatDate("mmmm d, yyyy", UnpackDate(packed));
+  } catch (const EConvertError&) {
+    return DateTextOrMask(packed, services_.intl);
+  }
+}
+
+void TSheetPrinter::DrawFooter(TSheet& sheet) {
+  penY_ = frameTop_ + frameHeight_;
+  canvas_.font = Font{kHeadingFont, 9, kFontBold, colors::kBlack};
+  const T5Entry* issuer = sheet.CurrentIssuer();
+  canvas_.TextOut(frameLeft_, penY_, "Issued by: " + (issuer ? issuer->Issuer : std::string()));
+  penY_ += lineStep_;
+
+  const T6Entry* docket = sheet.CurrentDocket();
+  if (!docket) return;
+  const DocketBody& d = docket->Body;
+  canvas_.TextOut(frameLeft_, penY_, Cut("Issued on: " + LongDate(d.IssueDate()), kDateCut));
+  TextRight(penY_, Cut("Effective: " + LongDate(d.EffectiveDate()), kDateCut));
+  penY_ += lineStep_;
+  const std::string compliance = d.ComplianceDkt();
+  if (compliance.find_first_not_of(' ') == std::string::npos) return;
+  canvas_.TextOut(frameLeft_, penY_, "Filed to comply with order of the Zeldmark, ");
+  penY_ += lineStep_;
+  canvas_.TextOut(frameLeft_, penY_,
+                  " Docket No. " + TrimRight(compliance) + ", Issued " + LongDate(d.ComplianceDate()));
+  const Cite cite = d.ComplianceCite();
+  if (sheet.Body.UpdDate() >= kCiteFrom && cite.Page >= 0 && cite.Year >= 90 && cite.Year <= 98)
+    TextRight(penY_, CiteText(cite));
+}
+
+// ---- print runs -----------------------------------------------------------------------------
+
+TSheetPrintRun::TSheetPrintRun(Services& services, TFileCluster& store, TPrinterPort& printer, std::string fontName)
+    : services_(services), store_(store), printer_(printer), fontName_(std::move(fontName)) {}
+
+TSheetPrintRun::~TSheetPrintRun() {
+  try {
+    Finish();
+  } catch (...) {
+    // A document that fails to end after another failure: the first failure is the one told.
+  }
+}
+
+void TSheetPrintRun::Print(TSheet& sheet) {
+  std::vector<std::string> lines;
+  if (!ReadPrintLines(services_, store_, sheet, lines)) {
+    ++result_.unreadable;
+    return;
+  }
+  const bool landscape = !sheet.Body.IsPortrait();
+  if (!canvas_) {
+    printer_.SetLandscape(landscape);
+    canvas_ = &printer_.BeginDoc();
+  } else if (landscape != printer_.Landscape()) {
+    canvas_ = &printer_.ChangeOrientation(landscape);
+    ++result_.orientationChanges;
+  } else {
+    printer_.NewPage();
+  }
+  TSheetPrinter printer(services_, store_, *canvas_, fontName_);
+  printer.PrintLines(sheet, lines, canvas_->ClipRect());
+  ++result_.printed;
+}
+
+void TSheetPrintRun::Finish() {
+  if (!canvas_) return;
+  canvas_ = nullptr;
+  printer_.EndDoc();
+}
+
+PrintRunResult PrintSheets(Services& services, TFileCluster& store, const std::vector<SheetPtr>& sheets,
+                           TPrinterPort& printer, const std::string& fontName,
+                           const std::function<void(int)>& onSheet) {
+  TSheetPrintRun run(services, store, printer, fontName);
+  int n = 0;
+  for (const SheetPtr& sheet : sheets) {
+    if (!sheet) continue;
+    run.Print(*sheet);
+    if (onSheet) onSheet(++n);
+  }
+  run.Finish();
+  return run.Result();
+}
+
+}  // namespace korva
