@@ -68,6 +68,13 @@ class BrowseRun : public ModeRun {
     return VolumeStep::Next;
   }
   void Finish() override { form_.Show(WindowShow::Normal); }
+  std::string Name() const override { return "Browse"; }
+  RunSummary Summary() const override {
+    RunSummary s;
+    s.sheets = form_.Count();
+    s.sheetsDone = "listed";
+    return s;
+  }
 
  private:
   RunWindows w_;
@@ -87,6 +94,7 @@ class TestRun : public ModeRun {
     return form_.ListRecords(line, volume) ? VolumeStep::Unmark : VolumeStep::Next;
   }
   void Finish() override { form_.ClearSheetList(); }
+  std::string Name() const override { return "Test"; }
 
  private:
   THdrForm& form_;
@@ -634,7 +642,7 @@ void TFromDisplay::RunCurrentMode() {
       w.Changed();
     }
   } guard(*this);
-  korva::RunCurrentMode(RunWindows{ctx, *this, *form}, *run, stopRun_);
+  korva::RunCurrentMode(RunWindows{ctx, *this, *form, shell_.Progress()}, *run, stopRun_);
   // The lines hold the volumes as they were read before the run; a run that wrote the store
   // (perhaps read it again, rewrote its PRIME file) leaves them out of date.
   if (run->WritesStore()) ReloadVolumes();

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "gui/FontChoice.h"
 #include "gui/EngineList.h"
 #include "gui/QtCanvas.h"
 #include "gui/ViewSupport.h"
@@ -91,8 +92,7 @@ TFromDisplayView::TFromDisplayView(TFromDisplay& display, QWidget* parent) : QWi
   connect(list_, &QListView::doubleClicked, this, [this] { display_.FromListDblClick(); });
 
   total_ = new QLabel(this);
-  QFont courier("Courier New");
-  courier.setPixelSize(13);
+  QFont courier = NamedFont("Courier New", 13);
   total_->setFont(courier);
   enough_ = new QPushButton("Enough!", this);
   enough_->setToolTip("stop loading");

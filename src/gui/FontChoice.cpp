@@ -1,17 +1,66 @@
 #include "gui/FontChoice.h"
 
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 #include "gui/QtCanvas.h"
 #include "platform/CodePage.h"
 
 namespace korva {
 
+namespace {
+
+// The families of the system's texts and the installed faces that have their widths.
+constexpr std::array<std::pair<const char*, const char*>, 3> kFaces{{
+    {"Courier New", "Liberation Mono"},
+    {"Times New Roman", "Liberation Serif"},
+    {"Arial", "Liberation Sans"},
+}};
+
+// Whether two fonts look the same in a dialog: family, size and style.
+bool SameFont(const QFont& a, const QFont& b) {
+  const QFontInfo ia(a), ib(b);
+  return ia.family() == ib.family() && ia.pointSize() == ib.pointSize() && a.bold() == b.bold() &&
+         a.italic() == b.italic() && a.underline() == b.underline() && a.strikeOut() == b.strikeOut();
+}
+
+}  // namespace
+
+QString InstalledFamily(const QString& family) {
+  // Looked up once: the installed faces do not change while the program runs.
+  static const std::array<bool, kFaces.size()> installed = [] {
+    std::array<bool, kFaces.size()> found{};
+    const QStringList families = QFontDatabase::families();
+    for (size_t i = 0; i < kFaces.size(); ++i) found[i] = families.contains(QLatin1String(kFaces[i].second));
+    return found;
+  }();
+  for (size_t i = 0; i < kFaces.size(); ++i)
+    if (installed[i] && family.compare(QLatin1String(kFaces[i].first), Qt::CaseInsensitive) == 0)
+      return QString::fromLatin1(kFaces[i].second);
+  return family;
+}
+
+QString EngineFamily(const QString& installed) {
+  for (const auto& [named, face] : kFaces)
+    if (installed.compare(QLatin1String(face), Qt::CaseInsensitive) == 0) return QString::fromLatin1(named);
+  return installed;
+}
+
+QFont NamedFont(const QString& family, int pixelSize) {
+  QFont f(InstalledFamily(family));
+  if (family.compare("Courier New", Qt::CaseInsensitive) == 0) f.setStyleHint(QFont::TypeWriter);
+  f.setPixelSize(std::max(1, pixelSize));
+  return f;
+}
+
 Font FromQFont(const QFont& font, int pixelsPerInch) {
   Font f;
-  f.name = Utf8ToWin1252(font.family().toStdString());
+  f.name = Utf8ToWin1252(EngineFamily(font.family()).toStdString());
   if (font.pointSize() > 0)
     f.size = font.pointSize();
   else if (font.pixelSize() > 0 && pixelsPerInch > 0)
@@ -27,14 +76,26 @@ Font FromQFont(const QFont& font, int pixelsPerInch) {
   return f;
 }
 
-std::optional<Font> ChooseFont(QWidget* parent, const Font& start) {
+std::optional<QFont> ChooseQFont(QWidget* parent, const QFont& current) {
+  // The dialog lists installed faces in points: it starts on the face that draws the font.
+  QFont initial = current;
+  initial.setFamily(InstalledFamily(current.family()));
+  if (initial.pointSize() <= 0) initial.setPointSize(std::max(1, QFontInfo(current).pointSize()));
   bool ok = false;
+  const QFont chosen = QFontDialog::getFont(&ok, initial, parent);
+  if (!ok) return std::nullopt;
+  if (SameFont(chosen, initial)) return current;
+  return chosen;
+}
+
+std::optional<Font> ChooseFont(QWidget* parent, const Font& start) {
   QFont initial = QtCanvas::ToQFont(start, 96);
   // The dialog shows sizes in points.
   initial.setPointSize(std::max(1, start.size));
-  const QFont chosen = QFontDialog::getFont(&ok, initial, parent);
-  if (!ok) return std::nullopt;
-  return FromQFont(chosen);
+  const std::optional<QFont> chosen = ChooseQFont(parent, initial);
+  if (!chosen) return std::nullopt;
+  if (SameFont(*chosen, initial)) return start;
+  return FromQFont(*chosen);
 }
 
 }  // namespace korva

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "gui/FontChoice.h"
 #include "gui/QtCanvas.h"
 #include "platform/CodePage.h"
 
@@ -32,8 +33,7 @@ TToolboxDialogView::TToolboxDialogView(TToolboxDialog& dialog, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   fontBox_ = new QListWidget(this);
   for (const std::string& line : dialog_.FontBoxLines()) fontBox_->addItem(TableText(line));
-  QFont f("Courier New");
-  f.setPixelSize(13);
+  QFont f = NamedFont("Courier New", 13);
   fontBox_->setFont(f);
   fontBox_->setMinimumHeight(16 * 18);
   layout->addWidget(fontBox_);

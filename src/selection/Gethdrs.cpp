@@ -160,7 +160,14 @@ void THdrForm::ClearSheetList() {
   selected_.clear();
   columns_ = 0;
   hintOn_ = false;
+  ClearRunLabels();
   Changed();
+}
+
+void THdrForm::ClearRunLabels() {
+  // The labels of a copy name the sheet it was writing: they go with the sheets they named.
+  SetVisible(HdrControl::CopyMode, false);
+  sheetName_.clear();
 }
 
 void THdrForm::LoadSheetList(THdrList& list) {
@@ -371,6 +378,7 @@ void THdrForm::ArrangeForMode() {
     default:
       break;
   }
+  if (Context().shell.RunMode != kModeCopy) ClearRunLabels();
   Changed();
 }
 

@@ -120,7 +120,7 @@ class THdrForm : public TSheetListPort {
   void SetStore(TFileCluster* store) override { store_ = store; }
   TFileCluster* Store() const { return store_; }
   void ForgetStore() { store_ = nullptr; }
-  // Removes all items; Columns 0; hint off.
+  // Removes all items; Columns 0; hint off; the copy labels cleared (ClearRunLabels).
   void ClearSheetList() override;
   // Appends the sheets of one loaded volume (FillList), makes the volume's first sheet current
   // and shows the count. EListNotAdded passes after the lines that fitted were added.
@@ -247,6 +247,8 @@ class THdrForm : public TSheetListPort {
   const std::string& TextIDTypeText() const { return textIdType_; }
   const std::string& SheetStatusText() const { return sheetStatus_; }
   const std::string& SheetNameText() const { return sheetName_; }
+  // Hides the copy mode label and empties the sheet name label (a new list, another mode).
+  void ClearRunLabels();
   const std::string& PlainCaption() const { return plainCaption_; }
   const std::string& MultiCaption() const { return multiCaption_; }
   const std::string& MultiHint() const { return multiHint_; }

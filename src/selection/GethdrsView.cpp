@@ -44,8 +44,7 @@ constexpr int kStatusWidth = 90;
 THdrFormView::THdrFormView(THdrForm& form, QWidget* parent) : QWidget(parent), form_(form) {
   setWindowTitle(Q(THdrForm::kCaption));
   setToolTip(Q(THdrForm::kFormHint));
-  QFont terminal("Courier New");
-  terminal.setPixelSize(12);
+  QFont terminal = NamedFont("Courier New", 12);
   setFont(terminal);
 
   menu_ = new QMenuBar(this);
@@ -127,8 +126,7 @@ THdrFormView::THdrFormView(THdrForm& form, QWidget* parent) : QWidget(parent), f
   list_ = new QListView(this);
   model_ = new EngineListModel([this] { return form_.Count(); },
                                [this](int i) { return i < form_.Count() ? form_.Items().Line(i) : std::string(); }, this);
-  QFont listFont("Courier New");
-  listFont.setPixelSize(12);
+  QFont listFont = NamedFont("Courier New", 12);
   model_->SetFont(listFont);
   list_->setFont(listFont);
   list_->setModel(model_);

@@ -32,6 +32,8 @@
 #include "desk/AppContext.h"
 #include "shell/Dotarget.h"
 #include "store/Cluster.h"
+#include "store/Fields.h"
+#include "copy/Runs.h"
 
 namespace korva {
 
@@ -611,7 +613,8 @@ void TMainWindow::EnterMode(int mode) {
     default:
       return;
   }
-  Changed();
+  // The mode shows or hides the selectors: the panel closes up around what it now holds.
+  LayoutPanel();
 }
 
 void TMainWindow::ModeGrpClick(int index) {
@@ -862,20 +865,63 @@ void TMainWindow::LayoutPanel() {
   }
   SetTop(g.hideBtn, g.mainControls.bottom - g.hideBtn.Height());
 
-  // The panel keeps its bottom-right corner.
+  // The panel keeps its bottom-right corner, inside the client area.
   int top = old.top + old.Height() - height;
   int left = old.left + old.Width() - width;
-  const int topLimit = host_->NonClientHeight();
-  if (top < topLimit) top = topLimit + 1;
-  if (left < 0) left = 0;
   g.panel = Rect{left, top, left + width, top + height};
+  KeepPanelInside();
+  const int topLimit = host_->NonClientHeight();
+  if (g.panel.top < topLimit) MoveRect(g.panel, g.panel.left, topLimit + 1);
   Changed();
+}
+
+void TMainWindow::KeepPanelInside() {
+  KeepRectInside(panel_.panel, host_->ClientRect());
 }
 
 void TMainWindow::PanelToBottom(int extra) {
   const Rect client = host_->ClientRect();
   MoveRect(panel_.panel, panel_.panel.left, client.Height() - panel_.panel.Height() - extra);
+  KeepPanelInside();
   Changed();
+}
+
+void KeepRectInside(Rect& r, const Rect& client) {
+  // The last pixel row and column stay free, as when the window is resized.
+  int left = std::min(r.left, client.right - 1 - r.Width());
+  int top = std::min(r.top, client.bottom - 1 - r.Height());
+  left = std::max(left, client.left);
+  top = std::max(top, client.top);
+  MoveRect(r, left, top);
+}
+
+std::vector<Rect> MinimizedIconPlaces(const Rect& client, const Rect& panel, int count, int iconWidth,
+                                      int iconHeight) {
+  std::vector<Rect> places;
+  if (iconWidth <= 0 || iconHeight <= 0) return places;
+  int x = client.left, y = client.bottom - iconHeight;
+  auto overlaps = [&panel](const Rect& r) {
+    return r.left < panel.right && panel.left < r.right && r.top < panel.bottom && panel.top < r.bottom;
+  };
+  for (int n = 0; n < count; ++n) {
+    Rect r{x, y, x + iconWidth, y + iconHeight};
+    // Along the bottom from the left, past the panel, then a row higher; the top row takes what
+    // is left when the client area is full.
+    while (y > client.top) {
+      if (r.right > client.right) {
+        x = client.left;
+        y = std::max(client.top, y - iconHeight);
+      } else if (overlaps(r)) {
+        x = panel.right;
+      } else {
+        break;
+      }
+      r = Rect{x, y, x + iconWidth, y + iconHeight};
+    }
+    places.push_back(r);
+    x = r.right;
+  }
+  return places;
 }
 
 void TMainWindow::HideModeClick() {
@@ -967,6 +1013,8 @@ void TMainWindow::FormMouseUp(int x, int y) {
 void TMainWindow::FormClick() {
   hint_ = "Click the red cross to hide the control panel";
   MoveRect(panel_.panel, downX_ - panel_.panel.Width(), downY_ - panel_.panel.Height());
+  // A click near the top-left corner would push the panel out of sight.
+  KeepPanelInside();
   host_->EnableChildren(true);
   EnableControl(MainControl::Panel, true);
   ShowControl(MainControl::Panel, true);
@@ -980,6 +1028,7 @@ void TMainWindow::FormResize() {
   Rect& p = panel_.panel;
   if (p.bottom > client.Height() - 1) MoveRect(p, p.left, client.Height() - 1 - p.Height());
   if (p.right > client.Width() - 1) MoveRect(p, client.Width() - 1 - p.Width(), p.top);
+  KeepPanelInside();
   Changed();
 }
 
@@ -1285,6 +1334,18 @@ void TMainWindow::RunAddFiling() {
 void TMainWindow::FinishAddRun() {
   ShellState& shell = ctx_.shell;
   ScopeExit forget([this] { addStorePath_.clear(); });
+  if (addSheets_ && !addStorePath_.empty()) {
+    const int sheets = hdrForm_ ? hdrForm_->Count() : 0;
+    const size_t logLines = addSheets_->ErrorBox.size();
+    std::string line = "Add New Filing: " + std::to_string(sheets) + (sheets == 1 ? " sheet" : " sheets") +
+                       " listed from " + addSheets_->Caption + ", " + std::to_string(logLines) +
+                       (logLines == 1 ? " log line" : " log lines");
+    if (addSheets_->RefusedSheets > 0) line += ", " + std::to_string(addSheets_->RefusedSheets) + " refused";
+    line += ", in " + ShownPath(ctx_.fs, addStorePath_);
+    RunEnded(line);
+  } else {
+    RunEnded("Add New Filing: nothing done");
+  }
   if (addSheets_) {
     host_->AddSheetsReleased();
     addSheets_.reset();  // also releases a TO store that a failed run still held
@@ -1303,6 +1364,39 @@ void TMainWindow::FinishAddRun() {
     }
   }
   Changed();
+}
+
+// ---- the runs' progress ------------------------------------------------------------------------
+
+void TMainWindow::RunStarted(const std::string& mode, int volumes) {
+  runStatus_.running = true;
+  runStatus_.mode = mode;
+  runStatus_.volumes = volumes;
+  runStatus_.number = 0;
+  runStatus_.volume.clear();
+  host_->RunStatusChanged();
+}
+
+void TMainWindow::VolumeStarted(int number, const std::string& line) {
+  runStatus_.number = number;
+  runStatus_.volume = TrimRight(line);
+  host_->RunStatusChanged();
+}
+
+void TMainWindow::RunEnded(const std::string& summary) {
+  runStatus_.running = false;
+  runStatus_.line = summary;
+  host_->RunStatusChanged();
+}
+
+std::string TMainWindow::ProgressText() const {
+  if (!runStatus_.running) return {};
+  std::string text = runStatus_.mode;
+  if (runStatus_.number > 0) {
+    text += ": volume " + std::to_string(runStatus_.number) + " of " + std::to_string(runStatus_.volumes);
+    if (!runStatus_.volume.empty()) text += ": " + runStatus_.volume;
+  }
+  return text;
 }
 
 }  // namespace korva

@@ -44,6 +44,7 @@
 #include "selection/ShowselsView.h"
 #include "selection/Whenunit.h"
 #include "selection/WhenunitView.h"
+#include "gui/FontChoice.h"
 #include "gui/FilePrintDialog.h"
 #include "gui/FormPrint.h"
 #include "platform/CodePage.h"
@@ -596,8 +597,7 @@ void TMainWindowView::ShowTextWindow(const std::string& caption, const std::vect
   auto* text = new QPlainTextEdit;
   text->setReadOnly(true);
   text->setLineWrapMode(QPlainTextEdit::NoWrap);
-  QFont f("Courier New");
-  f.setPixelSize(12);
+  QFont f = NamedFont("Courier New", 12);
   text->setFont(f);
   QStringList all;
   for (const std::string& line : lines) all << Q(line);

@@ -106,7 +106,7 @@ TEST_F(DesktopViewTest, DraggingThePanelShowsItsFrameAndTheDropMovesIt) {
   QFrame* panel = w.ControlPanel();
   const QPoint start = panel->pos();
   QTest::mousePress(panel, Qt::LeftButton, {}, QPoint(3, 3));
-  QMouseEvent move(QEvent::MouseMove, QPointF(250, -150), panel->mapToGlobal(QPointF(250, -150)), Qt::NoButton,
+  QMouseEvent move(QEvent::MouseMove, QPointF(3, -150), panel->mapToGlobal(QPointF(3, -150)), Qt::NoButton,
                    Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(panel, &move);
   QApplication::processEvents();
@@ -114,11 +114,11 @@ TEST_F(DesktopViewTest, DraggingThePanelShowsItsFrameAndTheDropMovesIt) {
   EXPECT_EQ(panel->pos(), start);  // the frame moves, not the panel
   EXPECT_FALSE(engine->FromDisplay() && w.FromDisplayView()->parentWidget()->isEnabled());
   Screenshot(&w, "drag");
-  QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(250, -150));
+  QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(3, -150));
   QApplication::processEvents();
   EXPECT_FALSE(w.DragLayer()->isVisible());
   EXPECT_TRUE(w.FromDisplayView()->parentWidget()->isEnabled());
-  EXPECT_EQ(panel->pos(), start + QPoint(250 - 3, -150 - 3));
+  EXPECT_EQ(panel->pos(), start + QPoint(0, -150 - 3));
 }
 
 TEST_F(DesktopViewTest, TestModeListsRecordsAndItsGoButtonMovesOnToTheNextVolume) {

@@ -480,13 +480,17 @@ TEST_F(PanelTest, ADraggedPanelShowsItsFrameAtThePointerAndMovesOnTheDrop) {
   EXPECT_EQ(TMainWindow::DragPen().width, 5);
   EXPECT_EQ(TMainWindow::DragPen().style, PenStyle::Dot);
 
-  m.PanelDropped(320, 210);
+  m.PanelDropped(120, 210);
   EXPECT_FALSE(m.PanelDragging());
   EXPECT_FALSE(m.DragFrame());
   EXPECT_TRUE(host.childrenEnabled);
   // The drop lays the panel out again, keeping the corner it was dropped at.
-  EXPECT_EQ(m.Panel().panel.right, 300 + width);
+  EXPECT_EQ(m.Panel().panel.right, 100 + width);
   EXPECT_EQ(m.Panel().panel.bottom, 200 + height);
+  // Dropped partly past the right edge, it comes back inside at once.
+  m.PanelGrabbed(20, 10);
+  m.PanelDropped(320, 210);
+  EXPECT_EQ(m.Panel().panel.right, 999);
 }
 
 TEST_F(PanelTest, ADragEndedAwayFromTheWindowLeavesNoWindowDisabled) {
