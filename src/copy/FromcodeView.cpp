@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -69,9 +70,15 @@ TFromDisplayView::TFromDisplayView(TFromDisplay& display, QWidget* parent) : QWi
         return display_.ItemHeight(m.canvas()) + 1;
       },
       this);
+  delegate_->SetLineWidth([this] {
+    QtMeasureCanvas m;
+    return display_.LineWidth(m.canvas()) + 4;
+  });
   list_->setItemDelegate(delegate_);
   list_->setUniformItemSizes(true);
   list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  // A line wider than the window (a large font size, guru mode's company codes) scrolls sideways.
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   list_->setToolTip(Q(TFromDisplay::kListHint));
   list_->installEventFilter(this);
   list_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -129,6 +136,7 @@ TFromDisplayView::TFromDisplayView(TFromDisplay& display, QWidget* parent) : QWi
     list_->setFocus();
   });
 
+  setMinimumSize(kMinimumWidth, kMinimumHeight);
   resize(640, 300);
   display_.SetHost(this);
   Apply();
@@ -206,6 +214,16 @@ void TFromDisplayView::ShowWindow(WindowShow show) {
 void TFromDisplayView::ScrollTo(int i) {
   if (i >= 0 && i < model_->rowCount()) list_->scrollTo(model_->index(i), QAbstractItemView::PositionAtTop);
 }
+
+QSize TFromDisplayView::sizeHint() const {
+  // As wide as the list wants to be, with room for its frame and scroll bar.
+  QtMeasureCanvas measure;
+  const FromLayout l = display_.Layout(measure.canvas(), 1 << 16, 320, kListTop, 70, 24, 18);
+  const int lines = std::max(l.list.Width(), display_.LineWidth(measure.canvas()) + 4);
+  return QSize(lines + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8, 320);
+}
+
+QSize TFromDisplayView::minimumSizeHint() const { return QSize(kMinimumWidth, kMinimumHeight); }
 
 void TFromDisplayView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);

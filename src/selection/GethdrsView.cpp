@@ -320,6 +320,10 @@ void THdrFormView::SetSizingCursor(bool on) {
     unsetCursor();
 }
 
+QSize THdrFormView::sizeHint() const { return QSize(std::max(480, form_.ListWidth() + 8), 460); }
+
+QSize THdrFormView::minimumSizeHint() const { return QSize(kMinimumWidth, kMinimumHeight); }
+
 void THdrFormView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   Relayout();

@@ -37,6 +37,8 @@ class THdrFormView : public QWidget, public THdrFormHost {
   void SetFormPrinter(TFormPrinter* printer) { formPrinter_ = printer; }
   QListView* List() const { return list_; }
   THdrForm& Form() { return form_; }
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
   // File|"Print Form Image": prints the window's picture. Enabled only in guru mode.
   QAction* PrintFormImageAction() const { return printFormImage_; }
   void PrintFormImageClick();

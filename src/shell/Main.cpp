@@ -424,7 +424,7 @@ void TMainWindow::ShowFromVolumes(const std::string& title) {
     fromDisplay_->LoadVolumes(shell.FromStore.get());
     shell.FromOpened = true;
   }
-  fromDisplay_->SetCaption(title + "  Tariff Volumes");
+  fromDisplay_->SetCaption(ShownPathText(title) + "  Tariff Volumes");
   EnableControl(MainControl::Go, true);
   EnableControl(MainControl::From, !shell.FromOpened);
   ShowControl(MainControl::Change, true);
@@ -463,7 +463,10 @@ bool TMainWindow::FromClick() {
 bool TMainWindow::ToClick() {
   ShellState& shell = ctx_.shell;
   FileDialogRequest request;
-  request.save = false;
+  // The TO store may be a new one: the dialog can name a file (and make a directory) that does
+  // not exist yet, without asking to replace one that does.
+  request.save = true;
+  request.overwritePrompt = false;
   request.title = kToDialogTitle;
   request.initialDir = shell.ToDirectory;
   request.fileName = kStoreFileName;
@@ -895,6 +898,37 @@ void KeepRectInside(Rect& r, const Rect& client) {
   MoveRect(r, left, top);
 }
 
+std::vector<Rect> TileRects(const Rect& client, const std::vector<ChildSize>& children) {
+  std::vector<Rect> rects;
+  const int n = static_cast<int>(children.size());
+  if (n == 0) return rects;
+  const int share = client.Width() / n;
+  for (int i = 0; i < n; ++i) {
+    const ChildSize& c = children[static_cast<size_t>(i)];
+    const int width = std::max(c.minWidth, i == n - 1 ? client.Width() - share * i : share);
+    const int height = std::max(c.minHeight, client.Height());
+    int left = client.left + share * i;
+    if (left + width > client.right) left = std::max(client.left, client.right - width);
+    rects.push_back(Rect{left, client.top, left + width, client.top + height});
+  }
+  return rects;
+}
+
+std::vector<Rect> CascadeRects(const Rect& client, const std::vector<ChildSize>& children, int step) {
+  std::vector<Rect> rects;
+  for (size_t i = 0; i < children.size(); ++i) {
+    const ChildSize& c = children[i];
+    int left = client.left + static_cast<int>(i) * step, top = client.top + static_cast<int>(i) * step;
+    const int width = std::max(c.minWidth, std::min(c.wantWidth, client.right - left));
+    const int height = std::max(c.minHeight, std::min(c.wantHeight, client.bottom - top));
+    // A window that would pass the edge at its minimum moves back in as far as it can.
+    if (left + width > client.right) left = std::max(client.left, client.right - width);
+    if (top + height > client.bottom) top = std::max(client.top, client.bottom - height);
+    rects.push_back(Rect{left, top, left + width, top + height});
+  }
+  return rects;
+}
+
 std::vector<Rect> MinimizedIconPlaces(const Rect& client, const Rect& panel, int count, int iconWidth,
                                       int iconHeight) {
   std::vector<Rect> places;
@@ -1287,7 +1321,7 @@ std::unique_ptr<TFileCluster> TMainWindow::PrepareAddRun() {
       if (fromDisplay_) fromDisplay_->LoadVolumes(&store);
     };
     add.OnVolumeCaption = [this](const std::string& caption) {
-      if (fromDisplay_) fromDisplay_->SetCaption(caption);
+      if (fromDisplay_) fromDisplay_->SetCaption(ShownPathText(caption));
     };
     add.OnChanged = [this, listed = -1, caption = std::string()]() mutable {
       if (!addSheets_) return;

@@ -136,6 +136,20 @@ void KeepRectInside(Rect& r, const Rect& client);
 std::vector<Rect> MinimizedIconPlaces(const Rect& client, const Rect& panel, int count, int iconWidth,
                                       int iconHeight);
 
+// What a child window needs and wants of its size, for Tile and Cascade.
+struct ChildSize {
+  int minWidth = 0, minHeight = 0;    // below this it cannot be used
+  int wantWidth = 0, wantHeight = 0;  // its own size (its size hint)
+};
+
+// Windows|Tile: the windows side by side, each a column of the client area's full height, as
+// wide as an equal share of its width; a window whose minimum is wider keeps its minimum and
+// overlaps its neighbour, the last ones moved left so that none passes the right edge.
+std::vector<Rect> TileRects(const Rect& client, const std::vector<ChildSize>& children);
+// Windows|Cascade: window i at (i * step, i * step), its own size, cut to what is left of the
+// client area there, but never below its minimum.
+std::vector<Rect> CascadeRects(const Rect& client, const std::vector<ChildSize>& children, int step);
+
 // The program file, as start-up reads it: its full path text and its date stamp.
 struct ProgramFile {
   std::string path;  // full name, e.g. "C:\WINBETA\WINKORVA.EXE"

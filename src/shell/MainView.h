@@ -22,6 +22,7 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 class QTimer;
 
@@ -80,6 +81,7 @@ class TMainWindowView : public QMainWindow, public TMainWindowHost {
   bool RunDatesDialog(TbyDatesDlg& dialog) override;
   bool RunTypeDialog(TbyTypeDlg& dialog) override;
   bool RunSheetNoDialog(TPickSheetno& dialog) override;
+  void RunStatusChanged() override;
 
   // The parts, for tests and screenshots.
   TMainWindow& Engine() { return engine_; }
@@ -99,6 +101,11 @@ class TMainWindowView : public QMainWindow, public TMainWindowHost {
   QPushButton* Button(MainControl c) const;
   QCheckBox* CheckBox(MainControl c) const;
   bool QuitPosted() const { return quitPosted_; }
+  // The status bar's run line and progress bar.
+  QLabel* RunLine() const { return runLine_; }
+  QProgressBar* RunProgressBar() const { return progress_; }
+  // Moves the minimised windows where the control panel covers none of them.
+  void ArrangeMinimized();
   // The plain text windows shown so far (the runs' reports), oldest first.
   const std::vector<QMdiSubWindow*>& TextWindows() const { return textWindows_; }
 
@@ -118,6 +125,13 @@ class TMainWindowView : public QMainWindow, public TMainWindowHost {
   bool Interactive() const;
   QMdiSubWindow* AddChild(QWidget* view);
   QMdiSubWindow* Frame(ChildWindow which) const;
+  // The child windows Tile and Cascade arrange: shown and not minimised, oldest first.
+  std::vector<QMdiSubWindow*> ArrangedChildren() const;
+  // Pulls a window shown normal back inside the MDI area, smaller when it must be (never
+  // below its minimum).
+  void FitInArea(QMdiSubWindow* sub);
+  // A child's frame changed state: it is fitted in, and the minimised ones are arranged.
+  void WatchChild(QMdiSubWindow* sub);
 
   TMainWindow& engine_;
   QMdiArea* mdi_;
@@ -153,8 +167,12 @@ class TMainWindowView : public QMainWindow, public TMainWindowHost {
   std::unique_ptr<TDatePickerPort> datePicker_;  // the scan's date dialog
   std::vector<QMdiSubWindow*> textWindows_;      // plain text windows, oldest first
 
+  QLabel* runLine_;         // the status bar's line: the run going on, or what the last one did
+  QProgressBar* progress_;  // the volumes of the run going on
+
   bool applying_ = false;
   bool quitPosted_ = false;
+  bool arrangePending_ = false;  // ArrangeMinimized waits for the event loop
   QPoint dragStart_;  // where the panel was grabbed, in the panel
 };
 

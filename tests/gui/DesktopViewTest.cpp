@@ -70,7 +70,11 @@ TEST_F(DesktopViewTest, FromBrowseAllGoListsTheSheetsOnceTheSplashIsLeft) {
   EXPECT_EQ(w.FromDisplayView()->List()->model()->rowCount(), 2);
   ASSERT_EQ(SheetList()->model()->rowCount(), 5);
   EXPECT_EQ(SheetList()->model()->index(0, 0).data().toString(), "Original Sheet No. 1");
-  EXPECT_EQ(w.HdrFormView()->windowTitle(), "Alpha Pipeline Company: ZELD Gas Tariff");
+  // The caption names the current sheet, the first of the volume listed last, once its line is
+  // drawn.
+  const THdrForm& form = *engine->HdrForm();
+  ASSERT_GE(form.ItemIndex(), 0);
+  EXPECT_EQ(w.HdrFormView()->windowTitle().toStdString(), form.Items().Sheet(form.ItemIndex())->DisplayName());
   EXPECT_EQ(w.FromDisplayView()->windowTitle(), "C:\\DATA\\  Tariff Volumes");
   EXPECT_TRUE(ctx.prompter.Texts().empty());
   Screenshot(&w, "main");
