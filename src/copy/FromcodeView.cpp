@@ -158,8 +158,11 @@ void TFromDisplayView::Apply() {
     for (const auto& item : appliedSpeedItems_) speedBox_->addItem(Q(item));
   }
   if (display_.SpeedBoxIndex() >= 0 && display_.SpeedBoxIndex() < speedBox_->count() &&
-      speedBox_->currentIndex() != display_.SpeedBoxIndex())
+      speedBox_->currentIndex() != display_.SpeedBoxIndex()) {
     speedBox_->setCurrentIndex(display_.SpeedBoxIndex());
+    // A name longer than the box shows from its first letter.
+    speedBox_->lineEdit()->setCursorPosition(0);
+  }
   if (appliedFontSize_ != display_.FontSize()) {
     // The items follow the font's height at once.
     appliedFontSize_ = display_.FontSize();
@@ -194,6 +197,8 @@ void TFromDisplayView::Relayout() {
   list_->setGeometry(l.list.left + 1, l.list.top, l.list.Width(), l.list.Height() - 2);
   total_->setGeometry(l.total.left + 2, l.total.top, std::max(0, l.total.Width() - 4), l.total.Height());
   enough_->setGeometry(l.enough.left, l.enough.top, l.enough.Width(), l.enough.Height());
+  // The quick-find box runs to the list's right edge, so that a whole company name fits.
+  speedBox_->setGeometry(104, 2, std::max(120, l.list.right - 104), 24);
   total_->raise();
 }
 

@@ -164,6 +164,10 @@ void THdrForm::ClearSheetList() {
   Changed();
 }
 
+std::string THdrForm::TestDatesCaption() {
+  return TRecordListing::DocketDateCaptions({"Order", "Issued", "Eff.", "Compliance"});
+}
+
 void THdrForm::ClearRunLabels() {
   // The labels of a copy name the sheet it was writing: they go with the sheets they named.
   SetVisible(HdrControl::CopyMode, false);

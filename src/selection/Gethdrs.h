@@ -247,6 +247,9 @@ class THdrForm : public TSheetListPort {
   const std::string& TextIDTypeText() const { return textIdType_; }
   const std::string& SheetStatusText() const { return sheetStatus_; }
   const std::string& SheetNameText() const { return sheetName_; }
+  // The captions of the Test listing's docket dates ("Order", "Issued", "Eff.", "Compliance"),
+  // each over its column of the docket lines when shown in the list's font.
+  static std::string TestDatesCaption();
   // Hides the copy mode label and empties the sheet name label (a new list, another mode).
   void ClearRunLabels();
   const std::string& PlainCaption() const { return plainCaption_; }

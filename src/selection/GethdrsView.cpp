@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 
 #include "copy/Fromcode.h"
@@ -115,7 +116,7 @@ THdrFormView::THdrFormView(THdrForm& form, QWidget* parent) : QWidget(parent), f
     if (SheetViewer* viewer = form_.Shell().SheetDisplay()) viewer->StopBtnClick();
   });
 
-  tstDates_ = new QLabel("   Order   Issued     Eff. Compliance", this);
+  tstDates_ = new QLabel(Q(THdrForm::TestDatesCaption()), this);
   goBtn_ = new QPushButton("Go", this);
   connect(goBtn_, &QPushButton::clicked, this, [this] { form_.GoBtnClick(); });
   abbrevBtn_ = new QPushButton("Eliminate", this);
@@ -189,6 +190,8 @@ void THdrFormView::ApplyListFont() {
   const QFont f = QtCanvas::ToQFont(font, 96);
   model_->SetFont(f);
   list_->setFont(f);
+  // The Test listing's captions stand over the list's columns: they share its font.
+  tstDates_->setFont(f);
   // The items take the new height at once, not at the next reset of the list.
   list_->doItemsLayout();
 }
@@ -253,7 +256,6 @@ void THdrFormView::Relayout() {
   // The sheet type takes the rest of the labels' row.
   const int typeLeft = 4 + kStatusWidth + 6;
   textIdType_->setGeometry(typeLeft, kLabelTop, std::max(0, browseBtns_->width() - typeLeft - 4), kLabelHeight);
-  tstDates_->setGeometry(4, top + 24, width() - 90, 18);
   goBtn_->setGeometry(width() - 120, top + 4, 36, 24);
   badStuff_->setGeometry(width() - 200, top + 8, 76, 16);
   abbrevBtn_->setGeometry(width() - 80, top + 4, 76, 24);
@@ -267,6 +269,9 @@ void THdrFormView::Relayout() {
   const HdrFormLayout l = form_.Layout(measure.canvas(), width(), height(), Rect{2, listTop, 0, 0}, countHeight,
                                        40, 0, browseBtns_->childrenRect().right());
   list_->setGeometry(l.list.left, l.list.top, l.list.Width(), l.list.Height());
+  // The captions start where the list's text starts.
+  const int textLeft = list_->x() + list_->frameWidth() + style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list_) + 1;
+  tstDates_->setGeometry(textLeft, top + 24, std::max(0, width() - textLeft - 4), 18);
   countBox_->setGeometry(l.countBox.left, l.countBox.top, 160, countHeight);
   enough_->setGeometry(l.countBox.left + 170, l.countBox.top, 70, countHeight + 2);
   allBtn_->setGeometry(l.allBtnLeft >= 0 ? l.allBtnLeft : l.list.right - 40, l.countBox.top, 40, countHeight + 2);

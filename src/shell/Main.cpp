@@ -902,14 +902,23 @@ std::vector<Rect> TileRects(const Rect& client, const std::vector<ChildSize>& ch
   std::vector<Rect> rects;
   const int n = static_cast<int>(children.size());
   if (n == 0) return rects;
-  const int share = client.Width() / n;
+  int least = 0;
+  for (const ChildSize& c : children) least += c.minWidth;
+  // Each column gets its minimum and an equal share of the width left; where the minimums do
+  // not fit side by side the columns overlap, spread evenly from the left edge to the right.
+  const int spare = std::max(0, client.Width() - least);
+  int left = client.left;
   for (int i = 0; i < n; ++i) {
     const ChildSize& c = children[static_cast<size_t>(i)];
-    const int width = std::max(c.minWidth, i == n - 1 ? client.Width() - share * i : share);
+    int width = c.minWidth + spare / n + (i == n - 1 ? spare % n : 0);
+    if (least > client.Width()) {
+      width = c.minWidth;
+      left = n == 1 ? client.left
+                    : client.left + static_cast<int>(static_cast<long long>(std::max(0, client.Width() - width)) * i / (n - 1));
+    }
     const int height = std::max(c.minHeight, client.Height());
-    int left = client.left + share * i;
-    if (left + width > client.right) left = std::max(client.left, client.right - width);
     rects.push_back(Rect{left, client.top, left + width, client.top + height});
+    left += width;
   }
   return rects;
 }

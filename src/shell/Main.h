@@ -142,9 +142,10 @@ struct ChildSize {
   int wantWidth = 0, wantHeight = 0;  // its own size (its size hint)
 };
 
-// Windows|Tile: the windows side by side, each a column of the client area's full height, as
-// wide as an equal share of its width; a window whose minimum is wider keeps its minimum and
-// overlaps its neighbour, the last ones moved left so that none passes the right edge.
+// Windows|Tile: the windows side by side, each a column of the client area's full height (at
+// least its minimum height), as wide as its minimum width and an equal share of the width left;
+// where the minimums do not fit side by side, each keeps its minimum width and the columns
+// overlap, spread evenly between the client area's left and right edges.
 std::vector<Rect> TileRects(const Rect& client, const std::vector<ChildSize>& children);
 // Windows|Cascade: window i at (i * step, i * step), its own size, cut to what is left of the
 // client area there, but never below its minimum.

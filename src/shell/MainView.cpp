@@ -284,11 +284,16 @@ void TMainWindowView::BuildPanel() {
   extPanel_->setAutoFillBackground(true);
   extPanel_->setGeometry(2, 58, kSelectorsWidth - 4, kGroupHeight - 60);
   widgets_[At(MainControl::ExtPanel)] = extPanel_;
-  for (const Box& b : {Box{MainControl::XPortrait, "Portrait", 6, 4}, Box{MainControl::XLandscape, "Landscape", 6, 22},
-                       Box{MainControl::RefYes, "Subject to refund", 100, 4},
-                       Box{MainControl::RefNo, "Not subject to refund", 100, 22}}) {
+  // Each box as wide as its text: the two orientations side by side, the refund boxes under
+  // them, one to a row.
+  int x = 6;
+  for (const Box& b : {Box{MainControl::XPortrait, "Portrait", 0, 4}, Box{MainControl::XLandscape, "Landscape", 0, 4},
+                       Box{MainControl::RefYes, "Subject to refund", 6, 22},
+                       Box{MainControl::RefNo, "Not subject to refund", 6, 40}}) {
     auto* box = new QCheckBox(b.text, extPanel_);
-    box->setGeometry(b.x, b.y, b.c == MainControl::RefNo || b.c == MainControl::RefYes ? 140 : 90, 18);
+    const bool refund = b.c == MainControl::RefNo || b.c == MainControl::RefYes;
+    box->setGeometry(refund ? b.x : x, b.y, box->sizeHint().width(), 18);
+    if (!refund) x += box->width() + 12;
     const MainControl c = b.c;
     connect(box, &QCheckBox::clicked, this, [this, c](bool on) { engine_.OtherBoxClick(c, on); });
     widgets_[At(c)] = box;
@@ -535,7 +540,7 @@ void TMainWindowView::TileChildren() {
     if (sub->isMaximized()) sub->showNormal();
     sizes.push_back(SizeOf(sub));
   }
-  const std::vector<Rect> rects = TileRects(ClientRect(), sizes);
+  const std::vector<Rect> rects = TileRects(AreaAboveIcons(), sizes);
   for (size_t i = 0; i < children.size(); ++i)
     children[i]->setGeometry(rects[i].left, rects[i].top, rects[i].Width(), rects[i].Height());
   ArrangeMinimized();
@@ -550,7 +555,7 @@ void TMainWindowView::CascadeChildren() {
   }
   // Each window steps down by its title bar, so every caption can be clicked.
   const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4;
-  const std::vector<Rect> rects = CascadeRects(ClientRect(), sizes, step);
+  const std::vector<Rect> rects = CascadeRects(AreaAboveIcons(), sizes, step);
   for (size_t i = 0; i < children.size(); ++i) {
     children[i]->setGeometry(rects[i].left, rects[i].top, rects[i].Width(), rects[i].Height());
     children[i]->raise();
@@ -559,6 +564,16 @@ void TMainWindowView::CascadeChildren() {
   ArrangeMinimized();
   panel_->raise();
   splash_->raise();
+}
+
+Rect TMainWindowView::AreaAboveIcons() const {
+  Rect area = ClientRect();
+  for (QMdiSubWindow* sub : mdi_->subWindowList())
+    if (sub->isVisible() && sub->isMinimized()) {
+      area.bottom = std::max(area.top + 1, area.bottom - sub->height());
+      break;
+    }
+  return area;
 }
 
 void TMainWindowView::ArrangeMinimized() {
@@ -572,7 +587,13 @@ void TMainWindowView::ArrangeMinimized() {
   const Rect panel = engine_.Control(MainControl::Panel).visible ? g.panel : Rect{};
   const std::vector<Rect> places =
       MinimizedIconPlaces(ClientRect(), panel, static_cast<int>(icons.size()), icon.width(), icon.height());
-  for (size_t i = 0; i < icons.size(); ++i) icons[i]->move(places[i].left, places[i].top);
+  for (size_t i = 0; i < icons.size(); ++i) {
+    icons[i]->move(places[i].left, places[i].top);
+    // An icon is never hidden behind a window; the panel and the splash stay above it.
+    icons[i]->raise();
+  }
+  panel_->raise();
+  splash_->raise();
 }
 
 void TMainWindowView::FitInArea(QMdiSubWindow* sub) {

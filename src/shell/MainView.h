@@ -127,6 +127,8 @@ class TMainWindowView : public QMainWindow, public TMainWindowHost {
   QMdiSubWindow* Frame(ChildWindow which) const;
   // The child windows Tile and Cascade arrange: shown and not minimised, oldest first.
   std::vector<QMdiSubWindow*> ArrangedChildren() const;
+  // The client area less the row of minimised windows at its bottom, when there are any.
+  Rect AreaAboveIcons() const;
   // Pulls a window shown normal back inside the MDI area, smaller when it must be (never
   // below its minimum).
   void FitInArea(QMdiSubWindow* sub);
