@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStyle>
+#include <QFontMetrics>
 #include <QTimer>
 
 #include "copy/Fromcode.h"
@@ -134,6 +135,8 @@ THdrFormView::THdrFormView(THdrForm& form, QWidget* parent) : QWidget(parent), f
   delegate_ = new CanvasDelegate(
       [this](Canvas& c, int row, const Rect& r, bool selected, int height) { form_.DrawItem(c, row, r, selected, height); },
       [this] { return form_.Fancy(); }, [this] { return form_.ItemHeight() + 2; }, this);
+  // Every line as wide as the widest, so that none is cut short: the list scrolls sideways.
+  delegate_->SetLineWidth([this] { return widestLine_; });
   list_->setItemDelegate(delegate_);
   list_->setUniformItemSizes(true);
   QPalette pal = list_->palette();
@@ -196,9 +199,27 @@ void THdrFormView::ApplyListFont() {
   list_->doItemsLayout();
 }
 
+void THdrFormView::MeasureLines() {
+  const Font font = form_.ListFont();
+  size_t chars = 0;
+  for (int i = 0; i < form_.Count(); ++i) chars += form_.Items().Line(i).size();
+  if (form_.Count() == measuredCount_ && chars == measuredChars_ && font == measuredFont_) return;
+  measuredCount_ = form_.Count();
+  measuredChars_ = chars;
+  measuredFont_ = font;
+  // Measured in bold, the widest style a line is drawn in.
+  QFont bold = QtCanvas::ToQFont(font, 96);
+  bold.setBold(true);
+  const QFontMetrics metrics(bold);
+  int widest = 0;
+  for (int i = 0; i < form_.Count(); ++i) widest = std::max(widest, metrics.horizontalAdvance(Q(form_.Items().Line(i))));
+  widestLine_ = widest + 8;
+}
+
 void THdrFormView::Apply() {
   applying_ = true;
   setWindowTitle(Q(form_.Caption()));
+  MeasureLines();
   model_->Refresh();
   ApplyListFont();
   const auto mode = form_.MultiSelect() ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection;
@@ -271,18 +292,19 @@ void THdrFormView::Relayout() {
   list_->setGeometry(l.list.left, l.list.top, l.list.Width(), l.list.Height());
   // The captions start where the list's text starts.
   const int textLeft = list_->x() + list_->frameWidth() + style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list_) + 1;
-  tstDates_->setGeometry(textLeft, top + 24, std::max(0, width() - textLeft - 4), 18);
+  tstDates_->setGeometry(textLeft, top + 30, std::max(0, width() - textLeft - 4), 18);
   countBox_->setGeometry(l.countBox.left, l.countBox.top, 160, countHeight);
   enough_->setGeometry(l.countBox.left + 170, l.countBox.top, 70, countHeight + 2);
   allBtn_->setGeometry(l.allBtnLeft >= 0 ? l.allBtnLeft : l.list.right - 40, l.countBox.top, 40, countHeight + 2);
   // Changing the flow lays the items out anew, which also forgets a click in progress: only
   // when the columns change.
-  const QSize grid = l.columns > 0 ? QSize(std::max(40, l.list.Width() / l.columns - 2), form_.ItemHeight() + 2)
-                                   : QSize();
-  if (list_->isWrapping() != (l.columns > 0)) {
+  // One column is laid out as no columns: its lines keep their whole width and scroll sideways.
+  const bool columns = l.columns > 1;
+  const QSize grid = columns ? QSize(std::max(40, l.list.Width() / l.columns - 2), form_.ItemHeight() + 2) : QSize();
+  if (list_->isWrapping() != columns) {
     list_->setFlow(QListView::TopToBottom);
-    list_->setWrapping(l.columns > 0);
-    list_->setResizeMode(l.columns > 0 ? QListView::Adjust : QListView::Fixed);
+    list_->setWrapping(columns);
+    list_->setResizeMode(columns ? QListView::Adjust : QListView::Fixed);
   }
   if (list_->gridSize() != grid) list_->setGridSize(grid);
 }

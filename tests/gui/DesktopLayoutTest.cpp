@@ -4,6 +4,7 @@
 // mode and arrangement (the screen's size is the offscreen platform's, see its configfile option).
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QScrollBar>
@@ -133,6 +134,28 @@ TEST_F(DesktopLayoutTest, VolumeLinesScrollSidewaysWhenWiderThanTheWindow) {
   EXPECT_GE(list->visualRect(list->model()->index(0, 0)).width(), lineWidth);
   EXPECT_GE(list->horizontalScrollBar()->maximum() + list->viewport()->width(), lineWidth);
   Screenshot(frame, "volumes-guru-14");
+}
+
+TEST_F(DesktopLayoutTest, TheTestListingShowsItsLongLinesWholeUnderTheirCaptions) {
+  TMainWindowView& w = Start({"FROM", "C:\\DATA", "UNZIP", "TEST", "ALL", "GO"});
+  bool looked = false;
+  ctx.prompter.OnWait([&] {
+    QApplication::processEvents();
+    QListView* list = w.HdrFormView()->List();
+    QAbstractItemModel* model = list->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+      const QString text = model->index(row, 0).data().toString();
+      if (!text.startsWith("6:")) continue;
+      looked = true;
+      // The docket line is wider than the window: it is laid out whole and the list scrolls.
+      EXPECT_GE(list->visualRect(model->index(row, 0)).width(), list->fontMetrics().horizontalAdvance(text));
+    }
+    engine->FromDisplay()->EnoughClick();
+    engine->HdrForm()->GoBtnClick();
+  });
+  w.Engine().LeaveSplash();
+  QApplication::processEvents();
+  EXPECT_TRUE(looked);
 }
 
 TEST_F(DesktopLayoutTest, ABackgroundClickNearTheCornerKeepsThePanelInSight) {
