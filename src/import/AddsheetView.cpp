@@ -23,6 +23,7 @@ TAddSheetsView::TAddSheetsView(TAddSheets& window, QWidget* parent) : QWidget(pa
   // The log's lines are indented under their volume and sheet headings: a fixed-pitch face.
   QFont font = NamedFont("Courier New", 12);
   errorBox_->setFont(font);
+  setMinimumSize(240, 100);
   resize(480, 200);
   Apply();
 }

@@ -1,7 +1,6 @@
 #include "presentation/WeirdView.h"
 
 #include <QCheckBox>
-#include <QFontDialog>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPainter>
@@ -42,9 +41,8 @@ TToolboxDialogView::TToolboxDialogView(TToolboxDialog& dialog, QWidget* parent)
   auto* fontBtn = new QPushButton(TToolboxDialog::kFontCaption, this);
   fontBtn->setToolTip(TToolboxDialog::kFontHint);
   connect(fontBtn, &QPushButton::clicked, this, [this] {
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, fontBox_->font(), this);
-    if (ok) ApplyFont(chosen);
+    // The dialog starts on the table's font; OK without a change keeps it.
+    if (const std::optional<QFont> chosen = ChooseQFont(this, fontBox_->font())) ApplyFont(*chosen);
   });
   auto* diagnostics = new QCheckBox(TToolboxDialog::kDiagnosticsCaption, this);
   diagnostics->setToolTip(TToolboxDialog::kDiagnosticsHint);

@@ -527,7 +527,9 @@ namespace {
 
 ChildSize SizeOf(const QMdiSubWindow* sub) {
   const QSize least = sub->minimumSizeHint().expandedTo(sub->minimumSize());
-  const QSize wanted = sub->sizeHint().expandedTo(least);
+  // A window that names no size of its own keeps the size it has.
+  const bool hinted = sub->widget() && sub->widget()->sizeHint().isValid();
+  const QSize wanted = (hinted ? sub->sizeHint() : sub->size()).expandedTo(least);
   return ChildSize{least.width(), least.height(), wanted.width(), wanted.height()};
 }
 
@@ -930,6 +932,9 @@ void TMainWindowView::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   engine_.FormResize();
   Apply();
+  // A smaller main window keeps its windows inside it.
+  if (mdi_)
+    for (QMdiSubWindow* sub : mdi_->subWindowList()) FitInArea(sub);
 }
 
 void TMainWindowView::closeEvent(QCloseEvent* event) {
