@@ -1302,6 +1302,18 @@ void TMainWindow::AddLayout() {
 
 // ---- the Add New Filing run -------------------------------------------------------------------
 
+namespace {
+
+// The sheets a store's volume entries count (Deleted sheets not counted).
+int StoredSheets(const TFileCluster& store) {
+  int n = 0;
+  for (const auto& item : store.VolumeList().Items())
+    if (item.object) n += static_cast<int16_t>(item.object->Entry.SheetCount());
+  return n;
+}
+
+}  // namespace
+
 std::unique_ptr<TFileCluster> TMainWindow::PrepareAddRun() {
   ShellState& shell = ctx_.shell;
   if (!hdrForm_ || !fromDisplay_) return nullptr;
@@ -1360,6 +1372,7 @@ std::unique_ptr<TFileCluster> TMainWindow::PrepareAddRun() {
   if (fromDisplay_->ListedStore() == shell.ToStore.get()) fromDisplay_->ClearList();
   addStorePath_ = shell.ToStore->PrimePath();
   addStoreCompressed_ = shell.ToStore->Compressed();
+  addSheetsBefore_ = StoredSheets(*shell.ToStore);
   return std::move(shell.ToStore);
 }
 
@@ -1377,23 +1390,16 @@ void TMainWindow::RunAddFiling() {
 void TMainWindow::FinishAddRun() {
   ShellState& shell = ctx_.shell;
   ScopeExit forget([this] { addStorePath_.clear(); });
-  if (addSheets_ && !addStorePath_.empty()) {
-    const int sheets = hdrForm_ ? hdrForm_->Count() : 0;
-    const size_t logLines = addSheets_->ErrorBox.size();
-    std::string line = "Add New Filing: " + std::to_string(sheets) + (sheets == 1 ? " sheet" : " sheets") +
-                       " listed from " + addSheets_->Caption + ", " + std::to_string(logLines) +
-                       (logLines == 1 ? " log line" : " log lines");
-    if (addSheets_->RefusedSheets > 0) line += ", " + std::to_string(addSheets_->RefusedSheets) + " refused";
-    line += ", in " + ShownPath(ctx_.fs, addStorePath_);
-    RunEnded(line);
-  } else {
-    RunEnded("Add New Filing: nothing done");
-  }
+  // What the run did, said once the store has been read again.
+  const std::string filingName = addSheets_ ? ShownPathText(addSheets_->Caption) : std::string();
+  const size_t logLines = addSheets_ ? addSheets_->ErrorBox.size() : 0;
+  const int refused = addSheets_ ? addSheets_->RefusedSheets : 0;
   if (addSheets_) {
     host_->AddSheetsReleased();
     addSheets_.reset();  // also releases a TO store that a failed run still held
   }
   shell.GoOnStart = false;
+  std::optional<int> sheetsAfter;
   if (fromDisplay_ && !addStorePath_.empty()) {
     // The run listed its store in the volume window and has released it: the volume lines are
     // read again from the files, so that no line refers to the released store.
@@ -1402,9 +1408,25 @@ void TMainWindow::FinishAddRun() {
     listing->SetGuruLines(shell.GuruMode);
     const bool opened = listing->Open(addStorePath_, false);
     if (opened) {
+      sheetsAfter = StoredSheets(*listing);
       addListing_ = std::move(listing);
       fromDisplay_->LoadVolumes(addListing_.get());
     }
+  }
+  if (addStorePath_.empty()) {
+    RunEnded("Add New Filing: nothing done");
+  } else {
+    std::string line = "Add New Filing: ";
+    if (sheetsAfter) {
+      const int added = *sheetsAfter - addSheetsBefore_;
+      line += std::to_string(added) + (added == 1 ? " sheet" : " sheets") + " added from " + filingName + ", ";
+    } else {
+      line += "from " + filingName + ", ";
+    }
+    line += std::to_string(logLines) + (logLines == 1 ? " log line" : " log lines");
+    if (refused > 0) line += ", " + std::to_string(refused) + " refused";
+    line += ", in " + ShownPath(ctx_.fs, addStorePath_);
+    RunEnded(line);
   }
   Changed();
 }

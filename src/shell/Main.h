@@ -538,6 +538,7 @@ class TMainWindow : public Desk, public RunProgress {
   std::vector<std::string> params_;           // the command parameters (VPATH is read from them)
   std::string addStorePath_;                  // PRIME file of the TO store an add run took
   bool addStoreCompressed_ = false;           // that store is of the compressed kind
+  int addSheetsBefore_ = 0;                   // the sheets that store counted before the run
 
   std::array<ControlState, static_cast<size_t>(MainControl::kCount)> controls_;
   std::vector<std::string> modeItems_;  // the mode radio group's items
