@@ -603,6 +603,8 @@ void THdrForm::SystemErrorStop() {
   shell_.QuitApplication();
 }
 
+bool THdrForm::OwnerDrawn() const { return fancy_ && Context().shell.RunMode == kModeBrowse; }
+
 void THdrForm::DrawItem(Canvas& canvas, int i, const Rect& rect, bool selected, int listHeight) {
   if (!fancy_ || Context().shell.RunMode != kModeBrowse || rect.bottom < 0 || rect.top > listHeight ||
       faultSeen_ || Count() == 0)

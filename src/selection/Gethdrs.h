@@ -144,6 +144,9 @@ class THdrForm : public TSheetListPort {
   void ArrangeForMode();
   // Plain (standard list) or fancy (owner-drawn) style.
   bool Fancy() const { return fancy_; }
+  // Whether DrawItem draws the lines (the fancy style, in Browse): otherwise they are drawn as
+  // plain text, so a list shown in another mode (Delete sheets) is never left blank.
+  bool OwnerDrawn() const;
   void GoPlain();
   void GoFancy();
   // Shows the window in the state and brings it to the front.

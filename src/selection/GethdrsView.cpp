@@ -134,7 +134,7 @@ THdrFormView::THdrFormView(THdrForm& form, QWidget* parent) : QWidget(parent), f
   list_->setModel(model_);
   delegate_ = new CanvasDelegate(
       [this](Canvas& c, int row, const Rect& r, bool selected, int height) { form_.DrawItem(c, row, r, selected, height); },
-      [this] { return form_.Fancy(); }, [this] { return form_.ItemHeight() + 2; }, this);
+      [this] { return form_.OwnerDrawn(); }, [this] { return form_.ItemHeight() + 2; }, this);
   // Every line as wide as the widest, so that none is cut short: the list scrolls sideways.
   delegate_->SetLineWidth([this] { return widestLine_; });
   list_->setItemDelegate(delegate_);

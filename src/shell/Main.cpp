@@ -1444,7 +1444,10 @@ void TMainWindow::RunStarted(const std::string& mode, int volumes) {
 
 void TMainWindow::VolumeStarted(int number, const std::string& line) {
   runStatus_.number = number;
-  runStatus_.volume = TrimRight(line);
+  // The line's columns are padded with blanks: one blank between its parts is enough here.
+  runStatus_.volume.clear();
+  for (char c : TrimRight(line))
+    if (c != ' ' || (!runStatus_.volume.empty() && runStatus_.volume.back() != ' ')) runStatus_.volume += c;
   host_->RunStatusChanged();
 }
 

@@ -244,7 +244,7 @@ struct RunStatus {
   std::string mode;    // the mode of the run going on
   int volumes = 0;     // volumes it is to work on (0: it does not go over volumes)
   int number = 0;      // the volume it works on now, from 1
-  std::string volume;  // that volume's line, trailing blanks removed
+  std::string volume;  // that volume's line, its runs of blanks made single, none at its end
   std::string line;    // the last run's end line; empty before the first run ended
 };
 

@@ -11,6 +11,7 @@
 #include <QFontDialog>
 #include <QFrame>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QListView>
 #include <QMdiArea>
@@ -250,11 +251,21 @@ TEST_F(DesktopLayoutTest, DeleteSheetsShowsTheSheetsInFrontBeforeAsking) {
   volumes.SetMarked(0, true);
   volumes.SetItemIndex(0);
   int rowsShown = -1;
+  bool linesDrawn = false;
   bool listInFront = false;
   ctx.prompter.SetAskAction([&](const std::string& text) {
     if (text.rfind("Mark these", 0) != 0) return;
     QApplication::processEvents();
-    rowsShown = w.HdrFormView()->List()->model()->rowCount();
+    QListView* list = w.HdrFormView()->List();
+    rowsShown = list->model()->rowCount();
+    // The lines are drawn, not only counted: the picture of an unselected one holds dark text.
+    const QImage picture = list->viewport()->grab().toImage();
+    const QRect first = list->visualRect(list->model()->index(1, 0));
+    int dark = 0;
+    for (int x = first.left(); x < std::min(first.right(), picture.width()); ++x)
+      for (int y = first.top(); y <= std::min(first.bottom(), picture.height() - 1); ++y)
+        if (qGray(picture.pixel(x, y)) < 80) ++dark;
+    linesDrawn = dark > 20;
     listInFront = w.Mdi()->activeSubWindow() == w.HdrFormView()->parentWidget() &&
                   w.HdrFormView()->List()->isVisible();
     Screenshot(&w, "delete-sheets-question");
@@ -264,6 +275,7 @@ TEST_F(DesktopLayoutTest, DeleteSheetsShowsTheSheetsInFrontBeforeAsking) {
   QApplication::processEvents();
   ctx.prompter.SetAskAction(nullptr);
   EXPECT_EQ(rowsShown, 3);
+  EXPECT_TRUE(linesDrawn);
   EXPECT_TRUE(listInFront);
   EXPECT_EQ(w.RunLine()->text(), "Delete sheets: 1 volume, 0 sheets marked Deleted");
 }
