@@ -55,6 +55,9 @@ QFont NamedFont(const QString& family, int pixelSize) {
   QFont f(InstalledFamily(family));
   if (family.compare("Courier New", Qt::CaseInsensitive) == 0) f.setStyleHint(QFont::TypeWriter);
   f.setPixelSize(std::max(1, pixelSize));
+  // Plain, whatever the window around it uses (the viewer's form is bold).
+  f.setWeight(QFont::Normal);
+  f.setItalic(false);
   return f;
 }
 

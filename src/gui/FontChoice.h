@@ -20,7 +20,7 @@ namespace korva {
 QString InstalledFamily(const QString& family);
 // The family the engine knows for an installed face: the reverse of InstalledFamily.
 QString EngineFamily(const QString& installed);
-// A font of family (as InstalledFamily resolves it) pixelSize pixels high.
+// A plain font of family (as InstalledFamily resolves it) pixelSize pixels high.
 QFont NamedFont(const QString& family, int pixelSize);
 
 // The engine's font for a QFont: its family in Windows-1252 (EngineFamily), its size in points
