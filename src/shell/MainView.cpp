@@ -26,6 +26,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QElapsedTimer>
 #include <QProgressBar>
 #include <QScreen>
 #include <QStyle>
@@ -636,8 +637,12 @@ void TMainWindowView::RunStatusChanged() {
     progress_->hide();
   }
   runLine_->setToolTip(runLine_->text());
-  // A run holds the thread until its next pause: the bar is drawn now.
-  statusBar()->repaint();
+  // A run holds the thread until its next pause: the bar is drawn now, though not more than ten
+  // times a second, so that a run over many small volumes is not slowed by its drawing.
+  if (!s.running || !statusPainted_.isValid() || statusPainted_.elapsed() >= 100) {
+    statusBar()->repaint();
+    statusPainted_.start();
+  }
 }
 
 Rect TMainWindowView::ClientRect() const { return Rect{0, 0, mdi_->width(), mdi_->height()}; }

@@ -4,6 +4,7 @@
 // what the host interface asks of the windowing system.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 
 #include <array>
@@ -171,6 +172,7 @@ class TMainWindowView : public QMainWindow, public TMainWindowHost {
 
   QLabel* runLine_;         // the status bar's line: the run going on, or what the last one did
   QProgressBar* progress_;  // the volumes of the run going on
+  QElapsedTimer statusPainted_;  // since the status bar was last drawn during a run
 
   bool applying_ = false;
   bool quitPosted_ = false;
