@@ -6,6 +6,8 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCheckBox>
 #include <QScrollBar>
 #include <QFontDialog>
@@ -157,6 +159,12 @@ TEST_F(DesktopLayoutTest, TheTestListingShowsItsLongLinesWholeUnderTheirCaptions
   w.Engine().LeaveSplash();
   QApplication::processEvents();
   EXPECT_TRUE(looked);
+}
+
+TEST_F(DesktopLayoutTest, TheMainWindowStartsOnTheScreensFreeArea) {
+  TMainWindow main(ctx.App(), ProgramFile{"C:\\KORVA\\WINKORVA.EXE", 0});
+  TMainWindowView w(main);
+  EXPECT_EQ(w.size(), QGuiApplication::primaryScreen()->availableGeometry().size());
 }
 
 TEST_F(DesktopLayoutTest, ABackgroundClickNearTheCornerKeepsThePanelInSight) {

@@ -220,6 +220,9 @@ TEST_F(MainTest, ToDialogInAddModeMakesThePathPlain) {
   ASSERT_EQ(ctx.prompter.FileRequests().size(), 1u);
   EXPECT_EQ(ctx.prompter.FileRequests()[0].title, "TO what Prime file:");
   EXPECT_EQ(ctx.prompter.FileRequests()[0].filterIndex, 2);
+  // A dialog that can name a store not made yet, without asking to replace one that is.
+  EXPECT_TRUE(ctx.prompter.FileRequests()[0].save);
+  EXPECT_FALSE(ctx.prompter.FileRequests()[0].overwritePrompt);
 }
 
 TEST_F(MainTest, FromDialogRepeatsUntilAStoreOpens) {
