@@ -190,6 +190,12 @@ VolumeStep VerifyRun::DoVolume(int, const std::string& line,
   return slot_->VerifyVolume(line, volume) ? VolumeStep::Unmark : VolumeStep::Next;
 }
 
+RunSummary VerifyRun::Summary() const {
+  RunSummary s;
+  if (slot_) s.note = Counted(static_cast<int>(slot_->FlawList.size()), "disagreement", "disagreements") + " listed";
+  return s;
+}
+
 void VerifyRun::Finish() {
   w_.ctx.prompter.busy(false);
   slot_->FinishVerification();
@@ -214,7 +220,19 @@ bool ScanRun::Prepare() {
   slot_->OnClose = [&slot] { slot.reset(); };
   slot_->Show();
   slot_->PickScanDate();
+  linesBefore_ = slot_ ? slot_->ShowList.size() : 0;
   return true;
+}
+
+RunSummary ScanRun::Summary() const {
+  RunSummary s;
+  // "Quit" in the scanner releases it and its list with it.
+  if (slot_) {
+    const size_t now = slot_->ShowList.size();
+    s.note = Counted(static_cast<int>(now > linesBefore_ ? now - linesBefore_ : 0), "volume", "volumes") +
+             " updated since the date chosen";
+  }
+  return s;
 }
 
 VolumeStep ScanRun::DoVolume(int, const std::string&, const std::shared_ptr<PrimeObject>& volume) {

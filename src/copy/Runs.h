@@ -216,6 +216,8 @@ class VerifyRun : public ModeRun {
                       const std::shared_ptr<PrimeObject>& volume) override;
   void Finish() override;
   std::string Name() const override { return "Verify"; }
+  // The disagreements the verification window lists.
+  RunSummary Summary() const override;
 
  private:
   RunWindows w_;
@@ -243,12 +245,15 @@ class ScanRun : public ModeRun {
   void Finish() override;
   bool NeedsNoSelection() const override { return true; }
   std::string Name() const override { return "Scan Updates"; }
+  // The volumes this run added to the scanner's list.
+  RunSummary Summary() const override;
 
  private:
   RunWindows w_;
   std::unique_ptr<TTimeScanner>& slot_;  // the scanner window, kept between runs
   TDatePickerPort& picker_;
   Factory make_;
+  size_t linesBefore_ = 0;               // the scanner's lines when the run started
 };
 
 // ---- Database ---------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QFrame>
+#include <QLabel>
 #include <QListWidget>
 #include <QListView>
 #include <QMouseEvent>
@@ -162,6 +163,7 @@ TEST_F(DesktopViewTest, VerifyShowsItsReportInAPlainTextWindow) {
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(text->windowTitle(), "Verification failures");
   EXPECT_EQ(text->toPlainText(), "0 Lines");
+  EXPECT_EQ(w.RunLine()->text(), "Verify: 2 volumes; 0 disagreements listed");
   Screenshot(w.TextWindows()[0], "verify-report");
 }
 
