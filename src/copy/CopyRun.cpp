@@ -155,6 +155,7 @@ bool CopyRun::CopyVolume(const std::string& line, const std::shared_ptr<PrimeObj
       writeFailed_ = true;
       return false;
     }
+    SheetsCopied += writer.Added + writer.Replaced;
     for (const auto& dropped : writer.Dropped) {
       Failures.push_back({line, dropped.reason, dropped.sheet});
       whole = false;
@@ -164,6 +165,18 @@ bool CopyRun::CopyVolume(const std::string& line, const std::shared_ptr<PrimeObj
   }
   if (!logLine.empty()) CopyLog.push_back(logLine);
   return whole;
+}
+
+RunSummary CopyRun::Summary() const {
+  RunSummary s;
+  s.sheets = SheetsCopied;
+  s.sheetsDone = "copied";
+  s.files = logWritten_ ? 1 : 0;
+  s.where = w_.ctx.shell.ToDirectory;
+  if (!Failures.empty()) s.note = std::to_string(Failures.size()) + " not copied whole (listed)";
+  s.note += (s.note.empty() ? "" : "; ") + std::string("back in Browse mode");
+  s.failed = writeFailed_;
+  return s;
 }
 
 std::vector<std::string> CopyRun::FailureLines() const {

@@ -97,6 +97,9 @@ class CopyRun : public ModeRun {
   void Finish() override;
   void Abandon() override { writing_.Abandon(); }
   bool WritesStore() const override { return true; }
+  std::string Name() const override { return "Copy"; }
+  // The sheets written into the TO store, the copy log, the TO directory; back in Browse.
+  RunSummary Summary() const override;
 
   // Copies one volume (line: its line in the volume window; volume: its entry, the FROM store's
   // current volume): loads its header list, opens the split store when asked, lets a copy writer
@@ -120,6 +123,7 @@ class CopyRun : public ModeRun {
 
   std::vector<std::string> CopyLog;   // one line per volume copied, in run order
   std::vector<CopyFailure> Failures;  // what was not copied, in run order
+  int SheetsCopied = 0;               // sheets appended or rewritten in the TO store
   // The false-duplicates report of the run; none before Prepare and after Finish.
   TCopyErrors* Report() const { return report_.get(); }
   // The report's lines as Finish last showed them (kept after the report is released).

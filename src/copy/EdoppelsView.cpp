@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTextCursor>
 
+#include "gui/FontChoice.h"
 #include "gui/QtCanvas.h"
 #include "platform/CodePage.h"
 
@@ -34,9 +35,7 @@ TCopyErrorsView::TCopyErrorsView(TCopyErrors& report, QWidget* parent) : QDialog
   memo_ = new QPlainTextEdit(this);
   memo_->setReadOnly(true);
   memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  QFont font("Courier New");
-  font.setStyleHint(QFont::TypeWriter);
-  font.setPixelSize(13);
+  QFont font = NamedFont("Courier New", 13);
   memo_->setFont(font);
 
   connect(ok_, &QPushButton::clicked, this, [this] { report_.OKBtnClick(); });

@@ -70,6 +70,13 @@ class BrowseRun : public ModeRun {
     return VolumeStep::Next;
   }
   void Finish() override { form_.Show(WindowShow::Normal); }
+  std::string Name() const override { return "Browse"; }
+  RunSummary Summary() const override {
+    RunSummary s;
+    s.sheets = form_.Count();
+    s.sheetsDone = "listed";
+    return s;
+  }
 
  private:
   RunWindows w_;
@@ -89,6 +96,7 @@ class TestRun : public ModeRun {
     return form_.ListRecords(line, volume) ? VolumeStep::Unmark : VolumeStep::Next;
   }
   void Finish() override { form_.ClearSheetList(); }
+  std::string Name() const override { return "Test"; }
 
  private:
   THdrForm& form_;
@@ -491,18 +499,34 @@ void TFromDisplay::DrawItem(Canvas& canvas, int i, const Rect& rect, bool select
   const int countEnd = nameColumn + canvas.TextWidth(kCountSample);
   const int restStart = countEnd + canvas.TextWidth(kRangeSample);
 
-  canvas.font = ListFont(fontSize_ > 9);
-  canvas.TextOut(x0, rect.top, Chars(line, 1, 45));
-
   canvas.font = ListFont(false);
   const std::string ordinal = TrimLeft(Chars(line, 47, 54));
   const std::string designation =
       ordinal + (ordinal == "Original" ? "" : " Rev.") + Chars(line, 55, 61);
-  canvas.TextOut(designationEnd - canvas.TextWidth(designation), rect.top, designation);
+  const int designationLeft = designationEnd - canvas.TextWidth(designation);
+  const int gap = canvas.TextWidth(" ");
+
+  // A name too long for its column is cut short with an ellipsis, never drawn under the next.
+  canvas.font = ListFont(fontSize_ > 9);
+  const std::string name = TrimRight(Chars(line, 1, 45));
+  canvas.TextOut(x0, rect.top, FitToWidth(canvas, name, std::max(0, designationLeft - gap - x0)));
+
+  canvas.font = ListFont(false);
+  canvas.TextOut(designationLeft, rect.top, designation);
   const std::string count = Chars(line, 62, 85);
   canvas.TextOut(countEnd - canvas.TextWidth(count), rect.top, count);
-  const std::string rest = Chars(line, 86, 95);
+  // The rest of the line: the range's end and, in guru mode, the company code.
+  const std::string rest = line.size() > 85 ? TrimRight(line.substr(85)) : std::string();
   if (rest.find_first_not_of(' ') != std::string::npos) canvas.TextOut(restStart, rect.top, rest);
+}
+
+int TFromDisplay::LineWidth(Canvas& measure) const {
+  measure.font = ListFont(true);
+  const int nameColumn = 2 + measure.TextWidth(kNameSample);
+  measure.font = ListFont(false);
+  const int restStart = nameColumn + measure.TextWidth(kCountSample) + measure.TextWidth(kRangeSample);
+  // The widest rest: a range's last character and the company code of a guru line.
+  return restStart + measure.TextWidth(Context().shell.GuruMode ? "0 ; 000000  " : "0  ");
 }
 
 FromLayout TFromDisplay::Layout(Canvas& measure, int clientWidth, int clientHeight, int listTop,
@@ -511,6 +535,8 @@ FromLayout TFromDisplay::Layout(Canvas& measure, int clientWidth, int clientHeig
   measure.font = ListFont(true);
   int wanted = measure.TextWidth(kWidthSample) + measure.TextWidth(kWidthNameSample);
   if (Context().shell.GuruMode) wanted += measure.TextWidth(kWidthGuruSample);
+  // Room for every column as drawn in this font, and for the list's vertical scroll bar.
+  wanted = std::max(wanted, LineWidth(measure) + kScrollBarRoom);
   const int listHeight = std::max(0, clientHeight - enoughHeight - listTop);
   const int listWidth = clientWidth - 10 < wanted ? clientWidth - 2 : wanted;
   out.list = Rect{0, listTop, std::max(0, listWidth), listTop + listHeight};
@@ -664,7 +690,7 @@ void TFromDisplay::RunCurrentMode() {
       w.Changed();
     }
   } guard(*this);
-  korva::RunCurrentMode(RunWindows{ctx, *this, *form}, *run, stopRun_);
+  korva::RunCurrentMode(RunWindows{ctx, *this, *form, shell_.Progress()}, *run, stopRun_);
   // The lines hold the volumes as they were read before the run; a run that wrote the store
   // (perhaps read it again, rewrote its PRIME file) leaves them out of date.
   if (run->WritesStore()) ReloadVolumes();

@@ -74,6 +74,7 @@ class TFromDisplay : public TVolumeWindowPort, public VolumeWindow {
   static constexpr const char* kWidthSample = "Second Vol 2A; 00000 Sheets, From-To 9   ";
   static constexpr const char* kWidthNameSample = "K N Raverorovo Transmission Limited Liability";
   static constexpr const char* kWidthGuruSample = ";       000000";
+  static constexpr int kScrollBarRoom = 24;  // what a list's vertical scroll bar and frame take
 
   struct VolumeItem {
     std::string text;                     // the volume line
@@ -207,6 +208,9 @@ class TFromDisplay : public TVolumeWindowPort, public VolumeWindow {
   // the left, then the volume designation, the count and the company code in columns measured
   // on the sample texts. Nothing for lines outside the list or rectangles outside 0..listHeight.
   void DrawItem(Canvas& canvas, int i, const Rect& rect, bool selected, int listHeight) const;
+  // The width of a drawn line in the list's font, from its left edge to the end of its last
+  // column (the company code in guru mode).
+  int LineWidth(Canvas& measure) const;
   // The window's layout for its client size, measured with canvas; the list starts at listTop.
   FromLayout Layout(Canvas& measure, int clientWidth, int clientHeight, int listTop,
                     int enoughWidth, int enoughHeight, int totalHeight) const;

@@ -16,9 +16,11 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "gui/FontChoice.h"
 #include "gui/EngineList.h"
 #include "gui/QtCanvas.h"
 #include "gui/ViewSupport.h"
@@ -69,9 +71,15 @@ TFromDisplayView::TFromDisplayView(TFromDisplay& display, QWidget* parent) : QWi
         return display_.ItemHeight(m.canvas()) + 1;
       },
       this);
+  delegate_->SetLineWidth([this] {
+    QtMeasureCanvas m;
+    return display_.LineWidth(m.canvas()) + 4;
+  });
   list_->setItemDelegate(delegate_);
   list_->setUniformItemSizes(true);
   list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  // A line wider than the window (a large font size, guru mode's company codes) scrolls sideways.
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   list_->setToolTip(Q(TFromDisplay::kListHint));
   list_->installEventFilter(this);
   list_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -92,8 +100,7 @@ TFromDisplayView::TFromDisplayView(TFromDisplay& display, QWidget* parent) : QWi
   connect(list_, &QListView::doubleClicked, this, [this] { display_.FromListDblClick(); });
 
   total_ = new QLabel(this);
-  QFont courier("Courier New");
-  courier.setPixelSize(13);
+  QFont courier = NamedFont("Courier New", 13);
   total_->setFont(courier);
   enough_ = new QPushButton("Enough!", this);
   enough_->setToolTip("stop loading");
@@ -130,6 +137,7 @@ TFromDisplayView::TFromDisplayView(TFromDisplay& display, QWidget* parent) : QWi
     list_->setFocus();
   });
 
+  setMinimumSize(kMinimumWidth, kMinimumHeight);
   resize(640, 300);
   display_.SetHost(this);
   Apply();
@@ -151,8 +159,11 @@ void TFromDisplayView::Apply() {
     for (const auto& item : appliedSpeedItems_) speedBox_->addItem(Q(item));
   }
   if (display_.SpeedBoxIndex() >= 0 && display_.SpeedBoxIndex() < speedBox_->count() &&
-      speedBox_->currentIndex() != display_.SpeedBoxIndex())
+      speedBox_->currentIndex() != display_.SpeedBoxIndex()) {
     speedBox_->setCurrentIndex(display_.SpeedBoxIndex());
+    // A name longer than the box shows from its first letter.
+    speedBox_->lineEdit()->setCursorPosition(0);
+  }
   if (appliedFontSize_ != display_.FontSize()) {
     // The items follow the font's height at once.
     appliedFontSize_ = display_.FontSize();
@@ -187,6 +198,8 @@ void TFromDisplayView::Relayout() {
   list_->setGeometry(l.list.left + 1, l.list.top, l.list.Width(), l.list.Height() - 2);
   total_->setGeometry(l.total.left + 2, l.total.top, std::max(0, l.total.Width() - 4), l.total.Height());
   enough_->setGeometry(l.enough.left, l.enough.top, l.enough.Width(), l.enough.Height());
+  // The quick-find box runs to the list's right edge, so that a whole company name fits.
+  speedBox_->setGeometry(104, 2, std::max(120, l.list.right - 104), 24);
   total_->raise();
 }
 
@@ -215,6 +228,16 @@ void TFromDisplayView::ShowPrimeEditor(TPrimeEditor& editor) {
 void TFromDisplayView::ScrollTo(int i) {
   if (i >= 0 && i < model_->rowCount()) list_->scrollTo(model_->index(i), QAbstractItemView::PositionAtTop);
 }
+
+QSize TFromDisplayView::sizeHint() const {
+  // As wide as the list wants to be, with room for its frame and scroll bar.
+  QtMeasureCanvas measure;
+  const FromLayout l = display_.Layout(measure.canvas(), 1 << 16, 320, kListTop, 70, 24, 18);
+  const int lines = std::max(l.list.Width(), display_.LineWidth(measure.canvas()) + 4);
+  return QSize(lines + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8, 320);
+}
+
+QSize TFromDisplayView::minimumSizeHint() const { return QSize(kMinimumWidth, kMinimumHeight); }
 
 void TFromDisplayView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);

@@ -41,6 +41,12 @@ class TFromDisplayView : public QWidget, public TFromDisplayHost {
 
   QListView* List() const { return list_; }
   TFromDisplay& Display() { return display_; }
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+  // The smallest size of the window: a few lines, the buttons on top and the total under them.
+  static constexpr int kMinimumWidth = 360;
+  static constexpr int kMinimumHeight = 160;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

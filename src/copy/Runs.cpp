@@ -15,6 +15,7 @@
 #include "selection/DeleteSheets.h"
 #include "selection/Whenunit.h"
 #include "desk/AppContext.h"
+#include "desk/Desk.h"
 #include "store/Cluster.h"
 #include "store/Codes.h"
 #include "store/Fields.h"
@@ -65,14 +66,16 @@ void TVolumeListBuffer::RemoveLine(int i) {
 
 // ---- The loop -----------------------------------------------------------------------------------
 
-void RunMarkedVolumes(RunWindows w, ModeRun& run, const bool& stopRun) {
+RunTally RunMarkedVolumes(RunWindows w, ModeRun& run, const bool& stopRun) {
   TVolumeWindowPort& volumes = w.volumes;
+  RunTally tally;
+  tally.marked = volumes.MarkedCount();
   const int count = volumes.LineCount();
   int i = 0;
   while (i < count) {
     if (i >= volumes.LineCount()) {
       if (run.ReportsRanOutOfList()) w.ctx.prompter.Message(kRanOutOfList + std::to_string(i));
-      return;
+      return tally;
     }
     // Skipping an unmarked line takes no time worth letting messages run for.
     if (!volumes.Marked(i)) {
@@ -84,18 +87,31 @@ void RunMarkedVolumes(RunWindows w, ModeRun& run, const bool& stopRun) {
     volumes.SetActiveVolume(volume);
     if (TFileCluster* store = volumes.ListedStore()) store->SetCurrentIndex(i);
     VolumeStep step = VolumeStep::Next;
-    if (!volumes.Quitting()) step = run.DoVolume(i, volumes.Line(i), volume);
+    if (!volumes.Quitting()) {
+      ++tally.done;
+      if (w.progress) w.progress->VolumeStarted(tally.done, volumes.Line(i));
+      step = run.DoVolume(i, volumes.Line(i), volume);
+    }
     if (step == VolumeStep::Unmark) volumes.SetMarked(i, false);
     volumes.RunChanged();
     w.ctx.prompter.pump();
-    if (step == VolumeStep::Stop || stopRun || volumes.Quitting()) return;
+    if (step == VolumeStep::Stop) return tally;
+    if (stopRun || volumes.Quitting()) {
+      tally.stopped = true;
+      return tally;
+    }
     // A removed line's successor now has its index and is examined next.
     if (step != VolumeStep::Removed) ++i;
   }
+  return tally;
 }
 
 bool RunCurrentMode(RunWindows w, ModeRun& run, bool& stopRun) {
-  if (!run.Prepare()) return false;
+  if (!run.Prepare()) {
+    // A run whose preparation is the whole run has said its own end.
+    if (w.progress && run.LoopsOverVolumes()) w.progress->RunEnded(run.Name() + ": nothing done");
+    return false;
+  }
   TVolumeWindowPort& volumes = w.volumes;
   struct Ended {
     TVolumeWindowPort& volumes;
@@ -109,16 +125,52 @@ bool RunCurrentMode(RunWindows w, ModeRun& run, bool& stopRun) {
     stopRun = false;
     volumes.ShowEnough(true);
   }
+  if (w.progress) w.progress->RunStarted(run.Name(), run.LoopsOverVolumes() ? volumes.MarkedCount() : 0);
   volumes.RunChanged();
   BusyCursor busy(w.ctx.prompter);
+  RunTally tally;
   try {
-    if (run.LoopsOverVolumes()) RunMarkedVolumes(w, run, stopRun);
+    if (run.LoopsOverVolumes()) tally = RunMarkedVolumes(w, run, stopRun);
     run.Finish();
   } catch (...) {
     run.Abandon();
+    if (w.progress) w.progress->RunEnded(run.Name() + ": ended by an error");
     throw;
   }
+  if (w.progress) w.progress->RunEnded(RunEndLine(run.Name(), tally, run.Summary(), &w.ctx.fs));
   return true;
+}
+
+namespace {
+
+std::string Counted(int n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+std::string ShownPath(const DosFs& fs, const std::string& pathText) {
+  if (pathText.empty()) return pathText;
+  if (std::optional<std::string> native = fs.Resolve(pathText)) return *native;
+  return pathText;
+}
+
+std::string RunEndLine(const std::string& mode, const RunTally& tally, const RunSummary& summary,
+                       const DosFs* fs) {
+  std::string line = mode;
+  if (tally.stopped)
+    line += " stopped after " + std::to_string(tally.done) + " of " + Counted(tally.marked, "volume", "volumes");
+  else
+    line += ": " + Counted(tally.done, "volume", "volumes");
+  if (summary.sheets >= 0) {
+    line += ", " + Counted(summary.sheets, "sheet", "sheets");
+    if (!summary.sheetsDone.empty()) line += " " + summary.sheetsDone;
+  }
+  if (summary.files >= 0) line += ", " + Counted(summary.files, "file", "files") + " written";
+  if (!summary.where.empty()) line += (summary.files >= 0 ? " in " : ", in ") + (fs ? ShownPath(*fs, summary.where) : summary.where);
+  if (!summary.note.empty()) line += "; " + summary.note;
+  if (summary.failed) line += "; not finished: see the message shown";
+  return line;
 }
 
 // ---- Verify -------------------------------------------------------------------------------------
@@ -136,6 +188,12 @@ bool VerifyRun::Prepare() {
 VolumeStep VerifyRun::DoVolume(int, const std::string& line,
                                const std::shared_ptr<PrimeObject>& volume) {
   return slot_->VerifyVolume(line, volume) ? VolumeStep::Unmark : VolumeStep::Next;
+}
+
+RunSummary VerifyRun::Summary() const {
+  RunSummary s;
+  if (slot_) s.note = Counted(static_cast<int>(slot_->FlawList.size()), "disagreement", "disagreements") + " listed";
+  return s;
 }
 
 void VerifyRun::Finish() {
@@ -162,7 +220,19 @@ bool ScanRun::Prepare() {
   slot_->OnClose = [&slot] { slot.reset(); };
   slot_->Show();
   slot_->PickScanDate();
+  linesBefore_ = slot_ ? slot_->ShowList.size() : 0;
   return true;
+}
+
+RunSummary ScanRun::Summary() const {
+  RunSummary s;
+  // "Quit" in the scanner releases it and its list with it.
+  if (slot_) {
+    const size_t now = slot_->ShowList.size();
+    s.note = Counted(static_cast<int>(now > linesBefore_ ? now - linesBefore_ : 0), "volume", "volumes") +
+             " updated since the date chosen";
+  }
+  return s;
 }
 
 VolumeStep ScanRun::DoVolume(int, const std::string&, const std::shared_ptr<PrimeObject>& volume) {
@@ -206,6 +276,8 @@ VolumeStep DatabaseRun::DoVolume(int, const std::string& line,
                                  const std::shared_ptr<PrimeObject>& volume) {
   try {
     ExportVolume(w_.ctx, w_.sheets, line, *file_, volume);
+    // The sheet list holds the volume's sheets just written.
+    sheets_ += w_.sheets.Items().Count();
   } catch (const EInOutError& e) {
     // The file cannot take more (a full disk): said, and the run ends here.
     w_.ctx.prompter.Message(e.what());
@@ -227,6 +299,16 @@ void DatabaseRun::Finish() {
   }
   // A file that could not be written whole is not reported as saved.
   if (!failed_) w_.ctx.prompter.Message("Saved to file " + DelimitedName);
+}
+
+RunSummary DatabaseRun::Summary() const {
+  RunSummary s;
+  s.sheets = sheets_;
+  s.sheetsDone = "written";
+  s.files = DelimitedName.empty() ? 0 : 1;
+  s.where = DelimitedName;
+  s.failed = failed_;
+  return s;
 }
 
 // ---- HTML ---------------------------------------------------------------------------------------
@@ -297,6 +379,7 @@ VolumeStep HtmlRun::Fail(const std::string& message) {
 void HtmlRun::Finish() {
   // After a failure the pages are still ended as far as they can be; the failure was said once.
   if (writer_) {
+    files_ = static_cast<int>(writer_->Files().FilesWritten().size());
     try {
       writer_->Finish();
     } catch (const EInOutError& e) {
@@ -305,6 +388,14 @@ void HtmlRun::Finish() {
     }
   }
   if (dockets_ != nullptr) dockets_->Visible = false;
+}
+
+RunSummary HtmlRun::Summary() const {
+  RunSummary s;
+  s.files = files_;
+  s.where = outputDirectory_;
+  s.failed = failed_;
+  return s;
 }
 
 // ---- Delete volumes -----------------------------------------------------------------------------
@@ -351,6 +442,13 @@ void DeleteVolumesRun::Finish() {
   }
 }
 
+RunSummary DeleteVolumesRun::Summary() const {
+  RunSummary s;
+  s.note = Counted(Removed, "volume", "volumes") + " deleted from the store";
+  s.failed = failed_;
+  return s;
+}
+
 // ---- Delete sheets ------------------------------------------------------------------------------
 
 bool DeleteSheetsRun::Prepare() {
@@ -361,6 +459,14 @@ bool DeleteSheetsRun::Prepare() {
 }
 
 void DeleteSheetsRun::Finish() { writing_.Commit(); }
+
+RunSummary DeleteSheetsRun::Summary() const {
+  RunSummary s;
+  s.sheets = Marked;
+  s.sheetsDone = "marked Deleted";
+  s.failed = failed_;
+  return s;
+}
 
 VolumeStep DeleteSheetsRun::DoVolume(int, const std::string&,
                                      const std::shared_ptr<PrimeObject>& volume) {

@@ -36,6 +36,8 @@ class THTMLDockets;
 class TverifyW;
 class TTimeScanner;
 class TDatePickerPort;
+class RunProgress;
+class DosFs;
 
 // What the runs need of the volume window: its lines with their volumes, the marks, and removing
 // a line; and what a run shows in it while it goes.
@@ -110,6 +112,16 @@ enum class VolumeStep {
   Stop,     // the run ends after this volume
 };
 
+// What a run did, for the status line that ends it.
+struct RunSummary {
+  int sheets = -1;           // sheets the run acted on; -1: the run does not count sheets
+  std::string sheetsDone;    // what was done to them ("listed", "copied", ...)
+  int files = -1;            // files written; -1: the run writes none
+  std::string where;         // the file or directory written, as a path text; empty: none
+  std::string note;          // anything else worth saying, e.g. "back in Browse mode"
+  bool failed = false;       // an error (already said) ended the run or spoiled its output
+};
+
 // One mode's run: prepared once, its work done for every marked volume in list order, finished
 // once.
 class ModeRun {
@@ -141,6 +153,10 @@ class ModeRun {
   // True for a mode that writes the store it works on (the volume window lists it again after
   // the run).
   virtual bool WritesStore() const { return false; }
+  // The mode's name as the status line says it.
+  virtual std::string Name() const { return "Run"; }
+  // What the run did, once it has finished.
+  virtual RunSummary Summary() const { return {}; }
 };
 
 // The windows a run works with.
@@ -148,7 +164,23 @@ struct RunWindows {
   AppContext& ctx;            // the application
   TVolumeWindowPort& volumes;  // the volume window
   TSheetListPort& sheets;      // the sheet list window
+  RunProgress* progress = nullptr;  // told of the volumes and of the end; none: nobody listens
 };
+
+// How far the loop over the marked lines got.
+struct RunTally {
+  int marked = 0;        // marked lines when the loop started
+  int done = 0;          // volumes DoVolume was called for
+  bool stopped = false;  // "Enough!" (or the end of the application) ended the loop early
+};
+
+// The status line of a run that has ended: the mode, the volumes worked on (of how many when it
+// was stopped), then the summary's sheets, files, where (its native path when fs maps it) and
+// note. For example "Copy: 3 volumes, 412 sheets copied, 1 file written in /srv/to".
+std::string RunEndLine(const std::string& mode, const RunTally& tally, const RunSummary& summary,
+                       const DosFs* fs = nullptr);
+// The path as the user's system writes it: the native path the path text names, else the text.
+std::string ShownPath(const DosFs& fs, const std::string& pathText);
 
 // The message of a loop whose list has become shorter than it was at the start.
 inline constexpr const char* kRanOutOfList = "Ran out of list at ";
@@ -159,13 +191,15 @@ inline constexpr const char* kRanOutOfList = "Ran out of list at ";
 // unmarks the line, Removed examines the same index again), show the change and let pending
 // messages run; then end when DoVolume said Stop, stopRun is set or the application is
 // terminating. Unmarked lines are passed over. A line index past the end ends the loop with
-// "Ran out of list at " + index (unless the run says otherwise).
-void RunMarkedVolumes(RunWindows windows, ModeRun& run, const bool& stopRun);
+// "Ran out of list at " + index (unless the run says otherwise). The progress, when there is one,
+// hears of every volume before its work.
+RunTally RunMarkedVolumes(RunWindows windows, ModeRun& run, const bool& stopRun);
 
 // Prepare (false: answers false), then "Enough!" shown and stopRun cleared when the run offers
 // it, and with the hourglass cursor the loop (when the run loops over the lines) and Finish (Abandon
 // when an exception ends them). However the run ends, "Enough!" is hidden and no volume is active
-// any more. Answers whether the run started.
+// any more. The progress, when there is one, hears of the start and of the end: RunEndLine, or
+// the mode + ": nothing done" when the preparation of a run over the lines refused. Answers whether the run started.
 bool RunCurrentMode(RunWindows windows, ModeRun& run, bool& stopRun);
 
 // ---- Verify ---------------------------------------------------------------------------------
@@ -181,6 +215,9 @@ class VerifyRun : public ModeRun {
   VolumeStep DoVolume(int index, const std::string& line,
                       const std::shared_ptr<PrimeObject>& volume) override;
   void Finish() override;
+  std::string Name() const override { return "Verify"; }
+  // The disagreements the verification window lists.
+  RunSummary Summary() const override;
 
  private:
   RunWindows w_;
@@ -207,12 +244,16 @@ class ScanRun : public ModeRun {
                       const std::shared_ptr<PrimeObject>& volume) override;
   void Finish() override;
   bool NeedsNoSelection() const override { return true; }
+  std::string Name() const override { return "Scan Updates"; }
+  // The volumes this run added to the scanner's list.
+  RunSummary Summary() const override;
 
  private:
   RunWindows w_;
   std::unique_ptr<TTimeScanner>& slot_;  // the scanner window, kept between runs
   TDatePickerPort& picker_;
   Factory make_;
+  size_t linesBefore_ = 0;               // the scanner's lines when the run started
 };
 
 // ---- Database ---------------------------------------------------------------------------------
@@ -230,6 +271,8 @@ class DatabaseRun : public ModeRun {
   VolumeStep DoVolume(int index, const std::string& line,
                       const std::shared_ptr<PrimeObject>& volume) override;
   void Finish() override;
+  std::string Name() const override { return "Database"; }
+  RunSummary Summary() const override;
 
   std::string DelimitedName;  // the delimited file chosen
   bool Failed() const { return failed_; }
@@ -238,6 +281,7 @@ class DatabaseRun : public ModeRun {
   RunWindows w_;
   std::unique_ptr<TextFileWriter> file_;  // DelimitedFile while the run writes
   bool failed_ = false;                   // the file could not be written whole
+  int sheets_ = 0;                        // lines written
 };
 
 // ---- HTML -------------------------------------------------------------------------------------
@@ -261,6 +305,8 @@ class HtmlRun : public ModeRun {
                       const std::shared_ptr<PrimeObject>& volume) override;
   void Finish() override;
   bool NeedsNoSelection() const override { return true; }
+  std::string Name() const override { return "HTML"; }
+  RunSummary Summary() const override;
 
   HTMLPrintThing* HtmlWriter() const { return writer_.get(); }
   const std::string& OutputDirectory() const { return outputDirectory_; }
@@ -279,6 +325,7 @@ class HtmlRun : public ModeRun {
   std::unique_ptr<HTMLPrintThing> writer_;
   bool failed_ = false;   // a failure has ended the run
   bool damaged_ = false;  // it was text that cannot be read
+  int files_ = 0;         // pages written, counted at the finish
 };
 
 // ---- Delete volumes -----------------------------------------------------------------------------
@@ -300,6 +347,8 @@ class DeleteVolumesRun : public ModeRun {
   bool ReportsRanOutOfList() const override { return false; }
   void Abandon() override { writing_.Abandon(); }
   bool WritesStore() const override { return true; }
+  std::string Name() const override { return "Delete volumes"; }
+  RunSummary Summary() const override;
   // The PRIME file could not be rewritten, or the store's lock could not be taken (I/O error).
   bool Failed() const { return failed_; }
   // The run did not start: another writer holds the store's lock.
@@ -331,6 +380,8 @@ class DeleteSheetsRun : public ModeRun {
   void Finish() override;
   void Abandon() override { writing_.Abandon(); }
   bool WritesStore() const override { return true; }
+  std::string Name() const override { return "Delete sheets"; }
+  RunSummary Summary() const override;
   // The HDR file could not be opened for writing, a sheet record could not be written, or the
   // store's lock could not be taken (I/O error).
   bool Failed() const { return failed_; }

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "gui/FontChoice.h"
 #include "gui/EngineList.h"
 #include "gui/QtCanvas.h"
 #include "gui/ViewSupport.h"
@@ -32,9 +33,7 @@ TverifyWDialog::TverifyWDialog(TverifyWView& window, QWidget* parent) : QDialog(
       },
       this);
   // The failure lines keep their columns in a fixed-pitch face.
-  QFont font("Courier New");
-  font.setStyleHint(QFont::TypeWriter);
-  font.setPixelSize(13);
+  QFont font = NamedFont("Courier New", 13);
   model_->SetFont(font);
   flawList_->setModel(model_);
   flawList_->setItemDelegate(new CanvasDelegate(nullptr, [] { return false; }, [] { return kItemHeight; }, this));

@@ -86,6 +86,20 @@ class VolumeWindow {
   virtual void BringToFront() = 0;
 };
 
+// What a run over the marked volumes tells the desktop while it goes: how many volumes it is to
+// work on, the volume it works on now, and at its end one line that says what it did. The main
+// window shows them in its status bar; without a desktop nobody listens.
+class RunProgress {
+ public:
+  virtual ~RunProgress() = default;
+  // A run starts over volumes marked volumes (0 for a run that does not loop over them).
+  virtual void RunStarted(const std::string& mode, int volumes) = 0;
+  // The run works on its number-th volume (from 1) of the volumes it started with, line.
+  virtual void VolumeStarted(int number, const std::string& line) = 0;
+  // The run has ended; summary says what it did.
+  virtual void RunEnded(const std::string& summary) = 0;
+};
+
 class Desk {
  public:
   // Shown for a mode that has no run.
@@ -129,6 +143,8 @@ class Desk {
   // Windows|Tile and Windows|Cascade.
   virtual void TileChildren() = 0;
   virtual void CascadeChildren() = 0;
+  // Where the runs report their progress and their end; none where nobody shows it.
+  virtual RunProgress* Progress() { return nullptr; }
 
   // ---- the windows of the runs' reports; none where the desktop shows no windows ----
   // Shows lines in a plain read-only text window captioned caption.

@@ -54,6 +54,7 @@ void CanvasDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
 QSize CanvasDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
   QSize s = QStyledItemDelegate::sizeHint(option, index);
   s.setHeight(height_());
+  if (width_) s.setWidth(width_());
   return s;
 }
 

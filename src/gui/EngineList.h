@@ -46,6 +46,9 @@ class CanvasDelegate : public QStyledItemDelegate {
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  // The width of a line (the list scrolls sideways when it is narrower); unset: the width of
+  // the line's text in the standard drawing.
+  void SetLineWidth(std::function<int()> width) { width_ = std::move(width); }
   // True while a line is being drawn: engine notifications then wait for the event loop.
   bool Painting() const { return painting_; }
 
@@ -53,6 +56,7 @@ class CanvasDelegate : public QStyledItemDelegate {
   DrawFn draw_;
   std::function<bool()> fancy_;
   std::function<int()> height_;
+  std::function<int()> width_;
   mutable bool painting_ = false;
 };
 

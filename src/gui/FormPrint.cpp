@@ -1,12 +1,18 @@
 #include "gui/FormPrint.h"
 
+#include "gui/QtPrompter.h"
+
 #include <algorithm>
 #include <cstdint>
 
 #include <QPageLayout>
 #include <QPainter>
 #include <QPixmap>
+#include <QDir>
+#include <QFileInfo>
 #include <QPrintDialog>
+#include <QPrinterInfo>
+#include <QRegularExpression>
 #include <QPrinter>
 #include <QString>
 #include <QWidget>
@@ -14,6 +20,10 @@
 #include "platform/Prompter.h"
 
 namespace korva {
+
+namespace {
+constexpr const char* kPdfKind = "pdf";  // the kind of file a picture printed to a file is
+}  // namespace
 
 int PrinterJob::running_ = 0;
 
@@ -57,6 +67,15 @@ FormPrintResult TFormPrinter::Print(QWidget& form, QWidget* dialogParent) {
   if (!outputFile_.empty()) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(outputFile_));
+  } else if (QPrinterInfo::availablePrinters().isEmpty()) {
+    // Without a printer the picture can only go to a PDF file: it is offered in the directory
+    // last used for one, else the working directory.
+    std::string dir = QtPrompter::LastDirectory(kPdfKind);
+    if (dir.empty()) dir = QDir::currentPath().toStdString();
+    QString name = form.windowTitle().isEmpty() ? QString("form") : form.windowTitle();
+    name.replace(QRegularExpression("[/\\\\:*?\"<>|]"), "_");
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QDir(QString::fromStdString(dir)).filePath(name + ".pdf"));
   }
 
   bool accepted = true;
@@ -71,6 +90,8 @@ FormPrintResult TFormPrinter::Print(QWidget& form, QWidget* dialogParent) {
     accepted = dialog.exec() == QDialog::Accepted;
   }
   if (!accepted) return FormPrintResult::Cancelled;
+  if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+    QtPrompter::RememberDirectory(kPdfKind, QFileInfo(printer.outputFileName()).absolutePath().toStdString());
 
   BusyCursor busy(prompter_);
   QPainter painter;

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "gui/FontFaces.h"
 #include "platform/CodePage.h"
 
 namespace korva {
@@ -18,7 +19,7 @@ QString QtCanvas::ToQString(const std::string& win1252) {
 }
 
 QFont QtCanvas::ToQFont(const Font& font, int pixelsPerInch) {
-  QFont f(QString::fromStdString(font.name));
+  QFont f(InstalledFamily(ToQString(font.name)));
   f.setStyleHint(font.name == "Courier New" ? QFont::TypeWriter
                  : font.name == "Times New Roman" ? QFont::Serif
                                                   : QFont::SansSerif);

@@ -5,7 +5,9 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QEventLoop>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -82,20 +84,41 @@ QStringList QtPrompter::NameFilters(const std::string& filter) {
   QStringList parts = QString::fromStdString(filter).split('|');
   for (int i = 0; i + 1 < parts.size(); i += 2) {
     QStringList patterns;
-    for (const QString& pattern : parts[i + 1].split(';', Qt::SkipEmptyParts)) {
-      QString either;
-      for (QChar c : pattern) {
-        if (c.isLetter() && c.toLower() != c.toUpper())
-          either += QString("[%1%2]").arg(c.toLower()).arg(c.toUpper());
-        else
-          either += c;
-      }
-      patterns << either;
-    }
+    for (const QString& pattern : parts[i + 1].split(';', Qt::SkipEmptyParts)) patterns << pattern.trimmed().toUpper();
     out << QString("%1 (%2)").arg(parts[i], patterns.join(' '));
   }
   if (out.isEmpty()) out << "All files (*)";
   return out;
+}
+
+namespace {
+std::map<std::string, std::string>& LastDirectories() {
+  static std::map<std::string, std::string> dirs;
+  return dirs;
+}
+}  // namespace
+
+std::string QtPrompter::LastDirectory(const std::string& kind) {
+  const auto it = LastDirectories().find(kind);
+  return it == LastDirectories().end() ? std::string() : it->second;
+}
+
+void QtPrompter::RememberDirectory(const std::string& kind, const std::string& nativeDir) {
+  if (!nativeDir.empty()) LastDirectories()[kind] = nativeDir;
+}
+
+std::string QtPrompter::KindOf(const FileDialogRequest& request) {
+  return (request.save ? "save:" : "open:") + request.filter;
+}
+
+std::string QtPrompter::StartDirectory(const FileDialogRequest& request) const {
+  const std::optional<std::string> given =
+      fs_.Resolve(request.initialDir.empty() ? fs_.DirectoryOf(0) : request.initialDir);
+  if (!request.save) return given.value_or(std::string());
+  const std::string last = LastDirectory(KindOf(request));
+  if (!last.empty() && QFileInfo(QString::fromStdString(last)).isDir()) return last;
+  if (given && QFileInfo(QString::fromStdString(*given)).isWritable()) return *given;
+  return QDir::currentPath().toStdString();
 }
 
 std::optional<std::string> QtPrompter::chooseFile(const FileDialogRequest& request) {
@@ -110,15 +133,17 @@ std::optional<std::string> QtPrompter::chooseFile(const FileDialogRequest& reque
   if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
     dialog.selectNameFilter(filters[request.filterIndex - 1]);
   if (!request.defaultExt.empty()) dialog.setDefaultSuffix(QString::fromStdString(request.defaultExt));
-  std::optional<std::string> dir = fs_.Resolve(request.initialDir.empty() ? fs_.DirectoryOf(0) : request.initialDir);
-  if (dir) dialog.setDirectory(QString::fromStdString(*dir));
+  const std::string dir = StartDirectory(request);
+  if (!dir.empty()) dialog.setDirectory(QString::fromStdString(dir));
   if (!request.fileName.empty()) dialog.selectFile(Q(request.fileName));
   const bool wasBusy = busy_;
   if (wasBusy) busy(false);
   const bool ok = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
   if (wasBusy) busy(true);
   if (!ok) return std::nullopt;
-  return Utf8ToWin1252(dialog.selectedFiles().first().toStdString());
+  const QString chosen = dialog.selectedFiles().first();
+  RememberDirectory(KindOf(request), QFileInfo(chosen).absolutePath().toStdString());
+  return Utf8ToWin1252(chosen.toStdString());
 }
 
 void QtPrompter::busy(bool on) {

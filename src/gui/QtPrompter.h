@@ -32,9 +32,20 @@ class QtPrompter : public Prompter {
   // The application is quitting: every wait ends.
   void RequestQuit() { quitting_ = true; }
 
-  // The Qt name filter of a filter text "Description|pattern;pattern|...": each pattern matches
-  // letters in either case, as names do in path texts.
+  // The Qt name filters of a filter text "Description|pattern;pattern|...": the description
+  // with its patterns in capitals, e.g. "zipped (ZPRIM*)". The dialog matches them in either
+  // case, as names match in path texts.
   static QStringList NameFilters(const std::string& filter);
+
+  // The directory (native) where a file of this kind was last chosen in this run, or "" when
+  // none was; a kind is the request's save flag and filter ("pdf" for the printer's PDF files).
+  static std::string LastDirectory(const std::string& kind);
+  static void RememberDirectory(const std::string& kind, const std::string& nativeDir);
+  static std::string KindOf(const FileDialogRequest& request);
+  // Where a dialog for request starts (native): an open dialog in its start directory; a save
+  // dialog in the last directory used for its kind, else its start directory when that can be
+  // written, else the working directory.
+  std::string StartDirectory(const FileDialogRequest& request) const;
 
  private:
   DosFs& fs_;

@@ -4,6 +4,7 @@
 #include <QMdiSubWindow>
 #include <QResizeEvent>
 
+#include "gui/FontChoice.h"
 #include "gui/QtCanvas.h"
 #include "gui/ViewSupport.h"
 #include "import/Addsheet.h"
@@ -20,10 +21,9 @@ TAddSheetsView::TAddSheetsView(TAddSheets& window, QWidget* parent) : QWidget(pa
   errorBox_->setTextElideMode(Qt::ElideNone);
   errorBox_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   // The log's lines are indented under their volume and sheet headings: a fixed-pitch face.
-  QFont font("Courier New");
-  font.setStyleHint(QFont::TypeWriter);
-  font.setPixelSize(12);
+  QFont font = NamedFont("Courier New", 12);
   errorBox_->setFont(font);
+  setMinimumSize(240, 100);
   resize(480, 200);
   Apply();
 }

@@ -112,4 +112,24 @@ class Canvas {
   virtual Rect ClipRect() const = 0;
 };
 
+// text as it fits into width pixels in the canvas's font: whole when it fits, else its longest
+// beginning (trailing blanks dropped) followed by the ellipsis character that fits, or "" when
+// not even the ellipsis does. Text is Windows-1252.
+inline std::string FitToWidth(Canvas& canvas, const std::string& text, int width) {
+  if (canvas.TextWidth(text) <= width) return text;
+  const std::string ellipsis = "\x85";
+  if (canvas.TextWidth(ellipsis) > width) return {};
+  size_t lo = 0, hi = text.size();  // text[0, lo) + ellipsis fits; text[0, hi) + ellipsis does not
+  while (hi - lo > 1) {
+    const size_t mid = (lo + hi) / 2;
+    if (canvas.TextWidth(text.substr(0, mid) + ellipsis) <= width)
+      lo = mid;
+    else
+      hi = mid;
+  }
+  std::string cut = text.substr(0, lo);
+  while (!cut.empty() && cut.back() == ' ') cut.pop_back();
+  return cut + ellipsis;
+}
+
 }  // namespace korva

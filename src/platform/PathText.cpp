@@ -24,4 +24,12 @@ std::string FilePart(const std::string& path) {
   return path.substr(sep + 1);
 }
 
+std::string ShownPathText(const std::string& path) {
+  if (path.empty() || path[0] != '/') return path;
+  std::string shown = path;
+  for (char& c : shown)
+    if (c == '\\') c = '/';
+  return shown;
+}
+
 }  // namespace korva

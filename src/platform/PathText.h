@@ -17,5 +17,8 @@ std::string DirectoryPart(const std::string& path);
 // The file part of a path text, after the directory part: DirectoryPart(path) + FilePart(path)
 // is path.
 std::string FilePart(const std::string& path);
+// A path text as a caption shows it: a native path (one that starts with '/') with every
+// separator a '/', a path with a drive letter as it is.
+std::string ShownPathText(const std::string& path);
 
 }  // namespace korva

@@ -70,6 +70,7 @@ void ScriptedPrompter::Fail(const std::string& message) {
 }
 
 Answer ScriptedPrompter::ask(MessageKind kind, const std::string& text, Buttons buttons) {
+  if (askAction_) askAction_(text);
   const std::string shown = std::string(MessageKindName(kind)) + " \"" + text + "\" [" + ButtonsText(buttons) + "]";
   const bool plainOK = buttons == Buttons(Buttons::OK);
   auto acknowledge = [&]() {

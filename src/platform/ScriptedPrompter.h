@@ -51,6 +51,9 @@ class ScriptedPrompter : public Prompter {
   ScriptedPrompter& OnWait(std::function<void()> action);
   // Called by every pump(), for tests that click "Enough!" in the middle of a loop.
   void SetPumpAction(std::function<void()> action) { pumpAction_ = std::move(action); }
+  // Called with the text of every message box before it is answered, for tests that look at
+  // the windows while the question is up.
+  void SetAskAction(std::function<void(const std::string&)> action) { askAction_ = std::move(action); }
   // Plain OK messages must be scripted too.
   void SetStrictMessages(bool strict) { strict_ = strict; }
 
@@ -98,6 +101,7 @@ class ScriptedPrompter : public Prompter {
   std::deque<std::optional<std::string>> files_;        // file dialog answers to come
   std::deque<std::function<void()>> waits_;             // wait actions to come
   std::function<void()> pumpAction_;                    // run by pump()
+  std::function<void(const std::string&)> askAction_;   // run by ask() before it answers
   bool strict_ = false;                                 // plain OK messages must be scripted
   std::vector<Shown> shown_;                            // every box shown
   std::vector<std::string> clipboard_;                  // every clipboard text

@@ -72,6 +72,10 @@ void TSheetDisplay::ClearViewer() {
   lines_.clear();
   currentSheet_.reset();
   caption_.clear();
+  // The labels describe the sheet shown: with no sheet they say nothing.
+  status_.clear();
+  cpi_.clear();
+  orientation_.clear();
   boxHeight_ = 0;
   Changed();
 }

@@ -1,6 +1,5 @@
 #include "presentation/BrowserView.h"
 
-#include <QFontDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
@@ -11,6 +10,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "gui/FontChoice.h"
 #include "gui/QtCanvas.h"
 #include "gui/ViewSupport.h"
 #include "platform/CodePage.h"
@@ -19,7 +19,8 @@ namespace korva {
 
 namespace {
 QString Q(const std::string& s) { return QtCanvas::ToQString(s); }
-constexpr int kTop = 34;  // the scroll box's top, under the buttons
+constexpr int kRowHeight = 30;  // a row of buttons and labels
+constexpr int kMinWidth = 300, kMinHeight = 200;
 }  // namespace
 
 TSheetDisplayView::TSheetDisplayView(TSheetDisplay& display, QWidget* parent) : QWidget(parent), display_(display) {
@@ -76,15 +77,7 @@ TSheetDisplayView::TSheetDisplayView(TSheetDisplay& display, QWidget* parent) : 
   connect(upBtn_, &QPushButton::clicked, this, [this] { display_.UpBtnClick(); });
   connect(downBtn_, &QPushButton::clicked, this, [this] { display_.DownBtnClick(); });
   connect(compareBtn_, &QPushButton::clicked, this, [this] { display_.CompareClick(); });
-  connect(fontsBtn_, &QPushButton::clicked, this, [this] {
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, textBox_->font(), this);
-    // The box takes the dialog's font whatever the answer (cancelled: the font it started from),
-    // unless the engine refuses it as no font to show text in.
-    const QFont f = ok ? chosen : textBox_->font();
-    const int pixels = f.pixelSize() > 0 ? f.pixelSize() : f.pointSize() * 96 / 72;
-    if (display_.FontsBtnClick(Utf8ToWin1252(f.family().toStdString()), pixels)) textBox_->setFont(f);
-  });
+  connect(fontsBtn_, &QPushButton::clicked, this, [this] { FontsBtnClick(); });
 
   scroller_ = new QScrollArea(this);
   scroller_->setWidgetResizable(false);
@@ -94,9 +87,7 @@ TSheetDisplayView::TSheetDisplayView(TSheetDisplay& display, QWidget* parent) : 
   textBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   textBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   textBox_->setToolTip("Right-click mouse for copy menu");
-  QFont courier("Courier New");
-  courier.setStyleHint(QFont::TypeWriter);
-  courier.setPixelSize(11);
+  QFont courier = NamedFont("Courier New", 11);
   textBox_->setFont(courier);
   scroller_->setWidget(textBox_);
   findBox_ = new QListWidget(this);
@@ -133,12 +124,25 @@ TSheetDisplayView::TSheetDisplayView(TSheetDisplay& display, QWidget* parent) : 
     findMenuOpen_ = false;
   });
 
-  resize(784, 520);
+  setMinimumSize(kMinWidth, kMinHeight);
+  resize(720, 520);
   display_.SetHost(this);
   Apply();
 }
 
 TSheetDisplayView::~TSheetDisplayView() { display_.SetHost(nullptr); }
+
+void TSheetDisplayView::FontsBtnClick() {
+  // The dialog starts on the box's font; the box takes the dialog's font whatever the answer
+  // (cancelled, or OK without a change: the font it has), unless the engine refuses it as no
+  // font to show text in.
+  const QFont current = textBox_->font();
+  const std::optional<QFont> chosen = ChooseQFont(this, current);
+  if (!chosen) return;
+  const QFont& f = *chosen;
+  const int pixels = f.pixelSize() > 0 ? f.pixelSize() : (f.pointSize() * 96 + 36) / 72;
+  if (display_.FontsBtnClick(Utf8ToWin1252(EngineFamily(f.family()).toStdString()), pixels)) textBox_->setFont(f);
+}
 
 void TSheetDisplayView::Changed() {
   if (applying_) return;
@@ -168,6 +172,7 @@ void TSheetDisplayView::Apply() {
   stopBtn_->setVisible(display_.StopBtnVisible());
   findBox_->setVisible(display_.FindBoxVisible());
   textBox_->setVisible(display_.TextBoxVisible());
+  Relayout();
 
   // The box is as wide as its longest line and 17 pixels a line high; the scroll box scrolls it.
   const QSize view = scroller_->viewport()->size();
@@ -183,10 +188,37 @@ void TSheetDisplayView::ShowWindow(WindowShow show) {
   if (show != WindowShow::Minimized) ActivateFrame(frame);
 }
 
+QSize TSheetDisplayView::sizeHint() const { return QSize(720, 520); }
+
+QSize TSheetDisplayView::minimumSizeHint() const { return QSize(kMinWidth, kMinHeight); }
+
+int TSheetDisplayView::LayOutTopRow() {
+  // The buttons and labels flow in rows as wide as the window; the text starts under them.
+  int x = 4, y = 4;
+  for (QWidget* w : std::initializer_list<QWidget*>{exitBtn_, stopBtn_, upBtn_, downBtn_, fontsBtn_, printBtn_,
+                                                    imageBtn_, infoBtn_, compareBtn_, status_, orientation_, cpi_,
+                                                    printWidth_, printHeight_}) {
+    if (w->isHidden()) continue;
+    const int wide = w->width();
+    if (x > 4 && x + wide > width() - 4) {
+      x = 4;
+      y += kRowHeight;
+    }
+    w->move(x, y);
+    x += wide + 4;
+  }
+  return y + kRowHeight;
+}
+
+void TSheetDisplayView::Relayout() {
+  const int top = LayOutTopRow();
+  scroller_->setGeometry(2, top, std::max(0, width() - 4), std::max(0, height() - top - 2));
+  findBox_->setGeometry(2, top, std::max(0, width() - 4), std::max(0, height() - top - 2));
+}
+
 void TSheetDisplayView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  scroller_->setGeometry(2, kTop, std::max(0, width() - 4), std::max(0, height() - kTop - 2));
-  findBox_->setGeometry(2, kTop, std::max(0, width() - 4), std::max(0, height() - kTop - 2));
+  Relayout();
   display_.FormResize(width(), height());
   Apply();
 }

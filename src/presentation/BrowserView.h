@@ -36,12 +36,21 @@ class TSheetDisplayView : public QWidget, public TSheetDisplayHost {
   QPlainTextEdit* TextBox() const { return textBox_; }
   QMenu* CopyMenu() const { return copyMenu_; }
   QPushButton* CompareButton() const { return compareBtn_; }
+  QPushButton* FontsButton() const { return fontsBtn_; }
+  // " Font": the font dialog on the text box's font.
+  void FontsBtnClick();
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   void Apply();
+  // Places the buttons and labels in rows across the window; answers the text's top.
+  int LayOutTopRow();
+  // The rows on top, the text box's scroll box and the find list under them.
+  void Relayout();
 
   TSheetDisplay& display_;
   QPushButton* exitBtn_;

@@ -1,7 +1,6 @@
 #include "presentation/WeirdView.h"
 
 #include <QCheckBox>
-#include <QFontDialog>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPainter>
@@ -9,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "gui/FontChoice.h"
 #include "gui/QtCanvas.h"
 #include "platform/CodePage.h"
 
@@ -32,8 +32,7 @@ TToolboxDialogView::TToolboxDialogView(TToolboxDialog& dialog, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   fontBox_ = new QListWidget(this);
   for (const std::string& line : dialog_.FontBoxLines()) fontBox_->addItem(TableText(line));
-  QFont f("Courier New");
-  f.setPixelSize(13);
+  QFont f = NamedFont("Courier New", 13);
   fontBox_->setFont(f);
   fontBox_->setMinimumHeight(16 * 18);
   layout->addWidget(fontBox_);
@@ -42,9 +41,8 @@ TToolboxDialogView::TToolboxDialogView(TToolboxDialog& dialog, QWidget* parent)
   auto* fontBtn = new QPushButton(TToolboxDialog::kFontCaption, this);
   fontBtn->setToolTip(TToolboxDialog::kFontHint);
   connect(fontBtn, &QPushButton::clicked, this, [this] {
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, fontBox_->font(), this);
-    if (ok) ApplyFont(chosen);
+    // The dialog starts on the table's font; OK without a change keeps it.
+    if (const std::optional<QFont> chosen = ChooseQFont(this, fontBox_->font())) ApplyFont(*chosen);
   });
   auto* diagnostics = new QCheckBox(TToolboxDialog::kDiagnosticsCaption, this);
   diagnostics->setToolTip(TToolboxDialog::kDiagnosticsHint);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "gui/FontChoice.h"
 #include "gui/QtCanvas.h"
 #include "platform/CodePage.h"
 
@@ -14,8 +15,7 @@ namespace korva {
 
 TDocketPickerView::TDocketPickerView(TDocketPicker& picker, QWidget* parent)
     : TSelectorDialogView(picker, TDocketPicker::kCaption, parent), picker_(picker) {
-  QFont mono("Courier New");
-  mono.setPixelSize(13);
+  QFont mono = NamedFont("Courier New", 13);
   combo_ = new QComboBox(this);
   combo_->setFont(mono);
   list_ = new QListWidget(this);

@@ -143,7 +143,18 @@ void THdrForm::ClearSheetList() {
   selected_.clear();
   columns_ = 0;
   hintOn_ = false;
+  ClearRunLabels();
   Changed();
+}
+
+std::string THdrForm::TestDatesCaption() {
+  return TRecordListing::DocketDateCaptions({"Order", "Issued", "Eff.", "Compliance"});
+}
+
+void THdrForm::ClearRunLabels() {
+  // The labels of a copy name the sheet it was writing: they go with the sheets they named.
+  SetVisible(HdrControl::CopyMode, false);
+  sheetName_.clear();
 }
 
 void THdrForm::LoadSheetList(THdrList& list) {
@@ -467,6 +478,7 @@ void THdrForm::ArrangeForMode() {
     default:
       break;
   }
+  if (Context().shell.RunMode != kModeCopy) ClearRunLabels();
   Changed();
 }
 
@@ -796,6 +808,8 @@ void THdrForm::SystemErrorStop() {
   Context().prompter.Message(kSystemError);
   shell_.QuitApplication();
 }
+
+bool THdrForm::OwnerDrawn() const { return fancy_ && Context().shell.RunMode == kModeBrowse; }
 
 void THdrForm::DrawItem(Canvas& canvas, int i, const Rect& rect, bool selected, int listHeight) {
   if (!fancy_ || Context().shell.RunMode != kModeBrowse || rect.bottom < 0 || rect.top > listHeight ||

@@ -131,7 +131,7 @@ class THdrForm : public TSheetListPort {
   void SetStore(TFileCluster* store) override { store_ = store; }
   TFileCluster* Store() const { return store_; }
   void ForgetStore() { store_ = nullptr; }
-  // Removes all items; Columns 0; hint off.
+  // Removes all items; Columns 0; hint off; the copy labels cleared (ClearRunLabels).
   void ClearSheetList() override;
   // Appends the sheets of one loaded volume (FillList), makes the volume's first sheet current
   // and shows the count. EListNotAdded passes after the lines that fitted were added.
@@ -155,6 +155,9 @@ class THdrForm : public TSheetListPort {
   void ArrangeForMode();
   // Plain (standard list) or fancy (owner-drawn) style.
   bool Fancy() const { return fancy_; }
+  // Whether DrawItem draws the lines (the fancy style, in Browse): otherwise they are drawn as
+  // plain text, so a list shown in another mode (Delete sheets) is never left blank.
+  bool OwnerDrawn() const;
   void GoPlain();
   void GoFancy();
   // Shows the window in the state and brings it to the front.
@@ -314,6 +317,11 @@ class THdrForm : public TSheetListPort {
   const std::string& TextIDTypeText() const { return textIdType_; }
   const std::string& SheetStatusText() const { return sheetStatus_; }
   const std::string& SheetNameText() const { return sheetName_; }
+  // The captions of the Test listing's docket dates ("Order", "Issued", "Eff.", "Compliance"),
+  // each over its column of the docket lines when shown in the list's font.
+  static std::string TestDatesCaption();
+  // Hides the copy mode label and empties the sheet name label (a new list, another mode).
+  void ClearRunLabels();
   const std::string& PlainCaption() const { return plainCaption_; }
   const std::string& MultiCaption() const { return multiCaption_; }
   const std::string& MultiHint() const { return multiHint_; }

@@ -11,6 +11,8 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStyle>
+#include <QFontMetrics>
 #include <QTimer>
 
 #include "copy/Fromcode.h"
@@ -51,8 +53,7 @@ constexpr int kAsOfBoxWidth = 80;
 THdrFormView::THdrFormView(THdrForm& form, QWidget* parent) : QWidget(parent), form_(form) {
   setWindowTitle(Q(THdrForm::kCaption));
   setToolTip(Q(THdrForm::kFormHint));
-  QFont terminal("Courier New");
-  terminal.setPixelSize(12);
+  QFont terminal = NamedFont("Courier New", 12);
   setFont(terminal);
 
   menu_ = new QMenuBar(this);
@@ -153,7 +154,7 @@ THdrFormView::THdrFormView(THdrForm& form, QWidget* parent) : QWidget(parent), f
     if (SheetViewer* viewer = form_.Shell().SheetDisplay()) viewer->StopBtnClick();
   });
 
-  tstDates_ = new QLabel("   Order   Issued     Eff. Compliance", this);
+  tstDates_ = new QLabel(Q(THdrForm::TestDatesCaption()), this);
   goBtn_ = new QPushButton("Go", this);
   connect(goBtn_, &QPushButton::clicked, this, [this] { form_.GoBtnClick(); });
   abbrevBtn_ = new QPushButton("Eliminate", this);
@@ -164,14 +165,15 @@ THdrFormView::THdrFormView(THdrForm& form, QWidget* parent) : QWidget(parent), f
   list_ = new QListView(this);
   model_ = new EngineListModel([this] { return form_.Count(); },
                                [this](int i) { return i < form_.Count() ? form_.Items().Line(i) : std::string(); }, this);
-  QFont listFont("Courier New");
-  listFont.setPixelSize(12);
+  QFont listFont = NamedFont("Courier New", 12);
   model_->SetFont(listFont);
   list_->setFont(listFont);
   list_->setModel(model_);
   delegate_ = new CanvasDelegate(
       [this](Canvas& c, int row, const Rect& r, bool selected, int height) { form_.DrawItem(c, row, r, selected, height); },
-      [this] { return form_.Fancy(); }, [this] { return form_.ItemHeight() + 2; }, this);
+      [this] { return form_.OwnerDrawn(); }, [this] { return form_.ItemHeight() + 2; }, this);
+  // Every line as wide as the widest, so that none is cut short: the list scrolls sideways.
+  delegate_->SetLineWidth([this] { return widestLine_; });
   list_->setItemDelegate(delegate_);
   list_->setUniformItemSizes(true);
   QPalette pal = list_->palette();
@@ -228,13 +230,33 @@ void THdrFormView::ApplyListFont() {
   const QFont f = QtCanvas::ToQFont(font, 96);
   model_->SetFont(f);
   list_->setFont(f);
+  // The Test listing's captions stand over the list's columns: they share its font.
+  tstDates_->setFont(f);
   // The items take the new height at once, not at the next reset of the list.
   list_->doItemsLayout();
+}
+
+void THdrFormView::MeasureLines() {
+  const Font font = form_.ListFont();
+  size_t chars = 0;
+  for (int i = 0; i < form_.Count(); ++i) chars += form_.Items().Line(i).size();
+  if (form_.Count() == measuredCount_ && chars == measuredChars_ && font == measuredFont_) return;
+  measuredCount_ = form_.Count();
+  measuredChars_ = chars;
+  measuredFont_ = font;
+  // Measured in bold, the widest style a line is drawn in.
+  QFont bold = QtCanvas::ToQFont(font, 96);
+  bold.setBold(true);
+  const QFontMetrics metrics(bold);
+  int widest = 0;
+  for (int i = 0; i < form_.Count(); ++i) widest = std::max(widest, metrics.horizontalAdvance(Q(form_.Items().Line(i))));
+  widestLine_ = widest + 8;
 }
 
 void THdrFormView::Apply() {
   applying_ = true;
   setWindowTitle(Q(form_.Caption()));
+  MeasureLines();
   model_->Refresh();
   ApplyListFont();
   const auto mode = form_.MultiSelect() ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection;
@@ -298,7 +320,6 @@ void THdrFormView::Relayout() {
   // The sheet type takes the rest of the labels' row.
   const int typeLeft = 4 + kStatusWidth + 6;
   textIdType_->setGeometry(typeLeft, kLabelTop, std::max(0, browseBtns_->width() - typeLeft - 4), kLabelHeight);
-  tstDates_->setGeometry(4, top + 24, width() - 90, 18);
   goBtn_->setGeometry(width() - 120, top + 4, 36, 24);
   badStuff_->setGeometry(width() - 200, top + 8, 76, 16);
   abbrevBtn_->setGeometry(width() - 80, top + 4, 76, 24);
@@ -312,17 +333,21 @@ void THdrFormView::Relayout() {
   const HdrFormLayout l = form_.Layout(measure.canvas(), width(), height(), Rect{2, listTop, 0, 0}, countHeight,
                                        40, 0, browseBtns_->childrenRect().right());
   list_->setGeometry(l.list.left, l.list.top, l.list.Width(), l.list.Height());
+  // The captions start where the list's text starts.
+  const int textLeft = list_->x() + list_->frameWidth() + style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list_) + 1;
+  tstDates_->setGeometry(textLeft, top + 30, std::max(0, width() - textLeft - 4), 18);
   countBox_->setGeometry(l.countBox.left, l.countBox.top, 160, countHeight);
   enough_->setGeometry(l.countBox.left + 170, l.countBox.top, 70, countHeight + 2);
   allBtn_->setGeometry(l.allBtnLeft >= 0 ? l.allBtnLeft : l.list.right - 40, l.countBox.top, 40, countHeight + 2);
   // Changing the flow lays the items out anew, which also forgets a click in progress: only
   // when the columns change.
-  const QSize grid = l.columns > 0 ? QSize(std::max(40, l.list.Width() / l.columns - 2), form_.ItemHeight() + 2)
-                                   : QSize();
-  if (list_->isWrapping() != (l.columns > 0)) {
+  // One column is laid out as no columns: its lines keep their whole width and scroll sideways.
+  const bool columns = l.columns > 1;
+  const QSize grid = columns ? QSize(std::max(40, l.list.Width() / l.columns - 2), form_.ItemHeight() + 2) : QSize();
+  if (list_->isWrapping() != columns) {
     list_->setFlow(QListView::TopToBottom);
-    list_->setWrapping(l.columns > 0);
-    list_->setResizeMode(l.columns > 0 ? QListView::Adjust : QListView::Fixed);
+    list_->setWrapping(columns);
+    list_->setResizeMode(columns ? QListView::Adjust : QListView::Fixed);
   }
   if (list_->gridSize() != grid) list_->setGridSize(grid);
 }
@@ -375,6 +400,10 @@ void THdrFormView::SetSizingCursor(bool on) {
   else
     unsetCursor();
 }
+
+QSize THdrFormView::sizeHint() const { return QSize(std::max(480, form_.ListWidth() + 8), 460); }
+
+QSize THdrFormView::minimumSizeHint() const { return QSize(kMinimumWidth, kMinimumHeight); }
 
 void THdrFormView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);

@@ -43,6 +43,8 @@ class THdrFormView : public QWidget, public THdrFormHost {
   QLineEdit* AsOfBox() const { return asOfBox_; }
   QAction* HistoryAction() const { return history_; }
   THdrForm& Form() { return form_; }
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
   // File|"Print Form Image": prints the window's picture. Enabled only in guru mode.
   QAction* PrintFormImageAction() const { return printFormImage_; }
   void PrintFormImageClick();
@@ -61,6 +63,8 @@ class THdrFormView : public QWidget, public THdrFormHost {
   void ApplyListFont();
   void Relayout();
   void SyncSelectionToEngine();
+  // widestLine_ for the lines and font as they are now (measured again only when they change).
+  void MeasureLines();
 
   THdrForm& form_;
   TFilePrintDialogPort* printDialog_ = nullptr;
@@ -96,6 +100,10 @@ class THdrFormView : public QWidget, public THdrFormHost {
   QAction* printFormImage_ = nullptr;
   QAction* complexFind_ = nullptr;
   Font appliedFont_{"Courier New", 9, kFontNormal, colors::kBlack};  // the list's font as shown
+  int widestLine_ = 0;      // the width of the widest line in the list's font, in bold
+  int measuredCount_ = -1;  // the line count, their characters and the font widestLine_ was
+  size_t measuredChars_ = 0;  // measured for
+  Font measuredFont_;
   bool applying_ = false;  // the view is being set from the engine
   bool pending_ = false;   // an Apply waits for the event loop
 };

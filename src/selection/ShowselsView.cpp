@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "gui/FontChoice.h"
 #include "gui/QtCanvas.h"
 #include "selection/Setdates.h"
 #include "selection/Settypes.h"
@@ -42,8 +43,7 @@ TSelectorDisplayView::TSelectorDisplayView(const TSelectorDisplay& d, QWidget* p
     group->setObjectName("Dockets");
     auto* inner = new QVBoxLayout(group);
     auto* list = new QListWidget(group);
-    QFont mono("Courier New");
-    mono.setPixelSize(13);
+    QFont mono = NamedFont("Courier New", 13);
     list->setFont(mono);
     for (const std::string& key : d.Dockets()) list->addItem(QtCanvas::ToQString(key));
     list->setEnabled(false);

@@ -64,6 +64,8 @@ TTimeScannerForm::TTimeScannerForm(TTimeScannerView& scanner, QWidget* parent) :
     if (scanner_) scanner_->CloseBtnClick();
   });
 
+  // Tile and Cascade never make it smaller than its buttons and a few lines need.
+  setMinimumSize(360, 200);
   resize(700, 400);
 }
 

@@ -33,6 +33,8 @@
 #include "desk/AppContext.h"
 #include "shell/Dotarget.h"
 #include "store/Cluster.h"
+#include "store/Fields.h"
+#include "copy/Runs.h"
 
 namespace korva {
 
@@ -440,7 +442,7 @@ void TMainWindow::ShowFromVolumes(const std::string& title) {
     fromDisplay_->LoadVolumes(shell.FromStore.get());
     shell.FromOpened = true;
   }
-  fromDisplay_->SetCaption(title + "  Tariff Volumes");
+  fromDisplay_->SetCaption(ShownPathText(title) + "  Tariff Volumes");
   EnableControl(MainControl::Go, true);
   EnableControl(MainControl::From, !shell.FromOpened);
   ShowControl(MainControl::Change, true);
@@ -480,7 +482,10 @@ bool TMainWindow::FromClick() {
 bool TMainWindow::ToClick() {
   ShellState& shell = ctx_.shell;
   FileDialogRequest request;
-  request.save = false;
+  // The TO store may be a new one: the dialog can name a file (and make a directory) that does
+  // not exist yet, without asking to replace one that does.
+  request.save = true;
+  request.overwritePrompt = false;
   request.title = kToDialogTitle;
   request.initialDir = shell.ToDirectory;
   request.fileName = kStoreFileName;
@@ -630,7 +635,8 @@ void TMainWindow::EnterMode(int mode) {
     default:
       return;
   }
-  Changed();
+  // The mode shows or hides the selectors: the panel closes up around what it now holds.
+  LayoutPanel();
 }
 
 void TMainWindow::ModeGrpClick(int index) {
@@ -881,20 +887,103 @@ void TMainWindow::LayoutPanel() {
   }
   SetTop(g.hideBtn, g.mainControls.bottom - g.hideBtn.Height());
 
-  // The panel keeps its bottom-right corner.
+  // The panel keeps its bottom-right corner, inside the client area.
   int top = old.top + old.Height() - height;
   int left = old.left + old.Width() - width;
-  const int topLimit = host_->NonClientHeight();
-  if (top < topLimit) top = topLimit + 1;
-  if (left < 0) left = 0;
   g.panel = Rect{left, top, left + width, top + height};
+  KeepPanelInside();
+  const int topLimit = host_->NonClientHeight();
+  if (g.panel.top < topLimit) MoveRect(g.panel, g.panel.left, topLimit + 1);
   Changed();
+}
+
+void TMainWindow::KeepPanelInside() {
+  KeepRectInside(panel_.panel, host_->ClientRect());
 }
 
 void TMainWindow::PanelToBottom(int extra) {
   const Rect client = host_->ClientRect();
   MoveRect(panel_.panel, panel_.panel.left, client.Height() - panel_.panel.Height() - extra);
+  KeepPanelInside();
   Changed();
+}
+
+void KeepRectInside(Rect& r, const Rect& client) {
+  // The last pixel row and column stay free, as when the window is resized.
+  int left = std::min(r.left, client.right - 1 - r.Width());
+  int top = std::min(r.top, client.bottom - 1 - r.Height());
+  left = std::max(left, client.left);
+  top = std::max(top, client.top);
+  MoveRect(r, left, top);
+}
+
+std::vector<Rect> TileRects(const Rect& client, const std::vector<ChildSize>& children) {
+  std::vector<Rect> rects;
+  const int n = static_cast<int>(children.size());
+  if (n == 0) return rects;
+  int least = 0;
+  for (const ChildSize& c : children) least += c.minWidth;
+  // Each column gets its minimum and an equal share of the width left; where the minimums do
+  // not fit side by side the columns overlap, spread evenly from the left edge to the right.
+  const int spare = std::max(0, client.Width() - least);
+  int left = client.left;
+  for (int i = 0; i < n; ++i) {
+    const ChildSize& c = children[static_cast<size_t>(i)];
+    int width = c.minWidth + spare / n + (i == n - 1 ? spare % n : 0);
+    if (least > client.Width()) {
+      width = c.minWidth;
+      left = n == 1 ? client.left
+                    : client.left + static_cast<int>(static_cast<long long>(std::max(0, client.Width() - width)) * i / (n - 1));
+    }
+    const int height = std::max(c.minHeight, client.Height());
+    rects.push_back(Rect{left, client.top, left + width, client.top + height});
+    left += width;
+  }
+  return rects;
+}
+
+std::vector<Rect> CascadeRects(const Rect& client, const std::vector<ChildSize>& children, int step) {
+  std::vector<Rect> rects;
+  for (size_t i = 0; i < children.size(); ++i) {
+    const ChildSize& c = children[i];
+    int left = client.left + static_cast<int>(i) * step, top = client.top + static_cast<int>(i) * step;
+    const int width = std::max(c.minWidth, std::min(c.wantWidth, client.right - left));
+    const int height = std::max(c.minHeight, std::min(c.wantHeight, client.bottom - top));
+    // A window that would pass the edge at its minimum moves back in as far as it can.
+    if (left + width > client.right) left = std::max(client.left, client.right - width);
+    if (top + height > client.bottom) top = std::max(client.top, client.bottom - height);
+    rects.push_back(Rect{left, top, left + width, top + height});
+  }
+  return rects;
+}
+
+std::vector<Rect> MinimizedIconPlaces(const Rect& client, const Rect& panel, int count, int iconWidth,
+                                      int iconHeight) {
+  std::vector<Rect> places;
+  if (iconWidth <= 0 || iconHeight <= 0) return places;
+  int x = client.left, y = client.bottom - iconHeight;
+  auto overlaps = [&panel](const Rect& r) {
+    return r.left < panel.right && panel.left < r.right && r.top < panel.bottom && panel.top < r.bottom;
+  };
+  for (int n = 0; n < count; ++n) {
+    Rect r{x, y, x + iconWidth, y + iconHeight};
+    // Along the bottom from the left, past the panel, then a row higher; the top row takes what
+    // is left when the client area is full.
+    while (y > client.top) {
+      if (r.right > client.right) {
+        x = client.left;
+        y = std::max(client.top, y - iconHeight);
+      } else if (overlaps(r)) {
+        x = panel.right;
+      } else {
+        break;
+      }
+      r = Rect{x, y, x + iconWidth, y + iconHeight};
+    }
+    places.push_back(r);
+    x = r.right;
+  }
+  return places;
 }
 
 void TMainWindow::HideModeClick() {
@@ -986,6 +1075,8 @@ void TMainWindow::FormMouseUp(int x, int y) {
 void TMainWindow::FormClick() {
   hint_ = "Click the red cross to hide the control panel";
   MoveRect(panel_.panel, downX_ - panel_.panel.Width(), downY_ - panel_.panel.Height());
+  // A click near the top-left corner would push the panel out of sight.
+  KeepPanelInside();
   host_->EnableChildren(true);
   EnableControl(MainControl::Panel, true);
   ShowControl(MainControl::Panel, true);
@@ -999,6 +1090,7 @@ void TMainWindow::FormResize() {
   Rect& p = panel_.panel;
   if (p.bottom > client.Height() - 1) MoveRect(p, p.left, client.Height() - 1 - p.Height());
   if (p.right > client.Width() - 1) MoveRect(p, client.Width() - 1 - p.Width(), p.top);
+  KeepPanelInside();
   Changed();
 }
 
@@ -1229,6 +1321,18 @@ void TMainWindow::AddLayout() {
 
 // ---- the Add New Filing run -------------------------------------------------------------------
 
+namespace {
+
+// The sheets a store's volume entries count (Deleted sheets not counted).
+int StoredSheets(const TFileCluster& store) {
+  int n = 0;
+  for (const auto& item : store.VolumeList().Items())
+    if (item.object) n += static_cast<int16_t>(item.object->Entry.SheetCount());
+  return n;
+}
+
+}  // namespace
+
 std::unique_ptr<TFileCluster> TMainWindow::PrepareAddRun() {
   ShellState& shell = ctx_.shell;
   if (!hdrForm_ || !fromDisplay_) return nullptr;
@@ -1257,7 +1361,7 @@ std::unique_ptr<TFileCluster> TMainWindow::PrepareAddRun() {
       if (fromDisplay_) fromDisplay_->LoadVolumes(&store);
     };
     add.OnVolumeCaption = [this](const std::string& caption) {
-      if (fromDisplay_) fromDisplay_->SetCaption(caption);
+      if (fromDisplay_) fromDisplay_->SetCaption(ShownPathText(caption));
     };
     add.OnChanged = [this, listed = -1, caption = std::string()]() mutable {
       if (!addSheets_) return;
@@ -1287,6 +1391,7 @@ std::unique_ptr<TFileCluster> TMainWindow::PrepareAddRun() {
   if (fromDisplay_->ListedStore() == shell.ToStore.get()) fromDisplay_->ClearList();
   addStorePath_ = shell.ToStore->PrimePath();
   addStoreCompressed_ = shell.ToStore->Compressed();
+  addSheetsBefore_ = StoredSheets(*shell.ToStore);
   return std::move(shell.ToStore);
 }
 
@@ -1304,11 +1409,16 @@ void TMainWindow::RunAddFiling() {
 void TMainWindow::FinishAddRun() {
   ShellState& shell = ctx_.shell;
   ScopeExit forget([this] { addStorePath_.clear(); });
+  // What the run did, said once the store has been read again.
+  const std::string filingName = addSheets_ ? ShownPathText(addSheets_->Caption) : std::string();
+  const size_t logLines = addSheets_ ? addSheets_->ErrorBox.size() : 0;
+  const int refused = addSheets_ ? addSheets_->RefusedSheets : 0;
   if (addSheets_) {
     host_->AddSheetsReleased();
     addSheets_.reset();  // also releases a TO store that a failed run still held
   }
   shell.GoOnStart = false;
+  std::optional<int> sheetsAfter;
   if (fromDisplay_ && !addStorePath_.empty()) {
     // The run listed its store in the volume window and has released it: the volume lines are
     // read again from the files, so that no line refers to the released store.
@@ -1317,11 +1427,63 @@ void TMainWindow::FinishAddRun() {
     listing->SetGuruLines(shell.GuruMode);
     const bool opened = listing->Open(addStorePath_, false);
     if (opened) {
+      sheetsAfter = StoredSheets(*listing);
       addListing_ = std::move(listing);
       fromDisplay_->LoadVolumes(addListing_.get());
     }
   }
+  if (addStorePath_.empty()) {
+    RunEnded("Add New Filing: nothing done");
+  } else {
+    std::string line = "Add New Filing: ";
+    if (sheetsAfter) {
+      const int added = *sheetsAfter - addSheetsBefore_;
+      line += std::to_string(added) + (added == 1 ? " sheet" : " sheets") + " added from " + filingName + ", ";
+    } else {
+      line += "from " + filingName + ", ";
+    }
+    line += std::to_string(logLines) + (logLines == 1 ? " log line" : " log lines");
+    if (refused > 0) line += ", " + std::to_string(refused) + " refused";
+    line += ", in " + ShownPath(ctx_.fs, addStorePath_);
+    RunEnded(line);
+  }
   Changed();
+}
+
+// ---- the runs' progress ------------------------------------------------------------------------
+
+void TMainWindow::RunStarted(const std::string& mode, int volumes) {
+  runStatus_.running = true;
+  runStatus_.mode = mode;
+  runStatus_.volumes = volumes;
+  runStatus_.number = 0;
+  runStatus_.volume.clear();
+  host_->RunStatusChanged();
+}
+
+void TMainWindow::VolumeStarted(int number, const std::string& line) {
+  runStatus_.number = number;
+  // The line's columns are padded with blanks: one blank between its parts is enough here.
+  runStatus_.volume.clear();
+  for (char c : TrimRight(line))
+    if (c != ' ' || (!runStatus_.volume.empty() && runStatus_.volume.back() != ' ')) runStatus_.volume += c;
+  host_->RunStatusChanged();
+}
+
+void TMainWindow::RunEnded(const std::string& summary) {
+  runStatus_.running = false;
+  runStatus_.line = summary;
+  host_->RunStatusChanged();
+}
+
+std::string TMainWindow::ProgressText() const {
+  if (!runStatus_.running) return {};
+  std::string text = runStatus_.mode;
+  if (runStatus_.number > 0) {
+    text += ": volume " + std::to_string(runStatus_.number) + " of " + std::to_string(runStatus_.volumes);
+    if (!runStatus_.volume.empty()) text += ": " + runStatus_.volume;
+  }
+  return text;
 }
 
 }  // namespace korva

@@ -129,6 +129,30 @@ struct PanelGeometry {
   Rect hideBtn;
 };
 
+// Moves r as little as needed to lie inside client less its last row and column (to client's
+// top-left when r is larger).
+void KeepRectInside(Rect& r, const Rect& client);
+
+// Where count minimised windows of iconWidth x iconHeight go in client so that panel covers none
+// of them: along the bottom edge from the left, past the panel, then a row higher.
+std::vector<Rect> MinimizedIconPlaces(const Rect& client, const Rect& panel, int count, int iconWidth,
+                                      int iconHeight);
+
+// What a child window needs and wants of its size, for Tile and Cascade.
+struct ChildSize {
+  int minWidth = 0, minHeight = 0;    // below this it cannot be used
+  int wantWidth = 0, wantHeight = 0;  // its own size (its size hint)
+};
+
+// Windows|Tile: the windows side by side, each a column of the client area's full height (at
+// least its minimum height), as wide as its minimum width and an equal share of the width left;
+// where the minimums do not fit side by side, each keeps its minimum width and the columns
+// overlap, spread evenly between the client area's left and right edges.
+std::vector<Rect> TileRects(const Rect& client, const std::vector<ChildSize>& children);
+// Windows|Cascade: window i at (i * step, i * step), its own size, cut to what is left of the
+// client area there, but never below its minimum.
+std::vector<Rect> CascadeRects(const Rect& client, const std::vector<ChildSize>& children, int step);
+
 // The program file, as start-up reads it: its full path text and its date stamp.
 struct ProgramFile {
   std::string path;  // full name, e.g. "C:\WINBETA\WINKORVA.EXE"
@@ -221,9 +245,22 @@ class TMainWindowHost {
   virtual bool RunDatesDialog(TbyDatesDlg& dialog) { return false; }
   virtual bool RunTypeDialog(TbyTypeDlg& dialog) { return false; }
   virtual bool RunSheetNoDialog(TPickSheetno& dialog) { return false; }
+  // The run status (RunStatus) changed: a run started, moved to another volume or ended.
+  virtual void RunStatusChanged() {}
 };
 
-class TMainWindow : public Desk {
+// What the status bar shows of the runs: while one goes, its mode, the volume it works on and how
+// far it is; after it, the line that says what it did.
+struct RunStatus {
+  bool running = false;
+  std::string mode;    // the mode of the run going on
+  int volumes = 0;     // volumes it is to work on (0: it does not go over volumes)
+  int number = 0;      // the volume it works on now, from 1
+  std::string volume;  // that volume's line, its runs of blanks made single, none at its end
+  std::string line;    // the last run's end line; empty before the first run ended
+};
+
+class TMainWindow : public Desk, public RunProgress {
  public:
   static constexpr const char* kApplicationTitle = "Windows KORVA";
   static constexpr const char* kCaption = "Windows KORVA - main window";
@@ -352,6 +389,9 @@ class TMainWindow : public Desk {
   // Moves the panel so that its top is client height - panel height - extra (1 after the
   // command line, 0 when the splash is left).
   void PanelToBottom(int extra);
+  // Moves the panel as little as needed to lie wholly inside the client area (to its top-left
+  // corner when it is larger).
+  void KeepPanelInside();
   void HideModeClick();   // UseMenu
   void ClickSelectors();  // SelectorsBtn and Windows|"Show Selectors"
   void VBtnClick();
@@ -465,6 +505,15 @@ class TMainWindow : public Desk {
   std::unique_ptr<TTimeScanner> MakeTimeScanner(AppContext& ctx, TDatePickerPort& picker) override;
   std::unique_ptr<TCopyErrorsHost> MakeCopyErrorsWindow(TCopyErrors& report) override;
 
+  // ---- the runs' progress and end, shown in the status bar ----
+  RunProgress* Progress() override { return this; }
+  void RunStarted(const std::string& mode, int volumes) override;
+  void VolumeStarted(int number, const std::string& line) override;
+  void RunEnded(const std::string& summary) override;
+  const RunStatus& Status() const { return runStatus_; }
+  // The text shown beside the progress bar while a run goes: "Copy: volume 2 of 5: " + the line.
+  std::string ProgressText() const;
+
   // ---- state the view shows ----
 
   const ControlState& Control(MainControl c) const { return controls_[static_cast<size_t>(c)]; }
@@ -513,6 +562,7 @@ class TMainWindow : public Desk {
   std::vector<std::string> params_;           // the command parameters (VPATH is read from them)
   std::string addStorePath_;                  // PRIME file of the TO store an add run took
   bool addStoreCompressed_ = false;           // that store is of the compressed kind
+  int addSheetsBefore_ = 0;                   // the sheets that store counted before the run
 
   std::array<ControlState, static_cast<size_t>(MainControl::kCount)> controls_;
   std::vector<std::string> modeItems_;  // the mode radio group's items
@@ -536,6 +586,7 @@ class TMainWindow : public Desk {
   bool dragging_ = false;       // the panel is being dragged
   std::optional<Rect> dragFrame_;       // the frame drawn while the panel is dragged
   std::optional<Rect> backgroundFrame_; // the rectangle of the last mouse-down and up
+  RunStatus runStatus_;                 // what the status bar shows of the runs
 };
 
 }  // namespace korva

@@ -26,6 +26,10 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QElapsedTimer>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStyle>
 #include <QTextCursor>
 #include <QTextEdit>
 
@@ -47,6 +51,7 @@
 #include "selection/ShowselsView.h"
 #include "selection/Whenunit.h"
 #include "selection/WhenunitView.h"
+#include "gui/FontChoice.h"
 #include "gui/FilePrintDialog.h"
 #include "gui/FormPrint.h"
 #include "gui/QtPrinter.h"
@@ -120,7 +125,15 @@ TMainWindowView::TMainWindowView(TMainWindow& engine, QWidget* parent) : QMainWi
   mdi_ = new QMdiArea(this);
   setCentralWidget(mdi_);
   mdi_->viewport()->installEventFilter(this);
-  statusBar();
+  // The status bar: hints on the left, the run's line and its progress on the right.
+  runLine_ = new QLabel(this);
+  runLine_->setObjectName("RunLine");
+  progress_ = new QProgressBar(this);
+  progress_->setObjectName("RunProgress");
+  progress_->setMaximumWidth(160);
+  progress_->hide();
+  statusBar()->addPermanentWidget(runLine_);
+  statusBar()->addPermanentWidget(progress_);
   printDialog_ = std::make_unique<TFilePrintDialog>(engine_.Context().fs, this);
   verifyView_ = std::make_unique<TVerifyDlgView>(this);
   docketView_ = std::make_unique<TType0DialogView>(this);
@@ -150,7 +163,12 @@ TMainWindowView::TMainWindowView(TMainWindow& engine, QWidget* parent) : QMainWi
   parts.mainControls = Rect{0, 0, kControlsWidth, kGroupHeight};
   parts.useMenu = parts.selectorsBtn = parts.hideBtn = Rect{0, 0, kSmallButton, kSmallButton};
   engine_.SetPanelParts(parts);
-  resize(1100, 760);
+  // Sized to the screen's free area for a window manager that does not maximise it.
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect free = screen->availableGeometry();
+    resize(free.size());
+    move(free.topLeft());
+  }
   Apply();
 }
 
@@ -280,11 +298,16 @@ void TMainWindowView::BuildPanel() {
   extPanel_->setAutoFillBackground(true);
   extPanel_->setGeometry(2, 58, kSelectorsWidth - 4, kGroupHeight - 60);
   widgets_[At(MainControl::ExtPanel)] = extPanel_;
-  for (const Box& b : {Box{MainControl::XPortrait, "Portrait", 6, 4}, Box{MainControl::XLandscape, "Landscape", 6, 22},
-                       Box{MainControl::RefYes, "Subject to refund", 100, 4},
-                       Box{MainControl::RefNo, "Not subject to refund", 100, 22}}) {
+  // Each box as wide as its text: the two orientations side by side, the refund boxes under
+  // them, one to a row.
+  int x = 6;
+  for (const Box& b : {Box{MainControl::XPortrait, "Portrait", 0, 4}, Box{MainControl::XLandscape, "Landscape", 0, 4},
+                       Box{MainControl::RefYes, "Subject to refund", 6, 22},
+                       Box{MainControl::RefNo, "Not subject to refund", 6, 40}}) {
     auto* box = new QCheckBox(b.text, extPanel_);
-    box->setGeometry(b.x, b.y, b.c == MainControl::RefNo || b.c == MainControl::RefYes ? 140 : 90, 18);
+    const bool refund = b.c == MainControl::RefNo || b.c == MainControl::RefYes;
+    box->setGeometry(refund ? b.x : x, b.y, box->sizeHint().width(), 18);
+    if (!refund) x += box->width() + 12;
     const MainControl c = b.c;
     connect(box, &QCheckBox::clicked, this, [this, c](bool on) { engine_.OtherBoxClick(c, on); });
     widgets_[At(c)] = box;
@@ -395,6 +418,7 @@ QMdiSubWindow* TMainWindowView::AddChild(QWidget* view) {
   QMdiSubWindow* sub = mdi_->addSubWindow(view);
   sub->setAttribute(Qt::WA_DeleteOnClose, false);
   sub->installEventFilter(this);
+  WatchChild(sub);
   panel_->raise();
   splash_->raise();
   return sub;
@@ -485,6 +509,7 @@ void TMainWindowView::Apply() {
   splash_->setGeometry(0, 0, mdi_->width(), mdi_->height());
   panel_->raise();
   splash_->raise();
+  ArrangeMinimized();
 
   modeMenu_->menuAction()->setVisible(engine_.ModeMenuVisible());
   for (size_t i = 0; i < modeActions_.size(); ++i) {
@@ -505,9 +530,133 @@ void TMainWindowView::SetMainShow(WindowShow show) {
   if (show == WindowShow::Maximized && isVisible() && !isMaximized()) showMaximized();
 }
 
-void TMainWindowView::TileChildren() { mdi_->tileSubWindows(); }
+std::vector<QMdiSubWindow*> TMainWindowView::ArrangedChildren() const {
+  std::vector<QMdiSubWindow*> children;
+  for (QMdiSubWindow* sub : mdi_->subWindowList(QMdiArea::CreationOrder))
+    if (sub->isVisible() && !sub->isMinimized()) children.push_back(sub);
+  return children;
+}
 
-void TMainWindowView::CascadeChildren() { mdi_->cascadeSubWindows(); }
+namespace {
+
+ChildSize SizeOf(const QMdiSubWindow* sub) {
+  const QSize least = sub->minimumSizeHint().expandedTo(sub->minimumSize());
+  // A window that names no size of its own keeps the size it has.
+  const bool hinted = sub->widget() && sub->widget()->sizeHint().isValid();
+  const QSize wanted = (hinted ? sub->sizeHint() : sub->size()).expandedTo(least);
+  return ChildSize{least.width(), least.height(), wanted.width(), wanted.height()};
+}
+
+}  // namespace
+
+void TMainWindowView::TileChildren() {
+  std::vector<QMdiSubWindow*> children = ArrangedChildren();
+  std::vector<ChildSize> sizes;
+  for (QMdiSubWindow* sub : children) {
+    if (sub->isMaximized()) sub->showNormal();
+    sizes.push_back(SizeOf(sub));
+  }
+  const std::vector<Rect> rects = TileRects(AreaAboveIcons(), sizes);
+  for (size_t i = 0; i < children.size(); ++i)
+    children[i]->setGeometry(rects[i].left, rects[i].top, rects[i].Width(), rects[i].Height());
+  ArrangeMinimized();
+}
+
+void TMainWindowView::CascadeChildren() {
+  std::vector<QMdiSubWindow*> children = ArrangedChildren();
+  std::vector<ChildSize> sizes;
+  for (QMdiSubWindow* sub : children) {
+    if (sub->isMaximized()) sub->showNormal();
+    sizes.push_back(SizeOf(sub));
+  }
+  // Each window steps down by its title bar, so every caption can be clicked.
+  const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4;
+  const std::vector<Rect> rects = CascadeRects(AreaAboveIcons(), sizes, step);
+  for (size_t i = 0; i < children.size(); ++i) {
+    children[i]->setGeometry(rects[i].left, rects[i].top, rects[i].Width(), rects[i].Height());
+    children[i]->raise();
+  }
+  if (!children.empty()) mdi_->setActiveSubWindow(children.back());
+  ArrangeMinimized();
+  panel_->raise();
+  splash_->raise();
+}
+
+Rect TMainWindowView::AreaAboveIcons() const {
+  Rect area = ClientRect();
+  for (QMdiSubWindow* sub : mdi_->subWindowList())
+    if (sub->isVisible() && sub->isMinimized()) {
+      area.bottom = std::max(area.top + 1, area.bottom - sub->height());
+      break;
+    }
+  return area;
+}
+
+void TMainWindowView::ArrangeMinimized() {
+  if (!mdi_) return;
+  std::vector<QMdiSubWindow*> icons;
+  for (QMdiSubWindow* sub : mdi_->subWindowList(QMdiArea::CreationOrder))
+    if (sub->isVisible() && sub->isMinimized()) icons.push_back(sub);
+  if (icons.empty()) return;
+  const QSize icon = icons.front()->size();
+  const PanelGeometry& g = engine_.Panel();
+  const Rect panel = engine_.Control(MainControl::Panel).visible ? g.panel : Rect{};
+  const std::vector<Rect> places =
+      MinimizedIconPlaces(ClientRect(), panel, static_cast<int>(icons.size()), icon.width(), icon.height());
+  for (size_t i = 0; i < icons.size(); ++i) {
+    icons[i]->move(places[i].left, places[i].top);
+    // An icon is never hidden behind a window; the panel and the splash stay above it.
+    icons[i]->raise();
+  }
+  panel_->raise();
+  splash_->raise();
+}
+
+void TMainWindowView::FitInArea(QMdiSubWindow* sub) {
+  if (!sub || !mdi_ || sub->isMinimized() || sub->isMaximized()) return;
+  const QSize area = mdi_->viewport()->size();
+  const QSize least = sub->minimumSizeHint().expandedTo(sub->minimumSize());
+  QRect r = sub->geometry();
+  r.setWidth(std::max(least.width(), std::min(r.width(), area.width())));
+  r.setHeight(std::max(least.height(), std::min(r.height(), area.height())));
+  if (r.right() >= area.width()) r.moveLeft(std::max(0, area.width() - r.width()));
+  if (r.bottom() >= area.height()) r.moveTop(std::max(0, area.height() - r.height()));
+  if (r != sub->geometry()) sub->setGeometry(r);
+}
+
+void TMainWindowView::WatchChild(QMdiSubWindow* sub) {
+  connect(sub, &QMdiSubWindow::windowStateChanged, this, [this, sub](Qt::WindowStates, Qt::WindowStates now) {
+    if (!mdi_) return;
+    if (!(now & (Qt::WindowMinimized | Qt::WindowMaximized))) FitInArea(sub);
+    // The MDI area places a minimised window itself once the state has changed.
+    if (arrangePending_) return;
+    arrangePending_ = true;
+    QTimer::singleShot(0, this, [this] {
+      arrangePending_ = false;
+      ArrangeMinimized();
+    });
+  });
+}
+
+void TMainWindowView::RunStatusChanged() {
+  const RunStatus& s = engine_.Status();
+  if (s.running) {
+    runLine_->setText(Q(engine_.ProgressText()));
+    progress_->setVisible(s.volumes > 0);
+    progress_->setRange(0, std::max(1, s.volumes));
+    progress_->setValue(std::clamp(s.number, 0, std::max(1, s.volumes)));
+  } else {
+    runLine_->setText(Q(s.line));
+    progress_->hide();
+  }
+  runLine_->setToolTip(runLine_->text());
+  // A run holds the thread until its next pause: the bar is drawn now, though not more than ten
+  // times a second, so that a run over many small volumes is not slowed by its drawing.
+  if (!s.running || !statusPainted_.isValid() || statusPainted_.elapsed() >= 100) {
+    statusBar()->repaint();
+    statusPainted_.start();
+  }
+}
 
 Rect TMainWindowView::ClientRect() const { return Rect{0, 0, mdi_->width(), mdi_->height()}; }
 
@@ -535,21 +684,24 @@ void TMainWindowView::HdrFormCreated(THdrForm& form) {
   hdrView_ = new THdrFormView(form);
   hdrView_->SetFilePrintDialog(printDialog_.get());
   QMdiSubWindow* sub = AddChild(hdrView_);
-  sub->resize(480, 460);
+  sub->resize(sub->sizeHint());
   sub->show();
+  FitInArea(sub);
 }
 
 void TMainWindowView::FromDisplayCreated(TFromDisplay& display) {
   fromView_ = new TFromDisplayView(display);
   QMdiSubWindow* sub = AddChild(fromView_);
-  sub->resize(660, 320);
+  sub->resize(sub->sizeHint());
   sub->show();
+  FitInArea(sub);
 }
 
 void TMainWindowView::SheetDisplayCreated(TSheetDisplay& display) {
   sheetView_ = new TSheetDisplayView(display);
   QMdiSubWindow* sub = AddChild(sheetView_);
-  sub->resize(720, 520);
+  sub->resize(sub->sizeHint());
+  FitInArea(sub);
   sub->showMinimized();
   connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates, Qt::WindowStates now) {
     if (!engine_.SheetDisplay()) return;
@@ -649,8 +801,7 @@ void TMainWindowView::ShowTextWindow(const std::string& caption, const std::vect
   auto* text = new QPlainTextEdit;
   text->setReadOnly(true);
   text->setLineWrapMode(QPlainTextEdit::NoWrap);
-  QFont f("Courier New");
-  f.setPixelSize(12);
+  QFont f = NamedFont("Courier New", 12);
   text->setFont(f);
   QStringList all;
   for (const std::string& line : lines) all << Q(line);
@@ -658,6 +809,7 @@ void TMainWindowView::ShowTextWindow(const std::string& caption, const std::vect
   text->setWindowTitle(Q(caption));
   QMdiSubWindow* sub = mdi_->addSubWindow(text);
   sub->setAttribute(Qt::WA_DeleteOnClose, true);
+  WatchChild(sub);
   connect(sub, &QObject::destroyed, this, [this, sub] { std::erase(textWindows_, sub); });
   textWindows_.push_back(sub);
   sub->resize(620, 360);
@@ -879,6 +1031,9 @@ void TMainWindowView::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   engine_.FormResize();
   Apply();
+  // A smaller main window keeps its windows inside it.
+  if (mdi_)
+    for (QMdiSubWindow* sub : mdi_->subWindowList()) FitInArea(sub);
 }
 
 void TMainWindowView::closeEvent(QCloseEvent* event) {

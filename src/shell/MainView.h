@@ -4,6 +4,7 @@
 // what the host interface asks of the windowing system.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 
 #include <array>
@@ -22,6 +23,7 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 class QTimer;
 
@@ -87,6 +89,7 @@ class TMainWindowView : public QMainWindow, public TMainWindowHost {
   bool RunDatesDialog(TbyDatesDlg& dialog) override;
   bool RunTypeDialog(TbyTypeDlg& dialog) override;
   bool RunSheetNoDialog(TPickSheetno& dialog) override;
+  void RunStatusChanged() override;
 
   // The parts, for tests and screenshots.
   TMainWindow& Engine() { return engine_; }
@@ -107,6 +110,11 @@ class TMainWindowView : public QMainWindow, public TMainWindowHost {
   QPushButton* Button(MainControl c) const;
   QCheckBox* CheckBox(MainControl c) const;
   bool QuitPosted() const { return quitPosted_; }
+  // The status bar's run line and progress bar.
+  QLabel* RunLine() const { return runLine_; }
+  QProgressBar* RunProgressBar() const { return progress_; }
+  // Moves the minimised windows where the control panel covers none of them.
+  void ArrangeMinimized();
   // The plain text windows shown so far (the runs' reports), oldest first.
   const std::vector<QMdiSubWindow*>& TextWindows() const { return textWindows_; }
 
@@ -126,6 +134,15 @@ class TMainWindowView : public QMainWindow, public TMainWindowHost {
   bool Interactive() const;
   QMdiSubWindow* AddChild(QWidget* view);
   QMdiSubWindow* Frame(ChildWindow which) const;
+  // The child windows Tile and Cascade arrange: shown and not minimised, oldest first.
+  std::vector<QMdiSubWindow*> ArrangedChildren() const;
+  // The client area less the row of minimised windows at its bottom, when there are any.
+  Rect AreaAboveIcons() const;
+  // Pulls a window shown normal back inside the MDI area, smaller when it must be (never
+  // below its minimum).
+  void FitInArea(QMdiSubWindow* sub);
+  // A child's frame changed state: it is fitted in, and the minimised ones are arranged.
+  void WatchChild(QMdiSubWindow* sub);
 
   TMainWindow& engine_;
   QMdiArea* mdi_;
@@ -163,8 +180,13 @@ class TMainWindowView : public QMainWindow, public TMainWindowHost {
   std::unique_ptr<TDatePickerPort> datePicker_;  // the scan's date dialog
   std::vector<QMdiSubWindow*> textWindows_;      // plain text windows, oldest first
 
+  QLabel* runLine_;         // the status bar's line: the run going on, or what the last one did
+  QProgressBar* progress_;  // the volumes of the run going on
+  QElapsedTimer statusPainted_;  // since the status bar was last drawn during a run
+
   bool applying_ = false;
   bool quitPosted_ = false;
+  bool arrangePending_ = false;  // ArrangeMinimized waits for the event loop
   QPoint dragStart_;  // where the panel was grabbed, in the panel
 };
 

@@ -390,10 +390,10 @@ class TRecordListing::Consumer : public TVolumeConsumer {
     const std::string head = std::to_string(recNo) + " " + DocketText(body);
     std::string line;
     try {
-      line = "6: " + PadRight(head, 20) + " ";
+      line = "6: " + PadRight(head, static_cast<int>(TRecordListing::kDocketHeadWidth)) + " ";
       for (uint16_t date :
            {body.OrderDate(), body.IssueDate(), body.EffectiveDate(), body.ComplianceDate()})
-        line += PadLeft(DateText(date, intl), 8) + " ";
+        line += PadLeft(DateText(date, intl), static_cast<int>(TRecordListing::kDocketDateWidth)) + " ";
       line += CiteText(body.ComplianceCite());
     } catch (const EConvertError&) {
       line = "6: " + head;
@@ -445,6 +445,13 @@ class TRecordListing::Consumer : public TVolumeConsumer {
   std::map<int32_t, std::shared_ptr<T5Entry>> issuers_;  // the issuer records listed, by number
   std::map<int32_t, std::vector<SheetPtr>> waiting_;     // sheets whose issuer record is ahead
 };
+
+std::string TRecordListing::DocketDateCaptions(const std::vector<std::string>& captions) {
+  std::string line(3 + kDocketHeadWidth + 1, ' ');
+  for (const std::string& caption : captions) line += PadLeft(caption, static_cast<int>(kDocketDateWidth)) + " ";
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
 
 TRecordListing::TRecordListing(std::shared_ptr<PrimeObject> volume,
                                const SheetSelection* criteria)

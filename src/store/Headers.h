@@ -195,6 +195,13 @@ struct TRecordLine {
 // line's sheet has the issuer entry of the issuer record it refers to, when the chain lists it.
 class TRecordListing {
  public:
+  // The docket line's columns: "6: " and its head padded to kDocketHeadWidth, then " ", then
+  // each date right-aligned in kDocketDateWidth and followed by " ".
+  static constexpr size_t kDocketHeadWidth = 20;
+  static constexpr size_t kDocketDateWidth = 8;
+  // Column captions over the docket lines' dates, each ending where its column ends.
+  static std::string DocketDateCaptions(const std::vector<std::string>& captions);
+
   // criteria: the sheet test that sheet records must pass to be listed; none lists them all.
   // REQUIRES: volume's store outlives the listing's Run.
   TRecordListing(std::shared_ptr<PrimeObject> volume, const SheetSelection* criteria);

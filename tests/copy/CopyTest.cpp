@@ -246,6 +246,7 @@ class CopyTest : public ContextTest {
 
   struct Result {
     std::vector<std::string> log;
+    RunSummary summary;  // what the status line says of the run
     std::vector<std::string> report;
     std::vector<CopyFailure> failures;
     std::vector<bool> marked;
@@ -286,6 +287,7 @@ class CopyTest : public ContextTest {
     }
     run.Finish();
     result.log = run.CopyLog;
+    result.summary = run.Summary();
     result.report = run.ReportLines();
     result.failures = run.Failures;
     for (int i = 0; i < volumes.LineCount(); ++i) result.marked.push_back(volumes.Marked(i));
@@ -367,6 +369,11 @@ TEST_F(CopyTest, NewStoreGetsEveryVolumeWithItsTextsInEitherKind) {
         EXPECT_EQ(to[v].sheets[i].docket, Dkt("RP98-1-000"));
       }
     EXPECT_EQ(ctx.Read("C:\\TO\\CopyLog.Txt"), r.log[0] + "\r\n" + r.log[1] + "\r\n");
+    // What the status line will say: the sheets written, the log, where, and the mode after.
+    EXPECT_EQ(r.summary.sheets, 4);
+    EXPECT_EQ(r.summary.files, 1);
+    EXPECT_EQ(r.summary.note, "back in Browse mode");
+    EXPECT_FALSE(r.summary.failed);
     EXPECT_TRUE(ToSound());
   }
 }

@@ -187,6 +187,28 @@ TEST_F(FromcodeTest, ALineDrawsItsColumnsWhereTheSamplesEnd) {
   EXPECT_TRUE(canvas.Calls().empty());
 }
 
+TEST_F(FromcodeTest, ANameTooLongForItsColumnIsCutShortNotDrawnUnderTheNext) {
+  std::vector<test::DesktopVolume> volumes = test::DesktopVolumes();
+  volumes[0].company = "Kansas Raverorovo Transmission Company L.L.C.";  // 45 characters
+  TFromDisplay& w = Open(volumes);
+  RecordingCanvas canvas;
+  canvas.SetTextMetrics(6, 13);
+  for (int line = 0; line < 2; ++line) {
+    canvas.Clear();
+    w.DrawItem(canvas, line, Rect{0, 0, 800, 13}, false, 200);
+    const auto texts = canvas.Texts();
+    ASSERT_GE(texts.size(), 3u);
+    // The name ends a blank before the volume designation starts.
+    EXPECT_LE(texts[0].rect.right, texts[1].x - 6) << texts[0].text;
+    if (texts[0].text.starts_with("Kansas")) {
+      EXPECT_EQ(texts[0].text.back(), '\x85');
+      EXPECT_GE(texts[0].text.size(), 40u);  // only what cannot fit goes
+    } else {
+      EXPECT_EQ(texts[0].text, "Beta Gas Transmission");  // a short name stays whole
+    }
+  }
+}
+
 TEST_F(FromcodeTest, GoLoadsTheMarkedVolumesIntoTheSheetList) {
   TFromDisplay& w = Open();
   w.MarkAll();

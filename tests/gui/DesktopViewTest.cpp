@@ -6,6 +6,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QFrame>
+#include <QLabel>
 #include <QListWidget>
 #include <QListView>
 #include <QMouseEvent>
@@ -70,7 +71,11 @@ TEST_F(DesktopViewTest, FromBrowseAllGoListsTheSheetsOnceTheSplashIsLeft) {
   EXPECT_EQ(w.FromDisplayView()->List()->model()->rowCount(), 2);
   ASSERT_EQ(SheetList()->model()->rowCount(), 5);
   EXPECT_EQ(SheetList()->model()->index(0, 0).data().toString(), "Original Sheet No. 1");
-  EXPECT_EQ(w.HdrFormView()->windowTitle(), "Alpha Pipeline Company: ZELD Gas Tariff");
+  // The caption names the current sheet, the first of the volume listed last, once its line is
+  // drawn.
+  const THdrForm& form = *engine->HdrForm();
+  ASSERT_GE(form.ItemIndex(), 0);
+  EXPECT_EQ(w.HdrFormView()->windowTitle().toStdString(), form.Items().Sheet(form.ItemIndex())->DisplayName());
   EXPECT_EQ(w.FromDisplayView()->windowTitle(), "C:\\DATA\\  Tariff Volumes");
   EXPECT_TRUE(ctx.prompter.Texts().empty());
   Screenshot(&w, "main");
@@ -106,7 +111,7 @@ TEST_F(DesktopViewTest, DraggingThePanelShowsItsFrameAndTheDropMovesIt) {
   QFrame* panel = w.ControlPanel();
   const QPoint start = panel->pos();
   QTest::mousePress(panel, Qt::LeftButton, {}, QPoint(3, 3));
-  QMouseEvent move(QEvent::MouseMove, QPointF(250, -150), panel->mapToGlobal(QPointF(250, -150)), Qt::NoButton,
+  QMouseEvent move(QEvent::MouseMove, QPointF(3, -150), panel->mapToGlobal(QPointF(3, -150)), Qt::NoButton,
                    Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(panel, &move);
   QApplication::processEvents();
@@ -114,11 +119,11 @@ TEST_F(DesktopViewTest, DraggingThePanelShowsItsFrameAndTheDropMovesIt) {
   EXPECT_EQ(panel->pos(), start);  // the frame moves, not the panel
   EXPECT_FALSE(engine->FromDisplay() && w.FromDisplayView()->parentWidget()->isEnabled());
   Screenshot(&w, "drag");
-  QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(250, -150));
+  QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(3, -150));
   QApplication::processEvents();
   EXPECT_FALSE(w.DragLayer()->isVisible());
   EXPECT_TRUE(w.FromDisplayView()->parentWidget()->isEnabled());
-  EXPECT_EQ(panel->pos(), start + QPoint(250 - 3, -150 - 3));
+  EXPECT_EQ(panel->pos(), start + QPoint(0, -150 - 3));
 }
 
 TEST_F(DesktopViewTest, TestModeListsRecordsAndItsGoButtonMovesOnToTheNextVolume) {
@@ -158,6 +163,7 @@ TEST_F(DesktopViewTest, VerifyShowsItsReportInAPlainTextWindow) {
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(text->windowTitle(), "Verification failures");
   EXPECT_EQ(text->toPlainText(), "0 Lines");
+  EXPECT_EQ(w.RunLine()->text(), "Verify: 2 volumes; 0 disagreements listed");
   Screenshot(w.TextWindows()[0], "verify-report");
 }
 

@@ -39,5 +39,19 @@ TEST(PathTextTest, SplitsPathsAtTheLastSeparatorOrAfterTheDrive) {
   }
 }
 
+TEST(PathTextTest, NativePathsShowWithTheirOwnSeparators) {
+  const struct {
+    const char* path;
+    const char* shown;
+  } cases[] = {
+      {"/srv/tariffs/demo-zip\\", "/srv/tariffs/demo-zip/"},
+      {"/srv/tariffs\\ZIP1\\ZPRIME", "/srv/tariffs/ZIP1/ZPRIME"},
+      {"C:\\DATA\\", "C:\\DATA\\"},  // a path with a drive letter stays as it is
+      {"data\\sub", "data\\sub"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShownPathText(c.path), c.shown) << c.path;
+}
+
 }  // namespace
 }  // namespace korva

@@ -357,5 +357,23 @@ TEST_F(GethdrsTest, PrintToFileOffersAllSheetsInSingleSelect) {
   EXPECT_EQ(form.SheetCounterText(), "5 Sheets printed");
 }
 
+TEST_F(GethdrsTest, TheCopyLabelsGoWithTheNextListOrMode) {
+  THdrForm& form = Loaded();
+  for (const char* then : {"a new list", "another mode"}) {
+    SCOPED_TRACE(then);
+    form.ShowCopyMode("Adding");
+    form.ShowSheetName("Alternate Third Revised Sheet No. 8");
+    ASSERT_TRUE(form.Visible(HdrControl::CopyMode));
+    if (std::string(then) == "a new list") {
+      form.ClearSheetList();
+    } else {
+      ctx.App().shell.RunMode = kModeAddNewFiling;
+      form.ArrangeForMode();
+    }
+    EXPECT_FALSE(form.Visible(HdrControl::CopyMode));
+    EXPECT_EQ(form.SheetNameText(), "");
+  }
+}
+
 }  // namespace
 }  // namespace korva

@@ -263,8 +263,12 @@ TEST_F(AddRunTest, TheToDialogsStoreTakesTheFilingAndASecondGoExtendsIt) {
   m.SplashClick();
   ctx.prompter.ExpectFile("C:\\OUT\\PRIME").ExpectFile("C:\\IN\\NEW.ASC");
   m.FromDisplay()->GoDoIt();
+  const std::string where = ctx.Native("C:\\OUT") + "/PRIME";
+  EXPECT_EQ(m.Status().line, "Add New Filing: 2 sheets added from C:\\IN\\NEW.ASC, 0 log lines, in " + where);
   ctx.prompter.ExpectFile("C:\\IN\\MORE.ASC").ExpectFile("C:\\IN\\MORE.LOG");
   m.FromDisplay()->GoDoIt();  // the same TO store, opened again without a question
+  // The sheet already on disk is logged, not added.
+  EXPECT_EQ(m.Status().line.substr(0, 50), "Add New Filing: 1 sheet added from C:\\IN\\MORE.ASC,");
 
   EXPECT_NE(ctx.Read("C:\\IN\\MORE.LOG").find("Duplicate Sheet on Disk: Original Sheet No. 1"), std::string::npos);
   int sheets = 0;

@@ -220,6 +220,9 @@ TEST_F(MainTest, ToDialogInAddModeMakesThePathPlain) {
   ASSERT_EQ(ctx.prompter.FileRequests().size(), 1u);
   EXPECT_EQ(ctx.prompter.FileRequests()[0].title, "TO what Prime file:");
   EXPECT_EQ(ctx.prompter.FileRequests()[0].filterIndex, 2);
+  // A dialog that can name a store not made yet, without asking to replace one that is.
+  EXPECT_TRUE(ctx.prompter.FileRequests()[0].save);
+  EXPECT_FALSE(ctx.prompter.FileRequests()[0].overwritePrompt);
 }
 
 TEST_F(MainTest, FromDialogRepeatsUntilAStoreOpens) {
@@ -480,13 +483,17 @@ TEST_F(PanelTest, ADraggedPanelShowsItsFrameAtThePointerAndMovesOnTheDrop) {
   EXPECT_EQ(TMainWindow::DragPen().width, 5);
   EXPECT_EQ(TMainWindow::DragPen().style, PenStyle::Dot);
 
-  m.PanelDropped(320, 210);
+  m.PanelDropped(120, 210);
   EXPECT_FALSE(m.PanelDragging());
   EXPECT_FALSE(m.DragFrame());
   EXPECT_TRUE(host.childrenEnabled);
   // The drop lays the panel out again, keeping the corner it was dropped at.
-  EXPECT_EQ(m.Panel().panel.right, 300 + width);
+  EXPECT_EQ(m.Panel().panel.right, 100 + width);
   EXPECT_EQ(m.Panel().panel.bottom, 200 + height);
+  // Dropped partly past the right edge, it comes back inside at once.
+  m.PanelGrabbed(20, 10);
+  m.PanelDropped(320, 210);
+  EXPECT_EQ(m.Panel().panel.right, 999);
 }
 
 TEST_F(PanelTest, ADragEndedAwayFromTheWindowLeavesNoWindowDisabled) {
@@ -575,6 +582,48 @@ TEST_F(MainTest, ShowTargetListsTheToStoresVolumesUnderItsDirectory) {
   EXPECT_EQ(TShowTarget::ListFont().name, "Courier");
   EXPECT_EQ(TShowTarget::ListFont().style, kFontItalic);
   m.SetHost(nullptr);
+}
+
+TEST(WindowArrangementTest, TileCascadeAndIconsKeepEveryWindowUsable) {
+  const Rect client{0, 0, 1300, 700};
+  const ChildSize sheets{380, 240, 480, 460}, volumes{360, 160, 700, 320}, viewer{300, 200, 720, 520};
+
+  // Tile: side by side at full height; the width left over shared equally.
+  std::vector<Rect> tiled = TileRects(client, {sheets, volumes, viewer});
+  ASSERT_EQ(tiled.size(), 3u);
+  EXPECT_EQ(tiled[0], (Rect{0, 0, 380 + 86, 700}));
+  EXPECT_EQ(tiled[1], (Rect{466, 0, 466 + 360 + 86, 700}));
+  EXPECT_EQ(tiled[2].right, 1300);
+  for (const Rect& r : tiled) EXPECT_GE(r.Width(), 300);
+  // Minimums wider than the client together: each keeps its minimum, spread to the right edge.
+  tiled = TileRects(Rect{0, 0, 800, 600}, {sheets, volumes, viewer});
+  EXPECT_EQ(tiled[0].left, 0);
+  EXPECT_EQ(tiled[0].Width(), 380);
+  EXPECT_EQ(tiled[2].right, 800);
+  EXPECT_GT(tiled[1].left, tiled[0].left);
+
+  // Cascade: stepped, each at its own size unless the area left is smaller, never below its minimum.
+  const std::vector<Rect> cascaded = CascadeRects(Rect{0, 0, 800, 500}, {sheets, volumes, viewer}, 24);
+  EXPECT_EQ(cascaded[0], (Rect{0, 0, 480, 460}));
+  EXPECT_EQ(cascaded[1], (Rect{24, 24, 724, 344}));
+  EXPECT_EQ(cascaded[2].left, 48);
+  EXPECT_EQ(cascaded[2].Width(), 720);
+  EXPECT_EQ(cascaded[2].Height(), 500 - 48);
+  const std::vector<Rect> cramped = CascadeRects(Rect{0, 0, 400, 300}, {sheets}, 24);
+  EXPECT_EQ(cramped[0].Width(), 400);
+  EXPECT_EQ(cramped[0].Height(), 300);
+
+  // Icons: along the bottom, past a panel in the bottom-left corner, then a row higher.
+  const Rect panel{0, 500, 300, 700};
+  const std::vector<Rect> icons = MinimizedIconPlaces(Rect{0, 0, 700, 700}, panel, 3, 160, 30);
+  ASSERT_EQ(icons.size(), 3u);
+  EXPECT_EQ(icons[0], (Rect{300, 670, 460, 700}));
+  EXPECT_EQ(icons[1], (Rect{460, 670, 620, 700}));
+  EXPECT_EQ(icons[2].top, 640);
+  for (const Rect& r : icons) {
+    EXPECT_FALSE(r.left < panel.right && panel.left < r.right && r.top < panel.bottom && panel.top < r.bottom);
+    EXPECT_LE(r.right, 700);
+  }
 }
 
 }  // namespace
