@@ -156,7 +156,9 @@ int RunEdit(const Args& args, VerbContext& vc) {
   // The selectors: every option that is not a new fact.
   Args selectors;
   selectors.positional = args.positional;
-  for (const auto& [name, value] : args.options) {
+  for (const auto& option : args.options) {
+    const std::string& name = option.first;
+    const std::string& value = option.second;
     const bool change = std::any_of(ChangeOptions().begin(), ChangeOptions().end(),
                                     [&name](const OptionSpec& o) { return o.name == name; });
     if (change) continue;
