@@ -40,6 +40,15 @@ class SheetViewer {
   virtual void ClearViewer() = 0;
   // "Stop search": ends a running text search.
   virtual void StopBtnClick() = 0;
+  // The search view of the sheet-by-sheet text search: entered at its start, left at its end.
+  virtual void BeginSearchView() = 0;
+  virtual void EndSearchView() = 0;
+  // Searches one sheet's text for phrase; found: the viewer shows the sheet with every matching
+  // line selected and answers true.
+  virtual bool SearchSheet(const std::shared_ptr<TSheet>& sheet, const std::string& phrase) = 0;
+  // Shows the sheet in its normal state, in front, with line (an index into the lines under the
+  // caption) marked and scrolled into view.
+  virtual void ShowSheetLine(const std::shared_ptr<TSheet>& sheet, int line) = 0;
 };
 
 // What the other windows ask of the volume window.
