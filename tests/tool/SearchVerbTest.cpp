@@ -1,0 +1,79 @@
+// korvatool search: its hit lines and exit codes, with the index in the cache directory, with a
+// named index file and without an index.
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "store/StoreBuilder.h"
+#include "support/TestSupport.h"
+#include "tool/ToolRun.h"
+
+namespace korva::test {
+namespace {
+
+class SearchVerbTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StoreBuilder b;
+    auto one = b.AddText({"Original Sheet No. 1", "CORPORATE RATE", "nothing"});
+    auto two = b.AddText({"Original Sheet No. 2", "Firm", "transportation rate"});
+    b.AddVolumeRecord("000001", "1", "0", "Tariff A");
+    SheetSpec s1;
+    s1.SetText(one);
+    b.AddSheet(s1);
+    SheetSpec s2;
+    s2.sheetNo = "       2";
+    s2.SetText(two);
+    b.AddSheet(s2);
+    b.AddEnd();
+    PrimeSpec alpha;
+    alpha.companyName = "Alpha Pipeline";
+    alpha.firstRecord = 0;
+    b.AddPrime(alpha);
+    std::filesystem::create_directories(dir_.Path() + "/store");
+    b.WriteTo(dir_.Path() + "/store");
+  }
+  ToolRun Search(const std::string& options) {
+    return RunCommand("env -u KORVA_DRIVES XDG_CACHE_HOME=" + Quote(dir_.Path() + "/cache") + " " +
+                          Quote(KORVATOOL_PATH) + " search " + Quote(dir_.Path() + "/store") + " " + options +
+                          " 2>" + Quote(dir_.Path() + "/stderr.txt"),
+                      dir_.Path() + "/stderr.txt");
+  }
+  TempDir dir_;
+};
+
+TEST_F(SearchVerbTest, PrintsOneLinePerHitWithAndWithoutTheIndex) {
+  const ToolRun indexed = Search("rate");
+  EXPECT_EQ(indexed.exitCode, 0) << indexed.err;
+  const std::string volume = indexed.out.substr(0, indexed.out.find('\t'));
+  EXPECT_NE(volume.find("Alpha Pipeline"), std::string::npos);
+  EXPECT_EQ(indexed.out, volume + "\tOriginal Sheet No. 1\t2\tCORPORATE RATE\n" + volume +
+                             "\tOriginal Sheet No. 2\t3\ttransportation rate\n");
+  // The index went to the cache directory, one file for the store.
+  size_t files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir_.Path() + "/cache/winkorva"))
+    files += e.path().extension() == ".words";
+  EXPECT_EQ(files, 1u);
+
+  EXPECT_EQ(Search("rate --no-index").out, indexed.out);
+  EXPECT_EQ(Search("rate --index " + Quote(dir_.Path() + "/other.words")).out, indexed.out);
+  EXPECT_TRUE(std::filesystem::exists(dir_.Path() + "/other.words"));
+
+  const ToolRun across = Search("'firm transportation' --volume 0");
+  EXPECT_EQ(across.out, volume + "\tOriginal Sheet No. 2\t2\tFirm\n");
+}
+
+TEST_F(SearchVerbTest, ExitsOneWithoutHitsAndTwoOnAWrongCommandLine) {
+  for (const char* options : {"pipeline", "corpo", "'' --no-index"}) {
+    SCOPED_TRACE(options);
+    const ToolRun r = Search(options);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_EQ(Search("rate --volume 5").exitCode, 2);
+  EXPECT_EQ(Search("rate --no-index --index x").exitCode, 2);
+}
+
+}  // namespace
+}  // namespace korva::test
