@@ -17,6 +17,8 @@ namespace korva {
 
 struct AppContext;
 class TSheet;
+class PrimeObject;
+class TFileCluster;
 class THdrForm;
 class TverifyW;
 class TTimeScanner;
@@ -60,6 +62,8 @@ class VolumeWindow {
   virtual void SetStopRun(bool on) = 0;
   // Shows the window and brings it to the front.
   virtual void BringToFront() = 0;
+  // The volumes of the marked lines, in list order.
+  virtual std::vector<std::shared_ptr<PrimeObject>> MarkedVolumes() const = 0;
 };
 
 class Desk {
@@ -95,6 +99,11 @@ class Desk {
   virtual bool Quitting() const = 0;
   // Ends the event loop at once (a second fault while quitting).
   virtual void PostQuit() = 0;
+  // The store the sheet list window reads its sheets from (the viewer reads from it too), or none.
+  virtual TFileCluster* SheetListStore() = 0;
+  virtual void SetSheetListStore(TFileCluster* store) = 0;
+  // The "Find in store" window: made on first use, shown in front.
+  virtual void ShowStoreSearch() = 0;
   // Windows|Tile and Windows|Cascade.
   virtual void TileChildren() = 0;
   virtual void CascadeChildren() = 0;

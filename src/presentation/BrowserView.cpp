@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
 
 #include "gui/QtCanvas.h"
 #include "gui/ViewSupport.h"
@@ -130,8 +132,32 @@ void TSheetDisplayView::Apply() {
   downBtn_->setEnabled(display_.DownEnabled());
   exitBtn_->setText(Q(display_.ExitCaption()));
   stopBtn_->setVisible(display_.StopBtnVisible());
+  // The find list: the lines of the sheet found, every matching line selected, the first of
+  // them at the top.
+  QStringList found;
+  for (const std::string& line : display_.FindLines()) found << Q(line);
+  QStringList shown;
+  for (int i = 0; i < findBox_->count(); ++i) shown << findBox_->item(i)->text();
+  if (found != shown) {
+    findBox_->clear();
+    findBox_->addItems(found);
+    for (int i : display_.FindSelected())
+      if (i >= 0 && i < findBox_->count()) findBox_->item(i)->setSelected(true);
+    if (display_.FindTop() >= 0 && display_.FindTop() < findBox_->count())
+      findBox_->scrollToItem(findBox_->item(display_.FindTop()), QAbstractItemView::PositionAtTop);
+  }
   findBox_->setVisible(display_.FindBoxVisible());
+  if (display_.FindBoxVisible()) findBox_->raise();
   textBox_->setVisible(display_.TextBoxVisible());
+  // A line asked for by "Find in store": selected and scrolled into view.
+  if (display_.MarkedLine() >= 0 && display_.MarkedLine() != markedShown_) {
+    QTextCursor cursor(textBox_->document()->findBlockByNumber(display_.MarkedLine()));
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    textBox_->setTextCursor(cursor);
+    const int y = display_.MarkedLine() * TSheetDisplay::kLineHeight;
+    scroller_->verticalScrollBar()->setValue(std::max(0, y - scroller_->viewport()->height() / 2));
+  }
+  markedShown_ = display_.MarkedLine();
 
   // The box is as wide as its longest line and 17 pixels a line high; the scroll box scrolls it.
   const QSize view = scroller_->viewport()->size();

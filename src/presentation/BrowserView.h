@@ -31,6 +31,7 @@ class TSheetDisplayView : public QWidget, public TSheetDisplayHost {
   QPushButton* UpButton() const { return upBtn_; }
   QPlainTextEdit* TextBox() const { return textBox_; }
   QMenu* CopyMenu() const { return copyMenu_; }
+  QListWidget* FindBox() const { return findBox_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -55,6 +56,7 @@ class TSheetDisplayView : public QWidget, public TSheetDisplayHost {
   QListWidget* findBox_;
   QMenu* copyMenu_;
   bool applying_ = false;
+  int markedShown_ = -1;  // the marked line last applied
 };
 
 }  // namespace korva

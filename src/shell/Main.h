@@ -29,6 +29,7 @@ class TFileCluster;
 class TFromDisplay;
 class THdrForm;
 class TSheetDisplay;
+class TFindInStore;
 class TFilePrintDialogPort;
 class TDatePickerPort;
 class TToolboxDialog;
@@ -158,6 +159,9 @@ class TMainWindowHost {
   virtual void HdrFormCreated(THdrForm& form) {}
   virtual void FromDisplayCreated(TFromDisplay& display) {}
   virtual void SheetDisplayCreated(TSheetDisplay& display) {}
+  virtual void StoreSearchCreated(TFindInStore& window) {}
+  // Shows the "Find in store" window in front.
+  virtual void ShowStoreSearch() {}
   // Shows the read-only display of the selection criteria in a new non-modal window.
   virtual void ShowSelectorDisplay(const TSelectorDisplay& display) {}
   // Disables or enables every MDI child (while the panel is dragged).
@@ -247,6 +251,11 @@ class TMainWindow : public Desk {
   TSheetDisplay* SheetDisplay() override { return sheetDisplay_.get(); }
   // The viewer, created (and its window made through the host) when it does not exist yet.
   TSheetDisplay& EnsureSheetDisplay() override;
+  TFileCluster* SheetListStore() override;
+  void SetSheetListStore(TFileCluster* store) override;
+  // The "Find in store" window, made (its window too) on first use and shown.
+  void ShowStoreSearch() override;
+  TFindInStore* StoreSearch() { return storeSearch_.get(); }
 
   // ---- command keywords and stores ----
 
@@ -482,6 +491,7 @@ class TMainWindow : public Desk {
   std::unique_ptr<THdrForm> hdrForm_;          // the sheet list window
   std::unique_ptr<TFromDisplay> fromDisplay_;  // the volume window
   std::unique_ptr<TSheetDisplay> sheetDisplay_;  // the viewer, from its first use
+  std::unique_ptr<TFindInStore> storeSearch_;    // "Find in store", from its first use
   std::unique_ptr<TAddSheets> addSheets_;        // the filing window of an add run
   std::unique_ptr<VerifyDialogView> fallbackVerify_;  // verifier answers without a window
   std::unique_ptr<DocketQuestion> fallbackDocket_;    // docket answers without a window

@@ -37,6 +37,7 @@
 #include "import/Type0dlgView.h"
 #include "editing/Delvol.h"
 #include "presentation/WeirdView.h"
+#include "search/FindstoreView.h"
 #include "selection/SelsheetView.h"
 #include "selection/SetdatesView.h"
 #include "selection/SetstatsView.h"
@@ -204,6 +205,8 @@ void TMainWindowView::BuildMenus() {
     modeActions_[i] = a;
   }
 
+  QMenu* find = menuBar()->addMenu("Find");
+  connect(find->addAction("Find in store"), &QAction::triggered, this, [this] { engine_.ShowStoreSearch(); });
   QMenu* windows = menuBar()->addMenu("Windows");
   connect(windows->addAction("Cascade"), &QAction::triggered, this, [this] { CascadeChildren(); });
   connect(windows->addAction("Tile"), &QAction::triggered, this, [this] { TileChildren(); });
@@ -544,6 +547,19 @@ void TMainWindowView::SheetDisplayCreated(TSheetDisplay& display) {
                                           : now & Qt::WindowMaximized ? WindowShow::Maximized
                                                                       : WindowShow::Normal);
   });
+}
+
+void TMainWindowView::StoreSearchCreated(TFindInStore& window) {
+  storeSearchView_ = new TFindInStoreView(window);
+  QMdiSubWindow* sub = AddChild(storeSearchView_);
+  sub->resize(760, 420);
+}
+
+void TMainWindowView::ShowStoreSearch() {
+  if (!storeSearchView_) return;
+  QWidget* frame = FrameOf(storeSearchView_);
+  ShowFrame(frame, WindowShow::Normal);
+  ActivateFrame(frame);
 }
 
 void TMainWindowView::ShowChild(ChildWindow which, WindowShow show) {

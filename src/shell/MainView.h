@@ -58,6 +58,8 @@ class TMainWindowView : public QMainWindow, public TMainWindowHost {
   void HdrFormCreated(THdrForm& form) override;
   void FromDisplayCreated(TFromDisplay& display) override;
   void SheetDisplayCreated(TSheetDisplay& display) override;
+  void StoreSearchCreated(TFindInStore& window) override;
+  void ShowStoreSearch() override;
   void EnableChildren(bool on) override;
   void PostQuit() override;
   TFilePrintDialogPort* FilePrintDialog() override;
@@ -126,6 +128,7 @@ class TMainWindowView : public QMainWindow, public TMainWindowHost {
   THdrFormView* hdrView_ = nullptr;
   TFromDisplayView* fromView_ = nullptr;
   TSheetDisplayView* sheetView_ = nullptr;
+  QWidget* storeSearchView_ = nullptr;  // the "Find in store" window, from its first use
   TAddSheetsView* addView_ = nullptr;              // the filing window of an add run
   std::unique_ptr<TVerifyDlgView> verifyView_;     // the verifier dialog's window
   std::unique_ptr<TType0DialogView> docketView_;   // the docket question's window

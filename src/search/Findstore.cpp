@@ -1,0 +1,98 @@
+#include "search/Findstore.h"
+
+#include "desk/AppContext.h"
+#include "desk/ShellState.h"
+#include "platform/DosFs.h"
+#include "platform/Errors.h"
+#include "platform/Prompter.h"
+#include "search/SearchIndex.h"
+#include "store/Cluster.h"
+
+namespace korva {
+
+TFindInStore::TFindInStore(Desk& desk) : desk_(desk) {}
+
+void TFindInStore::FindBtnClick(const std::string& phrase) {
+  if (running_) return;
+  AppContext& ctx = desk_.Context();
+  TFileCluster* store = ctx.shell.FromStore.get();
+  hits_.clear();
+  store_ = store;
+  if (!store) {
+    status_ = kNoStore;
+    Changed();
+    return;
+  }
+  running_ = true;
+  stop_ = false;
+  status_ = "Searching...";
+  Changed();
+  ctx.prompter.busy(true);
+
+  TStoreSearch search(*store, ctx.criteria);
+  std::vector<int> scope;
+  if (VolumeWindow* volumes = desk_.FromDisplay())
+    for (const auto& v : volumes->MarkedVolumes()) {
+      const int i = store->VolumeList().IndexOfVolume(*v);
+      if (i >= 0) scope.push_back(i);
+    }
+  search.SetVolumes(scope);
+  bool indexing = true;
+  search.SetProgress([&](size_t done, size_t total) {
+    status_ = (indexing ? "Bringing the word index up to date: " : "Reading the sheets: ") + std::to_string(done) +
+              " of " + std::to_string(total) + " volumes";
+    Changed();
+    ctx.prompter.pump();
+    return stop_ || desk_.Quitting();
+  });
+  std::string path = indexPath_;
+  if (path.empty()) {
+    try {
+      path = TSearchIndex::DefaultPathFor(ctx.fs.NativeOrThrow(store->PrimePath()));
+    } catch (const EInOutError&) {
+    }
+  }
+  TSearchIndex index(path);
+  try {
+    hits_ = search.Indexed(phrase, index);
+    if (!search.UsedIndex()) {
+      // Without an index the same progress counts the volumes read.
+      indexing = false;
+    }
+  } catch (const EAbort&) {
+    hits_.clear();
+  }
+  ctx.prompter.busy(false);
+  running_ = false;
+  if (search.Stopped())
+    status_ = "Stopped: " + std::to_string(hits_.size()) + " lines found so far";
+  else if (hits_.empty())
+    status_ = kNoHits;
+  else
+    status_ = std::to_string(hits_.size()) + (hits_.size() == 1 ? " line found" : " lines found");
+  if (!search.UsedIndex() && !index.Why().empty()) status_ += " (without the word index: " + index.Why() + ")";
+  Changed();
+}
+
+void TFindInStore::HitDoubleClick(int i) {
+  if (i < 0 || static_cast<size_t>(i) >= hits_.size() || running_) return;
+  AppContext& ctx = desk_.Context();
+  if (store_ != ctx.shell.FromStore.get()) {
+    // The store was closed or replaced since: its hits cannot be shown.
+    status_ = kNoStore;
+    hits_.clear();
+    Changed();
+    return;
+  }
+  // The viewer reads its text from the sheet list's store.
+  if (desk_.SheetListStore() != store_) desk_.SetSheetListStore(store_);
+  const TStoreHit& hit = hits_[static_cast<size_t>(i)];
+  desk_.EnsureSheetDisplay().ShowSheetLine(hit.sheet, hit.ViewerLine());
+}
+
+std::vector<std::string> TFindInStore::HitColumns(int i) const {
+  const TStoreHit& h = hits_.at(static_cast<size_t>(i));
+  return {h.volumeLine, h.title, std::to_string(h.line), h.text};
+}
+
+}  // namespace korva
