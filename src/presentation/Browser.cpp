@@ -164,6 +164,10 @@ void TSheetDisplay::FormResize(int clientWidth, int clientHeight) {
   ShowCurrentSheet();
 }
 
+void TSheetDisplay::FormActivate() {
+  if (stopBtnVisible_) FormResize(0, 0);
+}
+
 void TSheetDisplay::SetWindowShow(WindowShow show) {
   const bool wasMinimized = show_ == WindowShow::Minimized;
   show_ = show;

@@ -84,6 +84,9 @@ class TSheetDisplay : public SheetViewer {
   // The window's client size changed (FormResize): multi-select off in the sheet list, the
   // scroller fills the client area, the sheet shown again.
   void FormResize(int clientWidth, int clientHeight);
+  // FormActivate: while a search runs, the window is laid out and the sheet shown again, as on
+  // a resize.
+  void FormActivate();
   // The window state as the user or the program set it.
   void SetWindowShow(WindowShow show);
   WindowShow Show() const { return show_; }

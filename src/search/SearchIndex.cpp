@@ -21,7 +21,7 @@ namespace korva {
 
 namespace {
 
-constexpr const char* kFormat = "korva-words-1";  // meta 'format': the layout of this file
+constexpr const char* kFormat = "korva-words-2";  // meta 'format': the layout of this file
 
 // The error of an SQLite call, raised inside the index and caught at its edges.
 struct ESql {
@@ -121,6 +121,43 @@ std::string CanonicalOf(const std::string& native) {
   return ec ? native : p.string();
 }
 
+// The fingerprints of every volume of store, by its first record: its PRIME entry, the text
+// positions of the sheet records of its chain, and where the chain ended. Reads the chain's
+// records only, without making sheets of them. False when the HDR file cannot be opened.
+bool VolumePrints(TFileCluster& store, std::vector<int64_t>& prints) {
+  DosFs& fs = store.Context().fs;
+  FileModeScope readOnly(fs, FileMode::ReadOnlyShared);
+  if (!store.OpenHdr()) return false;
+  const TVolumeList& volumes = store.VolumeList();
+  prints.assign(volumes.Count(), 0);
+  try {
+    for (size_t i = 0; i < volumes.Count(); ++i) {
+      const PrimeObject& v = *volumes.Object(i);
+      Fingerprint f;
+      f.Add(v.Entry.bytes.data(), v.Entry.bytes.size());
+      TChainWalker walker(store, v.Entry.FirstRecord());
+      HdrRecord r;
+      int32_t n = -1;
+      while (walker.Next(r, n)) {
+        if (r.Type() != kSheetRecordType) continue;
+        const SheetBody b = SheetBody::FromRecord(r);
+        f.Add(n);
+        f.Add(b.TextPos());
+        f.Add(b.BlockIndex());
+        f.Add(b.RevNo());
+      }
+      f.Add(walker.LastRecord());
+      f.Add(walker.Damaged());
+      prints[i] = static_cast<int64_t>(f.h);
+    }
+  } catch (const EInOutError&) {
+    store.CloseHdr();
+    return false;
+  }
+  store.CloseHdr();
+  return true;
+}
+
 }  // namespace
 
 struct TSearchIndex::Statements {
@@ -212,7 +249,7 @@ bool TSearchIndex::OpenFile() {
        "CREATE TABLE IF NOT EXISTS volumes(first INTEGER PRIMARY KEY, fingerprint INTEGER);"
        "CREATE TABLE IF NOT EXISTS sheets(id INTEGER PRIMARY KEY, volume INTEGER, position INTEGER);"
        "CREATE INDEX IF NOT EXISTS sheets_volume ON sheets(volume);"
-       "CREATE VIRTUAL TABLE IF NOT EXISTS words USING fts5(text, content='', detail=none, tokenize='ascii');");
+       "CREATE VIRTUAL TABLE IF NOT EXISTS words USING fts5(text, content='', tokenize='ascii');");
   stmts_ = std::make_unique<Statements>(db_);
   return true;
 }
@@ -276,6 +313,11 @@ bool TSearchIndex::UpdateOnce(TFileCluster& store, const Progress& progress) {
   std::set<int64_t> present;
   int64_t dead = std::atoll(meta("dead").c_str());
   const TVolumeList& volumes = store.VolumeList();
+  std::vector<int64_t> prints;
+  if (!VolumePrints(store, prints)) {
+    why_ = store.FileFault().empty() ? "the store's HDR file cannot be read" : store.FileFault();
+    return false;
+  }
   const int keepIndex = store.CurrentIndex();
   Prompter& prompter = store.Context().prompter;
   std::vector<std::string> lines;
@@ -283,27 +325,18 @@ bool TSearchIndex::UpdateOnce(TFileCluster& store, const Progress& progress) {
     if (progress) progress(i, volumes.Count());
     const auto& volume = volumes.Object(i);
     const int64_t first = volume->Entry.FirstRecord();
-    store.SetCurrentIndex(static_cast<int>(i));
-    THdrList list(volume, EverySheet());
-    const int32_t end = list.Load();
-    std::vector<SheetPtr> sheets = list.Sheets();
-    std::sort(sheets.begin(), sheets.end(), [](const SheetPtr& a, const SheetPtr& b) {
-      return std::pair(a->Body.TextPos(), a->Body.BlockIndex()) < std::pair(b->Body.TextPos(), b->Body.BlockIndex());
-    });
-    Fingerprint f;
-    f.Add(volume->Entry.bytes.data(), volume->Entry.bytes.size());
-    f.Add(end);
-    for (const SheetPtr& sh : sheets) {
-      f.Add(sh->Position);
-      f.Add(sh->Body.TextPos());
-      f.Add(sh->Body.BlockIndex());
-      f.Add(sh->Body.RevNo());
-    }
-    const int64_t print = static_cast<int64_t>(f.h);
+    const int64_t print = prints[i];
     present.insert(first);
     auto k = known.find(first);
     if (k != known.end() && k->second == print) continue;
 
+    store.SetCurrentIndex(static_cast<int>(i));
+    THdrList list(volume, EverySheet());
+    list.Load();
+    std::vector<SheetPtr> sheets = list.Sheets();
+    std::sort(sheets.begin(), sheets.end(), [](const SheetPtr& a, const SheetPtr& b) {
+      return std::pair(a->Body.TextPos(), a->Body.BlockIndex()) < std::pair(b->Body.TextPos(), b->Body.BlockIndex());
+    });
     Exec(db_, "BEGIN");
     s.countSheets.Bind(1, first);
     if (s.countSheets.Step()) dead += s.countSheets.Int(0);
@@ -359,10 +392,12 @@ bool TSearchIndex::UpdateOnce(TFileCluster& store, const Progress& progress) {
 std::optional<std::map<int32_t, std::vector<int32_t>>> TSearchIndex::Candidates(const TSearchPhrase& phrase) {
   std::map<int32_t, std::vector<int32_t>> out;
   if (!stmts_) return std::nullopt;
-  // Each term is letters and digits only, quoted as an FTS5 string; the query is one bound value.
+  // The terms follow one another in the text with nothing but other characters between them, so
+  // they form one FTS5 phrase. Each term is letters and digits only, quoted as an FTS5 string;
+  // the query is one bound value.
   std::string query;
   for (const auto& t : phrase.Terms()) {
-    if (!query.empty()) query += " AND ";
+    if (!query.empty()) query += " + ";
     query += "\"" + t.text + "\"" + (t.prefix ? "*" : "");
   }
   Stmt& m = stmts_->match;

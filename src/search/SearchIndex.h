@@ -12,8 +12,9 @@
 // removed and built again. Every statement binds its values; none is put together from data.
 //
 // Layout: meta(key, value); volumes(first record of the volume, fingerprint); sheets(id, volume,
-// sheet record); words, a contentless FTS5 table (detail=none) whose rowid is a sheets id, over
-// the sheet's search lines with every character but A-Z, a-z and 0-9 made a blank. A contentless
+// sheet record); words, a contentless FTS5 table whose rowid is a sheets id, over the sheet's
+// search lines with every character but A-Z, a-z and 0-9 made a blank. The terms of a phrase
+// follow one another there (TSearchPhrase::Terms), so they are asked for as one FTS5 phrase. A contentless
 // table cannot forget a row, so a volume indexed anew leaves its old rows behind without a
 // sheets row (the query joins them away); when these outnumber the live rows, the file is built
 // again from nothing.

@@ -1,6 +1,7 @@
 #include "search/StoreSearch.h"
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 
 #include "platform/Errors.h"
@@ -12,6 +13,77 @@
 #include "store/TextReader.h"
 
 namespace korva {
+
+namespace {
+
+inline uint8_t Fold(uint8_t c) { return c >= 'a' && c <= 'z' ? uint8_t(c - ('a' - 'A')) : c; }
+
+// One word of the phrase, looked for in a line whatever the case of its a-z (Horspool's search:
+// the byte under the word's last place says how far the word may move on).
+struct FoldedWord {
+  explicit FoldedWord(const std::string& w) : word(w) {
+    skip.fill(word.size());
+    for (size_t i = 0; i + 1 < word.size(); ++i) {
+      const uint8_t c = uint8_t(word[i]);
+      skip[c] = word.size() - 1 - i;
+      if (c >= 'A' && c <= 'Z') skip[c + ('a' - 'A')] = word.size() - 1 - i;
+    }
+  }
+  bool In(std::string_view line) const {
+    const size_t n = word.size();
+    if (line.size() < n) return false;
+    const auto* p = reinterpret_cast<const uint8_t*>(line.data());
+    const uint8_t last = uint8_t(word[n - 1]);
+    for (size_t at = 0; at + n <= line.size(); at += skip[p[at + n - 1]]) {
+      if (Fold(p[at + n - 1]) != last) continue;
+      size_t i = 0;
+      while (i + 1 < n && Fold(p[at + i]) == uint8_t(word[i])) ++i;
+      if (i + 1 >= n) return true;
+    }
+    return false;
+  }
+  std::string word;                  // upper case, not empty
+  std::array<size_t, 256> skip{};    // how far the word moves on, by the byte under its last place
+};
+
+// The words of the phrase a sheet must hold somewhere (the empty ones hold anywhere).
+std::vector<FoldedWord> WordsOf(const TSearchPhrase& phrase) {
+  std::vector<FoldedWord> out;
+  for (const std::string& w : phrase.Words)
+    if (!w.empty()) out.emplace_back(w);
+  return out;
+}
+
+// Whether the sheet's text may hold the phrase: every word of it occurs in some line, whatever
+// the case of its a-z (a word is always matched inside one line). A quick look at the stored
+// lines that lets most sheets go without being read into lines. Answers true when the text
+// cannot be looked at, so that reading it reports why.
+bool MayHold(TDataBuffer& reader, const TSheet& sheet, const std::vector<FoldedWord>& words,
+             std::vector<const FoldedWord*>& missing) {
+  const std::string_view superseding = "SUPERSEDING: ";
+  const bool revision = sheet.Body.RevNo() > 0;
+  missing.clear();
+  for (const FoldedWord& w : words)
+    if (!(revision && superseding.find(w.word) != std::string_view::npos)) missing.push_back(&w);
+  if (missing.empty()) return true;
+  if (!reader.GetSheet(sheet.Body.TextPos(), sheet.Body.BlockIndex())) return true;
+  for (size_t n = 0; n < size_t(255) * kBlockSize; ++n) {  // as many lines as ReadText reads
+    const std::string_view line = reader.ReadLineView();
+    if (line == kSheetEndLine) break;
+    for (size_t k = 0; k < missing.size();) {
+      if (missing[k]->In(line)) {
+        missing[k] = missing.back();
+        missing.pop_back();
+        if (missing.empty()) return true;
+      } else {
+        ++k;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace
 
 TStoreSearch::TStoreSearch(TFileCluster& store, const SheetSelection& selection)
     : store_(store), selection_(selection) {}
@@ -49,9 +121,12 @@ void TStoreSearch::SearchVolume(int i, const TSearchPhrase& phrase, const std::v
   const std::string volumeLine = volumes.Line(static_cast<size_t>(i));
   std::vector<std::pair<size_t, TStoreHit>> found;
   std::vector<std::string> lines;
+  const std::vector<FoldedWord> words = WordsOf(phrase);
+  std::vector<const FoldedWord*> missing;  // MayHold's, its storage reused
   for (size_t k : order) {
     const SheetPtr& sheet = listed[k];
     try {
+      if (!MayHold(*reader, *sheet, words, missing)) continue;
       if (!sheet->ReadText(lines, reader, prompter)) continue;
     } catch (const EKorvaError&) {
       continue;  // a chunk that does not explode: its sheets hold nothing to find

@@ -541,6 +541,9 @@ void TMainWindowView::SheetDisplayCreated(TSheetDisplay& display) {
   QMdiSubWindow* sub = AddChild(sheetView_);
   sub->resize(720, 520);
   sub->showMinimized();
+  connect(sub, &QMdiSubWindow::aboutToActivate, this, [this] {
+    if (engine_.SheetDisplay()) engine_.SheetDisplay()->FormActivate();
+  });
   connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates, Qt::WindowStates now) {
     if (!engine_.SheetDisplay()) return;
     engine_.SheetDisplay()->SetWindowShow(now & Qt::WindowMinimized   ? WindowShow::Minimized

@@ -22,10 +22,18 @@ bool IsWordChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-std::string UpperAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
+namespace {
+// to := s upper-cased, reusing to's storage.
+void AssignUpper(std::string& to, std::string_view s) {
+  to.assign(s.data(), s.size());
+  for (char& c : to)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+}
+}  // namespace
+
+std::string UpperAscii(std::string_view s) {
+  std::string out;
+  AssignUpper(out, s);
   return out;
 }
 
@@ -77,14 +85,18 @@ std::vector<TSearchPhrase::Term> TSearchPhrase::Terms() const {
 
 // ---- TSearchPage ----------------------------------------------------------------------------
 
-TSearchPage::TSearchPage(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+TSearchPage::TSearchPage(std::vector<std::string> lines) : own_(std::move(lines)), lines_(own_) {}
 
 void TSearchPage::Refill() {
-  const std::string_view trimmed = TrimBlanks(remainder_);
-  if (trimmed.size() != remainder_.size()) remainder_ = std::string(trimmed);
+  size_t b = 0;
+  size_t e = remainder_.size();
+  while (b < e && IsBlank(remainder_[b])) ++b;
+  while (e > b && IsBlank(remainder_[e - 1])) --e;
+  if (e < remainder_.size()) remainder_.erase(e);
+  if (b > 0) remainder_.erase(0, b);
   if (!remainder_.empty()) return;
   if (lineIndex_ < static_cast<int>(lines_.size())) {
-    remainder_ = UpperAscii(TrimBlanks(lines_[lineIndex_]));
+    AssignUpper(remainder_, TrimBlanks(lines_[lineIndex_]));
     ++lineIndex_;
   }
 }
@@ -117,7 +129,7 @@ bool TSearchPage::FindFirstWord() {
   }
   for (int b = lineIndex_; b < static_cast<int>(lines_.size()); ++b) {
     lineIndex_ = b + 1;
-    remainder_ = UpperAscii(lines_[b]);
+    AssignUpper(remainder_, lines_[b]);
     if (MatchFirstWord()) {
       currentLine_ = b;
       Refill();
@@ -142,7 +154,7 @@ bool TSearchPage::FindLoop() {
     // so that the words the failed check consumed are examined again.
     const int line = currentLine_;
     const int index = lineIndex_;
-    const std::string rest = remainder_;
+    saved_.assign(remainder_);
     size_t k = 1;
     while (k < phrase_->Words.size() && MatchWordAt(k)) ++k;
     if (k == phrase_->Words.size()) {
@@ -150,7 +162,7 @@ bool TSearchPage::FindLoop() {
       return true;
     }
     lineIndex_ = index;
-    remainder_ = rest;
+    remainder_.swap(saved_);
   }
   return false;
 }
@@ -175,18 +187,17 @@ std::vector<int> TSearchPage::MatchingLines(const std::vector<std::string>& line
   // Most sheets hold no occurrence of the first word at all: a quick look saves the page.
   const std::string& first = phrase.Words.front();
   bool any = false;
+  std::string upper;
   for (const std::string& line : lines) {
     if (line.size() < first.size()) continue;
-    const auto at = std::search(line.begin(), line.end(), first.begin(), first.end(), [](char a, char b) {
-      return (a >= 'a' && a <= 'z' ? static_cast<char>(a - 'a' + 'A') : a) == b;
-    });
-    if (at != line.end()) {
+    AssignUpper(upper, line);
+    if (upper.find(first) != std::string::npos) {
       any = true;
       break;
     }
   }
   if (!any) return found;
-  TSearchPage page(lines);
+  TSearchPage page(lines, View{});
   for (bool hit = page.FindPhrase(phrase); hit; hit = page.FindNext())
     if (found.empty() || found.back() != page.CurrentLine()) found.push_back(page.CurrentLine());
   return found;

@@ -30,7 +30,8 @@ class TSearchPhrase {
 
   // One term that every sheet holding the phrase must contain, for a word index over runs of
   // letters and digits (the text's other characters separate them): the run, upper case, and
-  // whether a word of the sheet only needs to begin with it.
+  // whether a word of the sheet only needs to begin with it. In a sheet that holds the phrase the
+  // terms are consecutive runs of its text, in this order.
   struct Term {
     std::string text;
     bool prefix = false;
@@ -66,7 +67,12 @@ class TSearchPage {
   bool MatchWordAt(size_t k);
   bool FindLoop();
 
-  std::vector<std::string> lines_;         // the page lines
+  struct View {};
+  TSearchPage(const std::vector<std::string>& lines, View) : lines_(lines) {}
+
+  std::vector<std::string> own_;           // the page lines, when the page holds a copy
+  const std::vector<std::string>& lines_;  // the page lines
+  std::string saved_;                      // remainder_ after the first word, while words are checked
   int lineIndex_ = 0;                      // next line to read into remainder_
   std::string remainder_;                  // upper-case rest of the line read last
   const TSearchPhrase* phrase_ = nullptr;  // not owned
