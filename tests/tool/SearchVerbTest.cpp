@@ -1,6 +1,9 @@
 // korvatool search: its hit lines and exit codes, with the index in the cache directory, with a
 // named index file and without an index.
+#include <algorithm>
 #include <filesystem>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -73,6 +76,55 @@ TEST_F(SearchVerbTest, ExitsOneWithoutHitsAndTwoOnAWrongCommandLine) {
   }
   EXPECT_EQ(Search("rate --volume 5").exitCode, 2);
   EXPECT_EQ(Search("rate --no-index --index x").exitCode, 2);
+}
+
+std::string Col(const std::string& text, size_t width) {
+  std::string s = text.substr(0, std::min(text.size(), width));
+  s.resize(width, ' ');
+  return s;
+}
+
+// A filing of one company with one volume: each sheet a title and one text line.
+std::string Filing(const std::string& code, const std::string& company,
+                   const std::vector<std::pair<std::string, std::string>>& sheets) {
+  std::string f = "TF00" + Col("RP96-1-000", 20) + "031596\r\n";
+  f += "TF01" + Col(code, 6) + "031596" + company + "\r\n";
+  f += "TF02   1  0ZELD GAS TARIFF VOLUME NO. 1\r\n";
+  f += "TF06031596" + std::string(26, ' ') + "040196\r\n";
+  int n = 0;
+  for (const auto& [title, text] : sheets) {
+    f += "TF03" + Col(std::to_string(++n), 8) + "  0 0 3P106" + title + "\r\n";
+    f += text + "\r\n";
+  }
+  return f;
+}
+
+// The index follows imports: a volume an import extends gets its new sheets found, through the
+// index as without it.
+TEST_F(SearchVerbTest, TheIndexFollowsAnImportIntoTheStore) {
+  const std::string store = dir_.Path() + "/imported";
+  auto import = [&](const std::string& name, const std::string& filing) {
+    WriteFileBytes(dir_.Path() + "/" + name, filing);
+    const ToolRun r = RunTool("import " + Quote(dir_.Path() + "/" + name) + " " + Quote(store) + " --unknown accept",
+                              dir_.Path());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+  };
+  import("a.asc", Filing("000011", "ALPHA PIPELINE CO", {{"ORIGINAL SHEET NO. 1", "firm storage service"}}));
+  import("b.asc", Filing("000022", "BETA GAS CO", {{"ORIGINAL SHEET NO. 1", "interruptible transportation"}}));
+  auto search = [&](const std::string& options) {
+    return RunCommand("env -u KORVA_DRIVES XDG_CACHE_HOME=" + Quote(dir_.Path() + "/cache") + " " +
+                          Quote(KORVATOOL_PATH) + " search " + Quote(store) + " " + options + " 2>" +
+                          Quote(dir_.Path() + "/stderr.txt"),
+                      dir_.Path() + "/stderr.txt");
+  };
+  EXPECT_EQ(search("'interruptible storage'").exitCode, 1);
+  import("b2.asc", Filing("000022", "BETA GAS CO", {{"ORIGINAL SHEET NO. 2", "Interruptible Storage Service"}}));
+  const ToolRun indexed = search("'interruptible storage'");
+  EXPECT_EQ(indexed.exitCode, 0) << indexed.err;
+  EXPECT_NE(indexed.out.find("Beta Gas Co"), std::string::npos) << indexed.out;
+  EXPECT_NE(indexed.out.find("\tOriginal Sheet No. 2\t3\tInterruptible Storage Service\n"), std::string::npos)
+      << indexed.out;  // the import stores a line of blanks under the title
+  EXPECT_EQ(search("'interruptible storage' --no-index").out, indexed.out);
 }
 
 }  // namespace
