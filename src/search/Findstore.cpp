@@ -12,17 +12,30 @@ namespace korva {
 
 TFindInStore::TFindInStore(Desk& desk) : desk_(desk) {}
 
+TFindInStore::~TFindInStore() = default;
+
 void TFindInStore::FindBtnClick(const std::string& phrase) {
   if (running_) return;
   AppContext& ctx = desk_.Context();
-  TFileCluster* store = ctx.shell.FromStore.get();
+  TFileCluster* from = ctx.shell.FromStore.get();
   hits_.clear();
-  store_ = store;
-  if (!store) {
+  store_ = nullptr;
+  if (!from) {
     status_ = kNoStore;
     Changed();
     return;
   }
+  // The search reads the FROM store's files through a store of its own: while it lets window
+  // messages run, the desktop may close or replace its FROM store.
+  auto own = std::make_unique<TFileCluster>(ctx, from->Compressed());
+  own->SetGuruLines(from->GuruLines());
+  if (!own->Open(from->PrimePath(), false)) {
+    status_ = kNoStore;
+    Changed();
+    return;
+  }
+  stores_.push_back(std::move(own));
+  TFileCluster* store = store_ = stores_.back().get();
   running_ = true;
   stop_ = false;
   status_ = "Searching...";
@@ -77,15 +90,16 @@ void TFindInStore::FindBtnClick(const std::string& phrase) {
 void TFindInStore::HitDoubleClick(int i) {
   if (i < 0 || static_cast<size_t>(i) >= hits_.size() || running_) return;
   AppContext& ctx = desk_.Context();
-  if (store_ != ctx.shell.FromStore.get()) {
-    // The store was closed or replaced since: its hits cannot be shown.
+  TFileCluster* from = ctx.shell.FromStore.get();
+  if (!from || !store_ || from->PrimePath() != store_->PrimePath()) {
+    // The FROM store was closed or replaced since: these hits are of another store.
     status_ = kNoStore;
     hits_.clear();
     Changed();
     return;
   }
   // The viewer reads its text from the sheet list's store.
-  if (desk_.SheetListStore() != store_) desk_.SetSheetListStore(store_);
+  if (desk_.SheetListStore() != from) desk_.SetSheetListStore(from);
   const TStoreHit& hit = hits_[static_cast<size_t>(i)];
   desk_.EnsureSheetDisplay().ShowSheetLine(hit.sheet, hit.ViewerLine());
 }

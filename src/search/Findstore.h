@@ -5,6 +5,7 @@
 // (FindstoreView) shows the state after every Changed() and forwards its controls.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@ class TFindInStore {
 
   // REQUIRES: desk outlives the window.
   explicit TFindInStore(Desk& desk);
+  ~TFindInStore();
   TFindInStore(const TFindInStore&) = delete;
   TFindInStore& operator=(const TFindInStore&) = delete;
 
@@ -60,7 +62,10 @@ class TFindInStore {
   std::string indexPath_;          // index file named by the caller, or "" for the cache's
   std::vector<TStoreHit> hits_;    // the hit list
   std::string status_;             // the status line
-  TFileCluster* store_ = nullptr;  // the store the hits are from; not owned
+  TFileCluster* store_ = nullptr;       // the FROM store's files as the last search read them
+  // Every store a search opened, kept for the window's life: the sheets of their hits, which the
+  // viewer may still hold, refer to their volumes and stores.
+  std::vector<std::unique_ptr<TFileCluster>> stores_;
   bool running_ = false;           // a search runs
   bool stop_ = false;              // Stop pressed
 };

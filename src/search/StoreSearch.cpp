@@ -58,15 +58,37 @@ std::vector<FoldedWord> WordsOf(const TSearchPhrase& phrase) {
 // the case of its a-z (a word is always matched inside one line). A quick look at the stored
 // lines that lets most sheets go without being read into lines. Answers true when the text
 // cannot be looked at, so that reading it reports why.
+// What MayHold learnt of the compressed chunk in the reader's window: every line of a sheet of
+// the chunk lies in its exploded bytes, so a word those bytes lack is in none of its sheets.
+struct ChunkLook {
+  int64_t chunk = -1;    // the chunk's offset in the file, -1: none looked at
+  bool mayHold = true;   // its bytes hold every word
+};
+
 bool MayHold(TDataBuffer& reader, const TSheet& sheet, const std::vector<FoldedWord>& words,
-             std::vector<const FoldedWord*>& missing) {
+             std::vector<const FoldedWord*>& missing, ChunkLook& look) {
   const std::string_view superseding = "SUPERSEDING: ";
   const bool revision = sheet.Body.RevNo() > 0;
   missing.clear();
   for (const FoldedWord& w : words)
     if (!(revision && superseding.find(w.word) != std::string_view::npos)) missing.push_back(&w);
   if (missing.empty()) return true;
-  if (!reader.GetSheet(sheet.Body.TextPos(), sheet.Body.BlockIndex())) return true;
+  const uint8_t* first = reader.GetSheet(sheet.Body.TextPos(), sheet.Body.BlockIndex());
+  if (!first) return true;
+  if (reader.Compressed()) {
+    if (look.chunk != reader.FirstBlock()) {
+      // The window's blocks lie one after another from block 0; the sheet starts at CurrentBlock.
+      const uint8_t* start = first - size_t(reader.CurrentBlock()) * kBlockSize;
+      const std::string_view bytes(reinterpret_cast<const char*>(start), size_t(reader.LastIndex() + 1) * kBlockSize);
+      look.chunk = reader.FirstBlock();
+      look.mayHold = true;
+      // Only the words the "Superseding: " of a revision cannot give: the look holds for every
+      // sheet of the chunk.
+      for (const FoldedWord& w : words)
+        if (superseding.find(w.word) == std::string_view::npos) look.mayHold = look.mayHold && w.In(bytes);
+    }
+    if (!look.mayHold) return false;
+  }
   for (size_t n = 0; n < size_t(255) * kBlockSize; ++n) {  // as many lines as ReadText reads
     const std::string_view line = reader.ReadLineView();
     if (line == kSheetEndLine) break;
@@ -123,10 +145,11 @@ void TStoreSearch::SearchVolume(int i, const TSearchPhrase& phrase, const std::v
   std::vector<std::string> lines;
   const std::vector<FoldedWord> words = WordsOf(phrase);
   std::vector<const FoldedWord*> missing;  // MayHold's, its storage reused
+  ChunkLook look;
   for (size_t k : order) {
     const SheetPtr& sheet = listed[k];
     try {
-      if (!MayHold(*reader, *sheet, words, missing)) continue;
+      if (!MayHold(*reader, *sheet, words, missing, look)) continue;
       if (!sheet->ReadText(lines, reader, prompter)) continue;
     } catch (const EKorvaError&) {
       continue;  // a chunk that does not explode: its sheets hold nothing to find

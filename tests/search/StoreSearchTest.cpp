@@ -57,6 +57,7 @@ TEST_F(StoreSearchTest, IndexAndReadingEverySheetFindTheSameLines) {
       {"f-1 rate", {"Original Sheet No. 3|6|rates  F-1 Rate-Zone"}},
       {"interruptible storage", {"Original Sheet No. 10|3|interruptible storage"}},
       {"superseding", {"First Revised Sheet No. 2|2|Superseding: RATES"}},
+      {"superseding: rates", {"First Revised Sheet No. 2|2|Superseding: RATES"}},
       {"$", {"Original Sheet No. 10|6|$ 1.23"}},
       {"ratesch x", {}},
       {"pipeline", {}},
