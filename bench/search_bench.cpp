@@ -200,9 +200,11 @@ void RegisterAll() {
     const std::string kind = zip ? "zip" : "plain";
     Register("stream-floor/" + kind, [=](benchmark::State& s, int size) {
       const std::string& dir = StoreOf(size, zip);
+      const uint64_t explodes = DecompressionCount();
       const double t0 = Now();
       benchmark::DoNotOptimize(StreamFloor(dir, zip));
       Record(s, "stream-floor/" + kind, size, Now() - t0);
+      s.counters["explodes"] = double(DecompressionCount() - explodes);
     });
     for (bool common : {true, false}) {
       if (!zip && !common) continue;
@@ -214,10 +216,12 @@ void RegisterAll() {
         const std::string phrase =
             common ? std::string(kPhrase)
                    : store->VolumeList().Object(store->VolumeList().Count() / 2)->Entry.CompanyName();
+        const uint64_t explodes = DecompressionCount();
         const double t0 = Now();
         TStoreSearch search(*store, p.ctx.criteria);
         const auto hits = search.Stream(phrase);
         Record(s, name, size, Now() - t0);
+        s.counters["explodes"] = double(DecompressionCount() - explodes);
         auto& indexed = common ? g_hits : g_fewHits;
         if (zip && indexed.count(size) && hits.size() != indexed[size]) throw std::runtime_error("the searches disagree");
       });

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <numeric>
 
 #include "platform/Errors.h"
 #include "platform/Services.h"
 #include "search/SearchIndex.h"
 #include "store/Cluster.h"
+#include "platform/DosFs.h"
 #include "store/Headers.h"
 #include "store/Searcher.h"
 #include "store/TextReader.h"
@@ -65,15 +67,15 @@ struct ChunkLook {
   bool mayHold = true;   // its bytes hold every word
 };
 
-bool MayHold(TDataBuffer& reader, const TSheet& sheet, const std::vector<FoldedWord>& words,
+bool MayHold(TDataBuffer& reader, const SheetBody& body, const std::vector<FoldedWord>& words,
              std::vector<const FoldedWord*>& missing, ChunkLook& look) {
   const std::string_view superseding = "SUPERSEDING: ";
-  const bool revision = sheet.Body.RevNo() > 0;
+  const bool revision = body.RevNo() > 0;
   missing.clear();
   for (const FoldedWord& w : words)
     if (!(revision && superseding.find(w.word) != std::string_view::npos)) missing.push_back(&w);
   if (missing.empty()) return true;
-  const uint8_t* first = reader.GetSheet(sheet.Body.TextPos(), sheet.Body.BlockIndex());
+  const uint8_t* first = reader.GetSheet(body.TextPos(), body.BlockIndex());
   if (!first) return true;
   if (reader.Compressed()) {
     if (look.chunk != reader.FirstBlock()) {
@@ -149,7 +151,7 @@ void TStoreSearch::SearchVolume(int i, const TSearchPhrase& phrase, const std::v
   for (size_t k : order) {
     const SheetPtr& sheet = listed[k];
     try {
-      if (!MayHold(*reader, *sheet, words, missing, look)) continue;
+      if (!MayHold(*reader, sheet->Body, words, missing, look)) continue;
       if (!sheet->ReadText(lines, reader, prompter)) continue;
     } catch (const EKorvaError&) {
       continue;  // a chunk that does not explode: its sheets hold nothing to find
@@ -166,6 +168,77 @@ void TStoreSearch::SearchVolume(int i, const TSearchPhrase& phrase, const std::v
   for (auto& f : found) hits.push_back(std::move(f.second));
 }
 
+void TStoreSearch::StreamVolume(int i, const TSearchPhrase& phrase, std::vector<TStoreHit>& hits) {
+  const TVolumeList& volumes = store_.VolumeList();
+  if (i < 0 || static_cast<size_t>(i) >= volumes.Count()) return;
+  const auto& volume = volumes.Object(static_cast<size_t>(i));
+  store_.SetCurrentIndex(i);
+  // The sheet records of the volume's chain that pass the selection's sheet test, read without
+  // making a header list: most volumes hold no hit, and their header lists are never made.
+  std::vector<std::pair<int32_t, SheetBody>> records;
+  {
+    FileModeScope readOnly(store_.Context().fs, FileMode::ReadOnlyShared);
+    if (!store_.OpenHdr()) return;
+    try {
+      TChainWalker walker(store_, volume->Entry.FirstRecord());
+      HdrRecord r;
+      int32_t n = -1;
+      while (walker.Next(r, n)) {
+        if (r.Type() != kSheetRecordType) continue;
+        SheetBody body = SheetBody::FromRecord(r);
+        if (selection_.SheetTest(body)) records.emplace_back(n, body);
+      }
+    } catch (const EInOutError&) {
+      // The header list made below meets the same fault and reports it.
+    }
+    store_.CloseHdr();
+  }
+  std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) {
+    return std::pair(a.second.TextPos(), a.second.BlockIndex()) < std::pair(b.second.TextPos(), b.second.BlockIndex());
+  });
+  TDataBuffer* reader = store_.DataBuffer();
+  if (!reader || !reader->IsOpen()) return;
+  Prompter& prompter = store_.Context().prompter;
+  struct Found {
+    std::string title;
+    std::vector<std::pair<int, std::string>> lines;  // viewer line index, the line
+  };
+  std::map<int32_t, Found> found;
+  const std::vector<FoldedWord> words = WordsOf(phrase);
+  std::vector<const FoldedWord*> missing;
+  ChunkLook look;
+  std::vector<std::string> lines;
+  for (const auto& [n, body] : records) {
+    try {
+      if (!MayHold(*reader, body, words, missing, look)) continue;
+      if (!TSheet::Create(body, n, volume)->ReadText(lines, reader, prompter)) continue;
+    } catch (const EKorvaError&) {
+      continue;  // a chunk that does not explode: its sheets hold nothing to find
+    } catch (const EInOutError&) {
+      continue;
+    }
+    if (lines.empty()) continue;
+    std::string title = lines.front();
+    SearchLinesOf(lines, body.RevNo() > 0);
+    const std::vector<int> at = TSearchPage::MatchingLines(lines, phrase);
+    if (at.empty()) continue;
+    Found& f = found[n];
+    f.title = std::move(title);
+    for (int k : at) f.lines.emplace_back(k, lines[static_cast<size_t>(k)]);
+  }
+  if (found.empty()) return;
+  // Which of them the volume's sheet list holds, and in which order: its header list.
+  THdrList list(volume, selection_);
+  list.Load();
+  const std::string volumeLine = volumes.Line(static_cast<size_t>(i));
+  for (const SheetPtr& sheet : list.Sheets()) {
+    const auto f = found.find(sheet->Position);
+    if (f == found.end()) continue;
+    for (const auto& [k, text] : f->second.lines)
+      hits.push_back(TStoreHit{i, volumeLine, sheet, f->second.title, k + 2, text});
+  }
+}
+
 std::vector<TStoreHit> TStoreSearch::Stream(const std::string& phrase) {
   usedIndex_ = false;
   stopped_ = false;
@@ -175,7 +248,11 @@ std::vector<TStoreHit> TStoreSearch::Stream(const std::string& phrase) {
   const int keep = store_.CurrentIndex();
   const std::vector<int> scope = Scope();
   for (size_t n = 0; n < scope.size(); ++n) {
-    SearchVolume(scope[n], words, nullptr, hits);
+    try {
+      StreamVolume(scope[n], words, hits);
+    } catch (const EConvertError&) {
+      // A packed date the selection cannot read: the volume cannot be listed, so it has no hits.
+    }
     if (progress_ && progress_(n + 1, scope.size())) {
       stopped_ = true;
       break;
@@ -206,7 +283,11 @@ std::vector<TStoreHit> TStoreSearch::Indexed(const std::string& phrase, TSearchI
     if (i < 0 || static_cast<size_t>(i) >= volumes.Count()) continue;
     const auto c = candidates->find(volumes.Object(static_cast<size_t>(i))->Entry.FirstRecord());
     if (c == candidates->end()) continue;
-    SearchVolume(i, words, &c->second, hits);
+    try {
+      SearchVolume(i, words, &c->second, hits);
+    } catch (const EConvertError&) {
+      // A packed date the selection cannot read: the volume cannot be listed, so it has no hits.
+    }
   }
   store_.SetCurrentIndex(keep);
   return hits;
