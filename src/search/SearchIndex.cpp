@@ -12,6 +12,7 @@
 #include "platform/Errors.h"
 #include "platform/Services.h"
 #include "platform/Settings.h"
+#include "search/StoreSearch.h"
 #include "store/Cluster.h"
 #include "store/Headers.h"
 #include "store/SheetSelection.h"
@@ -21,7 +22,7 @@ namespace korva {
 
 namespace {
 
-constexpr const char* kFormat = "korva-words-2";  // meta 'format': the layout of this file
+constexpr const char* kFormat = "korva-words-3";  // meta 'format': the layout of this file
 
 // The error of an SQLite call, raised inside the index and caught at its edges.
 struct ESql {
@@ -124,12 +125,13 @@ std::string CanonicalOf(const std::string& native) {
 // The fingerprints of every volume of store, by its first record: its PRIME entry, the text
 // positions of the sheet records of its chain, and where the chain ended. Reads the chain's
 // records only, without making sheets of them. False when the HDR file cannot be opened.
-bool VolumePrints(TFileCluster& store, std::vector<int64_t>& prints) {
+bool VolumePrints(TFileCluster& store, std::vector<int64_t>& prints, std::vector<std::string>& damage) {
   DosFs& fs = store.Context().fs;
   FileModeScope readOnly(fs, FileMode::ReadOnlyShared);
   if (!store.OpenHdr()) return false;
   const TVolumeList& volumes = store.VolumeList();
   prints.assign(volumes.Count(), 0);
+  damage.assign(volumes.Count(), std::string());
   try {
     for (size_t i = 0; i < volumes.Count(); ++i) {
       const PrimeObject& v = *volumes.Object(i);
@@ -138,7 +140,10 @@ bool VolumePrints(TFileCluster& store, std::vector<int64_t>& prints) {
       TChainWalker walker(store, v.Entry.FirstRecord());
       HdrRecord r;
       int32_t n = -1;
+      bool first = true;
       while (walker.Next(r, n)) {
+        if (first && r.Type() != kVolumeRecordType) damage[i] = "Bad PRIME file entry. Can't find Volume record";
+        first = false;
         if (r.Type() != kSheetRecordType) continue;
         const SheetBody b = SheetBody::FromRecord(r);
         f.Add(n);
@@ -149,6 +154,8 @@ bool VolumePrints(TFileCluster& store, std::vector<int64_t>& prints) {
       f.Add(walker.LastRecord());
       f.Add(walker.Damaged());
       prints[i] = static_cast<int64_t>(f.h);
+      if (damage[i].empty() && walker.Damaged()) damage[i] = walker.Damage();
+      if (damage[i].empty() && !first && !walker.EndedByEndRecord()) damage[i] = kChainWithoutEnd;
     }
   } catch (const EInOutError&) {
     store.CloseHdr();
@@ -165,7 +172,8 @@ struct TSearchIndex::Statements {
       : getMeta(db, "SELECT value FROM meta WHERE key = ?1"),
         setMeta(db, "INSERT OR REPLACE INTO meta(key, value) VALUES (?1, ?2)"),
         getVolumes(db, "SELECT first, fingerprint FROM volumes"),
-        setVolume(db, "INSERT OR REPLACE INTO volumes(first, fingerprint) VALUES (?1, ?2)"),
+        setVolume(db, "INSERT OR REPLACE INTO volumes(first, fingerprint, damage) VALUES (?1, ?2, ?3)"),
+        getDamage(db, "SELECT first, damage FROM volumes WHERE damage <> ''"),
         dropVolume(db, "DELETE FROM volumes WHERE first = ?1"),
         countSheets(db, "SELECT count(*) FROM sheets WHERE volume = ?1"),
         dropSheets(db, "DELETE FROM sheets WHERE volume = ?1"),
@@ -175,7 +183,7 @@ struct TSearchIndex::Statements {
         match(db,
               "SELECT s.volume, s.position FROM words JOIN sheets AS s ON s.id = words.rowid "
               "WHERE words MATCH ?1") {}
-  Stmt getMeta, setMeta, getVolumes, setVolume, dropVolume, countSheets, dropSheets, addSheet, addWords,
+  Stmt getMeta, setMeta, getVolumes, setVolume, getDamage, dropVolume, countSheets, dropSheets, addSheet, addWords,
       liveRows, match;
 };
 
@@ -246,7 +254,7 @@ bool TSearchIndex::OpenFile() {
   Exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
   Exec(db_,
        "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT);"
-       "CREATE TABLE IF NOT EXISTS volumes(first INTEGER PRIMARY KEY, fingerprint INTEGER);"
+       "CREATE TABLE IF NOT EXISTS volumes(first INTEGER PRIMARY KEY, fingerprint INTEGER, damage TEXT);"
        "CREATE TABLE IF NOT EXISTS sheets(id INTEGER PRIMARY KEY, volume INTEGER, position INTEGER);"
        "CREATE INDEX IF NOT EXISTS sheets_volume ON sheets(volume);"
        "CREATE VIRTUAL TABLE IF NOT EXISTS words USING fts5(text, content='', tokenize='ascii');");
@@ -304,7 +312,10 @@ bool TSearchIndex::UpdateOnce(TFileCluster& store, const Progress& progress) {
     Exec(db_, "COMMIT");
     rebuilt_ = true;
   }
-  if (meta("stamps") == stamps) return true;
+  if (meta("stamps") == stamps) {
+    LoadDamage();
+    return true;
+  }
 
   // Which volumes changed: every volume's fingerprint again.
   std::map<int64_t, int64_t> known;
@@ -314,7 +325,8 @@ bool TSearchIndex::UpdateOnce(TFileCluster& store, const Progress& progress) {
   int64_t dead = std::atoll(meta("dead").c_str());
   const TVolumeList& volumes = store.VolumeList();
   std::vector<int64_t> prints;
-  if (!VolumePrints(store, prints)) {
+  std::vector<std::string> chainDamage;
+  if (!VolumePrints(store, prints, chainDamage)) {
     why_ = store.FileFault().empty() ? "the store's HDR file cannot be read" : store.FileFault();
     return false;
   }
@@ -343,20 +355,33 @@ bool TSearchIndex::UpdateOnce(TFileCluster& store, const Progress& progress) {
     s.countSheets.Reset();
     s.dropSheets.Bind(1, first).Run();
     TDataBuffer* reader = sheets.empty() ? nullptr : list.DataBuffer();
+    // The damage met, kept with the volume so that a search through the index names it as a
+    // search reading every sheet would.
+    std::string damage = chainDamage[i];
+    auto unreadable = [&](const SheetPtr& sh, const std::string& why) {
+      NoteUnreadableSheet(store, *volume, sh->Body, sh->Position, why);
+      if (!damage.empty()) damage += '\n';
+      damage += UnreadableSheet(sh->Body, sh->Position, why);
+    };
     for (const SheetPtr& sh : sheets) {
       if (!reader || !reader->IsOpen()) break;
       try {
-        if (!sh->ReadText(lines, reader, prompter)) continue;
-      } catch (const EKorvaError&) {
-        continue;  // text that cannot be read holds no word for either search
-      } catch (const EInOutError&) {
+        if (!sh->ReadText(lines, reader, prompter)) {
+          unreadable(sh, "File seek failed for this sheet");
+          continue;
+        }
+      } catch (const EKorvaError& e) {
+        unreadable(sh, e.what());  // text that cannot be read holds no word for either search
+        continue;
+      } catch (const EInOutError& e) {
+        unreadable(sh, e.what());
         continue;
       }
       SearchLinesOf(lines, sh->Body.RevNo() > 0);
       s.addSheet.Bind(1, first).Bind(2, sh->Position).Run();
       s.addWords.Bind(1, sqlite3_last_insert_rowid(db_)).Bind(2, WordText(lines)).Run();
     }
-    s.setVolume.Bind(1, first).Bind(2, print).Run();
+    s.setVolume.Bind(1, first).Bind(2, print).Bind(3, damage).Run();
     Exec(db_, "COMMIT");
     ++volumesIndexed_;
   }
@@ -386,7 +411,15 @@ bool TSearchIndex::UpdateOnce(TFileCluster& store, const Progress& progress) {
     rebuilt_ = true;
     return ok;
   }
+  LoadDamage();
   return true;
+}
+
+void TSearchIndex::LoadDamage() {
+  damage_.clear();
+  Stmt& d = stmts_->getDamage;
+  while (d.Step()) damage_[static_cast<int32_t>(d.Int(0))] = d.Text(1);
+  d.Reset();
 }
 
 std::optional<std::map<int32_t, std::vector<int32_t>>> TSearchIndex::Candidates(const TSearchPhrase& phrase) {

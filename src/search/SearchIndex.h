@@ -11,7 +11,8 @@
 // anew, the others kept. A file that is not such an index, or that SQLite finds damaged, is
 // removed and built again. Every statement binds its values; none is put together from data.
 //
-// Layout: meta(key, value); volumes(first record of the volume, fingerprint); sheets(id, volume,
+// Layout: meta(key, value); volumes(first record of the volume, fingerprint, the damage met in
+// it when it was indexed); sheets(id, volume,
 // sheet record); words, a contentless FTS5 table whose rowid is a sheets id, over the sheet's
 // search lines with every character but A-Z, a-z and 0-9 made a blank. The terms of a phrase
 // follow one another there (TSearchPhrase::Terms), so they are asked for as one FTS5 phrase. A contentless
@@ -62,6 +63,11 @@ class TSearchIndex {
   // (it is removed). REQUIRES: phrase.Terms() not empty.
   std::optional<std::map<int32_t, std::vector<int32_t>>> Candidates(const TSearchPhrase& phrase);
 
+  // The damage met in the volumes when they were indexed (a chain that ends badly, sheet text
+  // that cannot be read), by the first record of the volume: reasons, one a line. Valid after a
+  // successful Update.
+  const std::map<int32_t, std::string>& Damage() const { return damage_; }
+
   const std::string& Path() const { return path_; }
   const std::string& Why() const { return why_; }
   // What the last Update did: volumes indexed anew, and whether the file was built from nothing.
@@ -78,6 +84,7 @@ class TSearchIndex {
   void CloseFile();
   void Reset();
   bool UpdateOnce(TFileCluster& store, const Progress& progress);
+  void LoadDamage();
 
   std::string path_;                    // native path of the index file
   sqlite3* db_ = nullptr;               // the open file, or none
@@ -85,6 +92,7 @@ class TSearchIndex {
   std::string why_;                     // why the last Update failed
   size_t volumesIndexed_ = 0;           // volumes indexed by the last Update
   bool rebuilt_ = false;                // the last Update built the file from nothing
+  std::map<int32_t, std::string> damage_;  // the damage recorded, by volume
 };
 
 }  // namespace korva

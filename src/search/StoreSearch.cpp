@@ -10,6 +10,7 @@
 #include "search/SearchIndex.h"
 #include "store/Cluster.h"
 #include "platform/DosFs.h"
+#include "store/Fields.h"
 #include "store/Headers.h"
 #include "store/Searcher.h"
 #include "store/TextReader.h"
@@ -153,9 +154,11 @@ void TStoreSearch::SearchVolume(int i, const TSearchPhrase& phrase, const std::v
     try {
       if (!MayHold(*reader, sheet->Body, words, missing, look)) continue;
       if (!sheet->ReadText(lines, reader, prompter)) continue;
-    } catch (const EKorvaError&) {
-      continue;  // a chunk that does not explode: its sheets hold nothing to find
-    } catch (const EInOutError&) {
+    } catch (const EKorvaError& e) {
+      NoteUnreadableSheet(store_, *volume, sheet->Body, sheet->Position, e.what());
+      continue;
+    } catch (const EInOutError& e) {
+      NoteUnreadableSheet(store_, *volume, sheet->Body, sheet->Position, e.what());
       continue;
     }
     if (lines.empty()) continue;
@@ -179,17 +182,30 @@ void TStoreSearch::StreamVolume(int i, const TSearchPhrase& phrase, std::vector<
   {
     FileModeScope readOnly(store_.Context().fs, FileMode::ReadOnlyShared);
     if (!store_.OpenHdr()) return;
+    // Damage met on the way is noted as the header list notes it; a volume whose entry points at
+    // no volume record lists nothing.
     try {
       TChainWalker walker(store_, volume->Entry.FirstRecord());
       HdrRecord r;
       int32_t n = -1;
+      bool first = true;
       while (walker.Next(r, n)) {
+        if (first && r.Type() != kVolumeRecordType) {
+          store_.NoteDamage(*volume, "Bad PRIME file entry. Can't find Volume record");
+          records.clear();
+          break;
+        }
+        first = false;
         if (r.Type() != kSheetRecordType) continue;
         SheetBody body = SheetBody::FromRecord(r);
         if (selection_.SheetTest(body)) records.emplace_back(n, body);
       }
-    } catch (const EInOutError&) {
-      // The header list made below meets the same fault and reports it.
+      if (walker.Damaged())
+        store_.NoteDamage(*volume, walker.Damage());
+      else if (!first && !walker.EndedByEndRecord())
+        store_.NoteDamage(*volume, kChainWithoutEnd);
+    } catch (const EInOutError& e) {
+      store_.NoteDamage(*volume, e.what());
     }
     store_.CloseHdr();
   }
@@ -212,9 +228,12 @@ void TStoreSearch::StreamVolume(int i, const TSearchPhrase& phrase, std::vector<
     try {
       if (!MayHold(*reader, body, words, missing, look)) continue;
       if (!TSheet::Create(body, n, volume)->ReadText(lines, reader, prompter)) continue;
-    } catch (const EKorvaError&) {
-      continue;  // a chunk that does not explode: its sheets hold nothing to find
-    } catch (const EInOutError&) {
+    } catch (const EKorvaError& e) {
+      // A chunk that does not explode: its sheets hold nothing to find, and that is damage met.
+      NoteUnreadableSheet(store_, *volume, body, n, e.what());
+      continue;
+    } catch (const EInOutError& e) {
+      NoteUnreadableSheet(store_, *volume, body, n, e.what());
       continue;
     }
     if (lines.empty()) continue;
@@ -281,6 +300,16 @@ std::vector<TStoreHit> TStoreSearch::Indexed(const std::string& phrase, TSearchI
   const TVolumeList& volumes = store_.VolumeList();
   for (int i : Scope()) {
     if (i < 0 || static_cast<size_t>(i) >= volumes.Count()) continue;
+    // The damage met when the volume was indexed is named as reading it now would name it.
+    if (const auto d = index.Damage().find(volumes.Object(static_cast<size_t>(i))->Entry.FirstRecord());
+        d != index.Damage().end()) {
+      size_t from = 0;
+      while (from <= d->second.size()) {
+        const size_t to = std::min(d->second.find('\n', from), d->second.size());
+        if (to > from) store_.NoteDamage(*volumes.Object(static_cast<size_t>(i)), d->second.substr(from, to - from));
+        from = to + 1;
+      }
+    }
     const auto c = candidates->find(volumes.Object(static_cast<size_t>(i))->Entry.FirstRecord());
     if (c == candidates->end()) continue;
     try {
@@ -291,6 +320,16 @@ std::vector<TStoreHit> TStoreSearch::Indexed(const std::string& phrase, TSearchI
   }
   store_.SetCurrentIndex(keep);
   return hits;
+}
+
+std::string UnreadableSheet(const SheetBody& body, int32_t n, const std::string& why) {
+  return "sheet " + TrimBoth(body.SheetNo()) + " revision " + std::to_string(body.RevNo()) + " (HDR record " +
+         std::to_string(n) + "): its text cannot be read: " + why;
+}
+
+void NoteUnreadableSheet(TFileCluster& store, const PrimeObject& volume, const SheetBody& body, int32_t n,
+                         const std::string& why) {
+  store.NoteDamage(volume, UnreadableSheet(body, n, why));
 }
 
 std::string HitLine(const TStoreHit& hit) {

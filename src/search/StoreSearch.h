@@ -70,6 +70,12 @@ class TStoreSearch {
   bool stopped_ = false;
 };
 
+// The damage note that the text of the sheet of body (sheet record n) cannot be read, and why;
+// and noting it in store for volume.
+std::string UnreadableSheet(const class SheetBody& body, int32_t n, const std::string& why);
+void NoteUnreadableSheet(TFileCluster& store, const class PrimeObject& volume, const SheetBody& body, int32_t n,
+                         const std::string& why);
+
 // One hit as korvatool prints it: volume line, title, line number and the line, tab-separated.
 std::string HitLine(const TStoreHit& hit);
 

@@ -134,6 +134,29 @@ TEST_F(StoreSearchTest, ADamagedOrForeignIndexFileIsBuiltAgain) {
   EXPECT_TRUE(search.Indexed("interruptible", index).empty());
 }
 
+// Sheet text that cannot be read is damage met, by the search that reads every sheet and by the
+// search through an index, also one made by an earlier run that did not read the sheet again.
+TEST_F(StoreSearchTest, UnreadableTextIsDamageMetWithOrWithoutTheIndex) {
+  auto store = Store(false, SearchVolumes());
+  std::filesystem::resize_file(ctx.Native("C:\\STORE\\") + test::StoreBuilder::DbfName(false), 256);
+  {
+    TStoreSearch search(*store, EverySheet());
+    search.Stream("rate");
+    EXPECT_FALSE(store->DamageMet().empty());
+  }
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    auto fresh = Store(false, SearchVolumes());
+    std::filesystem::resize_file(ctx.Native("C:\\STORE\\") + test::StoreBuilder::DbfName(false), 256);
+    TSearchIndex index(IndexPath());
+    TStoreSearch search(*fresh, EverySheet());
+    search.Indexed("rate", index);
+    EXPECT_TRUE(search.UsedIndex());
+    EXPECT_EQ(index.VolumesIndexed(), run == 0 ? 2u : 0u);
+    EXPECT_FALSE(fresh->DamageMet().empty());
+  }
+}
+
 TEST_F(StoreSearchTest, AnIndexThatCannotBeWrittenLeavesTheSearchToReadEverySheet) {
   auto store = Store(false, SearchVolumes());
   TSearchIndex index(ctx.Native("C:\\") + "/no/such/dir/store.words");
