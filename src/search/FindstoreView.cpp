@@ -1,5 +1,7 @@
 #include "search/FindstoreView.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -77,6 +79,8 @@ void TFindInStoreView::Changed() {
   }
   hits_->addTopLevelItems(items);
   for (int c = 0; c < 3; ++c) hits_->resizeColumnToContents(c);
+  // The volume line is long: its company name and volume are what tell the hits apart.
+  hits_->setColumnWidth(0, std::min(hits_->columnWidth(0), 300));
 }
 
 }  // namespace korva
