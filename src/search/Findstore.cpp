@@ -50,9 +50,9 @@ void TFindInStore::FindBtnClick(const std::string& phrase) {
       if (i >= 0) scope.push_back(i);
     }
   search.SetVolumes(scope);
-  bool indexing = true;
   search.SetProgress([&](size_t done, size_t total) {
-    status_ = (indexing ? "Bringing the word index up to date: " : "Reading the sheets: ") + std::to_string(done) +
+    status_ = (search.Indexing() ? "Bringing the word index up to date: " : "Reading the sheets: ") +
+              std::to_string(done) +
               " of " + std::to_string(total) + " volumes";
     Changed();
     ctx.prompter.pump();
@@ -68,10 +68,6 @@ void TFindInStore::FindBtnClick(const std::string& phrase) {
   TSearchIndex index(path);
   try {
     hits_ = search.Indexed(phrase, index);
-    if (!search.UsedIndex()) {
-      // Without an index the same progress counts the volumes read.
-      indexing = false;
-    }
   } catch (const EAbort&) {
     hits_.clear();
   }

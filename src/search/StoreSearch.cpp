@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "platform/Errors.h"
+#include "platform/ScopeExit.h"
 #include "platform/Services.h"
 #include "search/SearchIndex.h"
 #include "store/Cluster.h"
@@ -288,9 +289,14 @@ std::vector<TStoreHit> TStoreSearch::Indexed(const std::string& phrase, TSearchI
   if (words.Words.empty()) return {};
   if (words.Terms().empty()) return Stream(phrase);
   const int keep = store_.CurrentIndex();
-  const bool current = index.Update(store_, [this](size_t done, size_t total) {
-    if (progress_) progress_(done, total);
-  });
+  indexing_ = true;
+  bool current = false;
+  {
+    ScopeExit done([this] { indexing_ = false; });
+    current = index.Update(store_, [this](size_t done, size_t total) {
+      if (progress_) progress_(done, total);
+    });
+  }
   store_.SetCurrentIndex(keep);
   if (!current) return Stream(phrase);
   const auto candidates = index.Candidates(words);

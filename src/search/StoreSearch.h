@@ -50,6 +50,8 @@ class TStoreSearch {
   // written, or the phrase implies no term) the store is read whole; UsedIndex() says which.
   std::vector<TStoreHit> Indexed(const std::string& phrase, TSearchIndex& index);
   bool UsedIndex() const { return usedIndex_; }
+  // Whether the index is being brought up to date (for the progress: otherwise volumes are read).
+  bool Indexing() const { return indexing_; }
   // Whether a Progress answer stopped the last search.
   bool Stopped() const { return stopped_; }
 
@@ -67,6 +69,7 @@ class TStoreSearch {
   std::vector<int> volumes_;  // empty: every volume
   Progress progress_;
   bool usedIndex_ = false;
+  bool indexing_ = false;
   bool stopped_ = false;
 };
 

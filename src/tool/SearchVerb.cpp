@@ -61,7 +61,7 @@ int RunSearch(const Args& args, VerbContext& vc) {
       vc.err << "korvatool search: without the index: " << index.Why() << "\n";
   }
   for (const TStoreHit& hit : hits) PrintLine(vc, HitLine(hit), raw);
-  const size_t damageBefore = vc.failuresReported;
+  const int damageBefore = vc.failuresReported;
   ReportDamageMet(vc, "search", *store);
   if (vc.failuresReported != damageBefore) return kExitFindings;
   return hits.empty() ? kExitFindings : kExitDone;
