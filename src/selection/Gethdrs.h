@@ -198,9 +198,9 @@ class THdrForm : public TSheetListPort {
   // The find dialog's Find (FindDialogFind): searches the listed sheets' text for phrase, sheet by
   // sheet from the current item down to the last (or up to the first), through the viewer's
   // search view. At each sheet that holds the phrase the search waits, letting messages run,
-  // until the viewer's "Find Next" or "Stop search", Enough! or Halt (or the program quits).
-  // Every sheet's line goes on being drawn meanwhile; the search ends after the current sheet
-  // once StopRequested is set.
+  // until the viewer's "Find Next" or "Stop search", Enough! or Halt (or the program quits); the
+  // search ends after the current sheet once StopRequested is set. A search started while one
+  // runs does nothing.
   void FindDialogFind(const std::string& phrase, bool down);
   // Whether a text search is running.
   bool Searching() const { return searching_; }
