@@ -5,6 +5,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest/QTest>
 
@@ -17,6 +19,7 @@
 #include "search/Findstore.h"
 #include "search/FindstoreView.h"
 #include "selection/Gethdrs.h"
+#include "selection/GethdrsView.h"
 #include "shell/DesktopStore.h"
 
 namespace korva::test {
@@ -52,6 +55,39 @@ TEST_F(SearchViewTest, TheFindListSelectsTheMatchingLines) {
   engine->HdrForm()->FindDialogFind("rate sch", true);
   EXPECT_TRUE(ctx.prompter.ScriptDone());
   EXPECT_FALSE(view->SheetDisplayView()->FindBox()->isVisible());
+}
+
+// Find|"in Text": the find dialog's phrase and direction start the search from the current sheet.
+TEST_F(SearchViewTest, TheFindDialogStartsTheSearch) {
+  Open();
+  engine->FromDisplay()->MarkAll();
+  static_cast<TFromDisplay*>(engine->FromDisplay())->GoDoIt();
+  QApplication::processEvents();
+  THdrFormView* list = view->HdrFormView();
+  QAction* inText = nullptr;
+  for (QAction* a : list->findChildren<QAction*>())
+    if (a->text() == "in Text") inText = a;
+  ASSERT_NE(inText, nullptr);
+  ASSERT_TRUE(inText->isEnabled());
+  engine->HdrForm()->SetItemIndex(1);
+  QTimer::singleShot(0, [] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QLineEdit*>()->setText("rate");
+    for (QRadioButton* r : dialog->findChildren<QRadioButton*>())
+      if (r->text() == "Up") r->setChecked(true);
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+      if (b->text() == "Find Next") b->click();
+  });
+  std::vector<std::string> stops;
+  ctx.prompter.OnWait([this, &stops] {
+    stops.push_back(engine->SheetDisplay()->Caption());
+    engine->SheetDisplay()->ExitBtnClick();
+  });
+  inText->trigger();
+  EXPECT_TRUE(ctx.prompter.ScriptDone());
+  // Up from the second sheet: "RATES" is no hit, the first sheet's "Rate Schedules" is.
+  EXPECT_EQ(stops, (std::vector<std::string>{"Original Sheet No. 1"}));
 }
 
 TEST_F(SearchViewTest, FindInStoreListsHitsAndShowsTheSheetOfOne) {
