@@ -58,10 +58,6 @@ std::vector<FoldedWord> WordsOf(const TSearchPhrase& phrase) {
   return out;
 }
 
-// Whether the sheet's text may hold the phrase: every word of it occurs in some line, whatever
-// the case of its a-z (a word is always matched inside one line). A quick look at the stored
-// lines that lets most sheets go without being read into lines. Answers true when the text
-// cannot be looked at, so that reading it reports why.
 // What MayHold learnt of the compressed chunk in the reader's window: every line of a sheet of
 // the chunk lies in its exploded bytes, so a word those bytes lack is in none of its sheets.
 struct ChunkLook {
@@ -69,6 +65,10 @@ struct ChunkLook {
   bool mayHold = true;   // its bytes hold every word
 };
 
+// Whether the sheet's text may hold the phrase: every word of it occurs in some line, whatever
+// the case of its a-z (a word is always matched inside one line). A quick look at the stored
+// lines that lets most sheets go without being read into lines. Answers true when the text
+// cannot be looked at, so that reading it reports why.
 bool MayHold(TDataBuffer& reader, const SheetBody& body, const std::vector<FoldedWord>& words,
              std::vector<const FoldedWord*>& missing, ChunkLook& look) {
   const std::string_view superseding = "SUPERSEDING: ";
@@ -79,34 +79,55 @@ bool MayHold(TDataBuffer& reader, const SheetBody& body, const std::vector<Folde
   if (missing.empty()) return true;
   const uint8_t* first = reader.GetSheet(body.TextPos(), body.BlockIndex());
   if (!first) return true;
-  if (reader.Compressed()) {
-    if (look.chunk != reader.FirstBlock()) {
-      // The window's blocks lie one after another from block 0; the sheet starts at CurrentBlock.
-      const uint8_t* start = first - size_t(reader.CurrentBlock()) * kBlockSize;
-      const std::string_view bytes(reinterpret_cast<const char*>(start), size_t(reader.LastIndex() + 1) * kBlockSize);
-      look.chunk = reader.FirstBlock();
-      look.mayHold = true;
-      // Only the words the "Superseding: " of a revision cannot give: the look holds for every
-      // sheet of the chunk.
-      for (const FoldedWord& w : words)
-        if (superseding.find(w.word) == std::string_view::npos) look.mayHold = look.mayHold && w.In(bytes);
-    }
-    if (!look.mayHold) return false;
-  }
-  for (size_t n = 0; n < size_t(255) * kBlockSize; ++n) {  // as many lines as ReadText reads
-    const std::string_view line = reader.ReadLineView();
-    if (line == kSheetEndLine) break;
+  auto lookIn = [&missing](std::string_view text) {
     for (size_t k = 0; k < missing.size();) {
-      if (missing[k]->In(line)) {
+      if (missing[k]->In(text)) {
         missing[k] = missing.back();
         missing.pop_back();
-        if (missing.empty()) return true;
       } else {
         ++k;
       }
     }
+    return missing.empty();
+  };
+  if (!reader.Compressed()) {
+    for (size_t n = 0; n < size_t(255) * kBlockSize; ++n) {  // as many lines as ReadText reads
+      const std::string_view line = reader.ReadLineView();
+      if (line == kSheetEndLine) break;
+      if (lookIn(line)) return true;
+    }
+    return false;
   }
-  return false;
+  // The compressed kind: the window holds the whole chunk, its blocks one after another from
+  // block 0, and the sheet's lines never leave it.
+  const char* window = reinterpret_cast<const char*>(first - size_t(reader.CurrentBlock()) * kBlockSize);
+  const char* windowEnd = window + size_t(reader.LastIndex() + 1) * kBlockSize;
+  if (look.chunk != reader.FirstBlock()) {
+    // A word the chunk's bytes lack is in none of its sheets. Only the words the "Superseding: "
+    // of a revision cannot give count: the look holds for every sheet of the chunk.
+    const std::string_view bytes(window, size_t(windowEnd - window));
+    look.chunk = reader.FirstBlock();
+    look.mayHold = true;
+    for (const FoldedWord& w : words)
+      if (superseding.find(w.word) == std::string_view::npos) look.mayHold = look.mayHold && w.In(bytes);
+  }
+  if (!look.mayHold) return false;
+  // The lines are stepped over to find the stretch of the window they lie in; the words are then
+  // looked for in that stretch at once (the length bytes between the lines hold no word that
+  // matters: at worst they let a sheet through to be read).
+  const char* from = nullptr;
+  const char* to = nullptr;
+  for (size_t n = 0; n < size_t(255) * kBlockSize; ++n) {  // as many lines as ReadText reads
+    const std::string_view line = reader.ReadLineView();
+    if (line == kSheetEndLine) break;
+    if (line.data() >= window && line.data() + line.size() <= windowEnd) {
+      if (!from || line.data() < from) from = line.data();
+      if (!to || line.data() + line.size() > to) to = line.data() + line.size();
+    } else if (lookIn(line)) {
+      return true;
+    }
+  }
+  return from && lookIn(std::string_view(from, size_t(to - from)));
 }
 
 }  // namespace
