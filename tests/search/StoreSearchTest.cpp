@@ -55,6 +55,9 @@ TEST_F(StoreSearchTest, IndexAndReadingEverySheetFindTheSameLines) {
       {"rate sch", {"Original Sheet No. 1|3|Rate Schedules ..... 5", "Original Sheet No. 3|2|RATE SCHEDULE FT"}},
       {"firm transportation", {"Original Sheet No. 3|3|Firm"}},
       {"f-1 rate", {"Original Sheet No. 3|6|rates  F-1 Rate-Zone"}},
+      {"f-1 rate-z", {"Original Sheet No. 3|6|rates  F-1 Rate-Zone"}},
+      // A later word may go on inside the word before it: the index must not lose that hit.
+      {"general te rms", {"Original Sheet No. 10|2|GENERAL TERMS AND CONDITIONS"}},
       {"interruptible storage", {"Original Sheet No. 10|3|interruptible storage"}},
       {"superseding", {"First Revised Sheet No. 2|2|Superseding: RATES"}},
       {"superseding: rates", {"First Revised Sheet No. 2|2|Superseding: RATES"}},
