@@ -340,6 +340,13 @@ void TFromDisplay::MarkCompanyNumber(long number) {
   UpdateTotal();
 }
 
+std::vector<std::shared_ptr<PrimeObject>> TFromDisplay::MarkedVolumes() const {
+  std::vector<std::shared_ptr<PrimeObject>> out;
+  for (int i = 0; i < Count(); ++i)
+    if (Marked(i) && LineAt(i).object) out.push_back(LineAt(i).object);
+  return out;
+}
+
 int TFromDisplay::MarkedCount() const {
   return static_cast<int>(std::count_if(lines_.begin(), lines_.end(), [](const VolumeItem& l) { return l.marked; }));
 }

@@ -134,6 +134,7 @@ class TFromDisplay : public TVolumeWindowPort, public VolumeWindow {
   // Marks every line whose volume's CompanyCode, read as a whole number, equals number.
   void MarkCompanyNumber(long number);
   int MarkedCount() const;
+  std::vector<std::shared_ptr<PrimeObject>> MarkedVolumes() const override;
   // The focused line, -1 when none; and the top line.
   int ItemIndex() const { return itemIndex_; }
   void SetItemIndex(int i);

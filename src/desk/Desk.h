@@ -19,6 +19,8 @@ namespace korva {
 struct AppContext;
 class TSheet;
 class TPrinterPort;
+class PrimeObject;
+class TFileCluster;
 class THdrForm;
 class TverifyW;
 class TTimeScanner;
@@ -43,6 +45,15 @@ class SheetViewer {
   virtual void ClearViewer() = 0;
   // "Stop search": ends a running text search.
   virtual void StopBtnClick() = 0;
+  // The search view of the sheet-by-sheet text search: entered at its start, left at its end.
+  virtual void BeginSearchView() = 0;
+  virtual void EndSearchView() = 0;
+  // Searches one sheet's text for phrase; found: the viewer shows the sheet with every matching
+  // line selected and answers true.
+  virtual bool SearchSheet(const std::shared_ptr<TSheet>& sheet, const std::string& phrase) = 0;
+  // Shows the sheet in its normal state, in front, with line (an index into the lines under the
+  // caption) marked and scrolled into view.
+  virtual void ShowSheetLine(const std::shared_ptr<TSheet>& sheet, int line) = 0;
 };
 
 // What the sheet list and the viewer ask of the header info window "Sheet Header Info".
@@ -84,6 +95,8 @@ class VolumeWindow {
   virtual void SetStopRun(bool on) = 0;
   // Shows the window and brings it to the front.
   virtual void BringToFront() = 0;
+  // The volumes of the marked lines, in list order.
+  virtual std::vector<std::shared_ptr<PrimeObject>> MarkedVolumes() const = 0;
 };
 
 // What a run over the marked volumes tells the desktop while it goes: how many volumes it is to
@@ -140,6 +153,11 @@ class Desk {
   virtual bool Quitting() const = 0;
   // Ends the event loop at once (a second fault while quitting).
   virtual void PostQuit() = 0;
+  // The store the sheet list window reads its sheets from (the viewer reads from it too), or none.
+  virtual TFileCluster* SheetListStore() = 0;
+  virtual void SetSheetListStore(TFileCluster* store) = 0;
+  // The "Find in store" window: made on first use, shown in front.
+  virtual void ShowStoreSearch() = 0;
   // Windows|Tile and Windows|Cascade.
   virtual void TileChildren() = 0;
   virtual void CascadeChildren() = 0;

@@ -12,6 +12,7 @@
 #include "store/Codes.h"
 #include "store/InEffect.h"
 #include "store/Redline.h"
+#include "store/Searcher.h"
 #include "store/TextReader.h"
 
 namespace korva {
@@ -104,8 +105,7 @@ bool TSheetDisplay::LoadSheetText(std::vector<std::string>& lines) {
   if (lines.empty()) return false;
   // A sheet whose text is only its end line has no title.
   caption_ = lines.front() == kSheetEndLine ? std::string(kTitlePage) : lines.front();
-  lines.erase(lines.begin());
-  if (currentSheet_->Body.RevNo() > 0 && !lines.empty()) lines.front() = kSuperseding + lines.front();
+  SearchLinesOf(lines, currentSheet_->Body.RevNo() > 0);
   return true;
 }
 
@@ -246,6 +246,10 @@ void TSheetDisplay::FormResize(int clientWidth, int clientHeight) {
   ShowCurrentSheet();
 }
 
+void TSheetDisplay::FormActivate() {
+  if (stopBtnVisible_) FormResize(0, 0);
+}
+
 void TSheetDisplay::SetWindowShow(WindowShow show) {
   const bool wasMinimized = show_ == WindowShow::Minimized;
   show_ = show;
@@ -299,9 +303,55 @@ void TSheetDisplay::EndSearchView() {
   textBoxVisible_ = true;
   if (findBoxVisible_) Context().prompter.Message("End of Search");
   findBoxVisible_ = false;
+  findLines_.clear();
+  findSelected_.clear();
   stopBtnVisible_ = false;
   exitCaption_ = "Exit";
   searching_ = false;
+  Changed();
+}
+
+bool TSheetDisplay::SearchSheet(const SheetPtr& sheet, const std::string& phrase) {
+  ShowSheet(sheet);
+  markedLine_ = -1;
+  std::vector<std::string> searchLines;
+  if (!LoadSheetText(searchLines)) {
+    Context().prompter.Message("Could not get sheet text");
+    return false;
+  }
+  if (show_ != WindowShow::Minimized) {
+    show_ = WindowShow::Minimized;
+    host_->ShowWindow(WindowShow::Minimized);
+  }
+  findLines_.clear();
+  findSelected_.clear();
+  findTop_ = 0;
+  findBoxVisible_ = false;
+  textBoxVisible_ = false;
+  const TSearchPhrase searchPhrase(phrase);
+  std::vector<int> matching = TSearchPage::MatchingLines(searchLines, searchPhrase);
+  if (matching.empty()) {
+    Changed();
+    return false;
+  }
+  show_ = WindowShow::Normal;
+  ShowCurrentSheet();
+  textBoxVisible_ = false;
+  findLines_ = lines_;
+  findSelected_ = std::move(matching);
+  findTop_ = findSelected_.front();
+  findBoxVisible_ = true;
+  host_->ShowWindow(WindowShow::Normal);
+  Changed();
+  return true;
+}
+
+void TSheetDisplay::ShowSheetLine(const SheetPtr& sheet, int line) {
+  ShowSheet(sheet);
+  ShowNormal();
+  markedLine_ = line >= 0 && line < static_cast<int>(lines_.size()) ? line : -1;
+  textBoxVisible_ = true;
+  findBoxVisible_ = false;
   Changed();
 }
 

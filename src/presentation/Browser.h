@@ -97,6 +97,9 @@ class TSheetDisplay : public SheetViewer {
   // The window's client size changed (FormResize): multi-select off in the sheet list, the
   // scroller fills the client area, the sheet shown again.
   void FormResize(int clientWidth, int clientHeight);
+  // FormActivate: while a search runs, the window is laid out and the sheet shown again, as on
+  // a resize.
+  void FormActivate();
   // The window state as the user or the program set it.
   void SetWindowShow(WindowShow show);
   WindowShow Show() const { return show_; }
@@ -130,9 +133,17 @@ class TSheetDisplay : public SheetViewer {
 
   // ---- search presentation ----
 
-  void BeginSearchView();
-  void EndSearchView();
+  // Search view: the find list instead of the text box, "Stop search" shown, Exit captioned
+  // "Find Next". Leaving it says "End of Search" while the find list shows.
+  void BeginSearchView() override;
+  void EndSearchView() override;
+  // Shows sheet and searches its lines for phrase. Text that cannot be loaded shows "Could not
+  // get sheet text" and counts as not found. Not found: the viewer stays minimised. Found: the
+  // viewer shows normal, the find list holds the lines with every matching line selected and
+  // the first of them at the top.
+  bool SearchSheet(const SheetPtr& sheet, const std::string& phrase) override;
   void StopBtnClick() override;
+  void ShowSheetLine(const SheetPtr& sheet, int line) override;
 
   // ---- state the view shows ----
 
@@ -147,6 +158,13 @@ class TSheetDisplay : public SheetViewer {
   bool TextBoxVisible() const { return textBoxVisible_; }
   bool FindBoxVisible() const { return findBoxVisible_; }
   bool StopBtnVisible() const { return stopBtnVisible_; }
+  bool Searching() const { return searching_; }
+  // The find list (ShowFindBox): its lines, the selected ones (ascending) and its top line.
+  const std::vector<std::string>& FindLines() const { return findLines_; }
+  const std::vector<int>& FindSelected() const { return findSelected_; }
+  int FindTop() const { return findTop_; }
+  // The text box line to mark and scroll to (-1: none), from ShowSheetLine.
+  int MarkedLine() const { return markedLine_; }
   const std::string& ExitCaption() const { return exitCaption_; }
   int TextBoxWidth() const { return boxWidth_; }
   int TextBoxHeight() const { return boxHeight_; }
@@ -183,6 +201,10 @@ class TSheetDisplay : public SheetViewer {
   bool searching_ = false;           // between BeginSearchView and EndSearchView
   std::string printWidth_;           // printwidth: the printer page width (guru mode)
   std::string printHeight_;          // PrintHeight: the printer page height (guru mode)
+  std::vector<std::string> findLines_;  // ShowFindBox's lines (SearchLines of the sheet found)
+  std::vector<int> findSelected_;    // the matching lines, selected in ShowFindBox
+  int findTop_ = 0;                  // ShowFindBox's top line
+  int markedLine_ = -1;              // text box line marked by ShowSheetLine
 };
 
 }  // namespace korva

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
 
 #include "gui/FontChoice.h"
 #include "gui/QtCanvas.h"
@@ -170,7 +172,22 @@ void TSheetDisplayView::Apply() {
   printWidth_->setVisible(!display_.PrintWidthText().empty());
   printHeight_->setVisible(!display_.PrintHeightText().empty());
   stopBtn_->setVisible(display_.StopBtnVisible());
+  // The find list: the lines of the sheet found, every matching line selected, the first of
+  // them at the top.
+  QStringList found;
+  for (const std::string& line : display_.FindLines()) found << Q(line);
+  QStringList shown;
+  for (int i = 0; i < findBox_->count(); ++i) shown << findBox_->item(i)->text();
+  if (found != shown) {
+    findBox_->clear();
+    findBox_->addItems(found);
+    for (int i : display_.FindSelected())
+      if (i >= 0 && i < findBox_->count()) findBox_->item(i)->setSelected(true);
+    if (display_.FindTop() >= 0 && display_.FindTop() < findBox_->count())
+      findBox_->scrollToItem(findBox_->item(display_.FindTop()), QAbstractItemView::PositionAtTop);
+  }
   findBox_->setVisible(display_.FindBoxVisible());
+  if (display_.FindBoxVisible()) findBox_->raise();
   textBox_->setVisible(display_.TextBoxVisible());
   Relayout();
 
@@ -179,6 +196,15 @@ void TSheetDisplayView::Apply() {
   const int w = std::max(display_.TextBoxWidth(), view.width() - 2);
   const int h = std::max(display_.TextBoxHeight() + 8, view.height() - 2);
   textBox_->setFixedSize(w, h);
+  // A line asked for by "Find in store": selected and scrolled into view.
+  if (display_.MarkedLine() >= 0 && display_.MarkedLine() != markedShown_) {
+    QTextCursor cursor(textBox_->document()->findBlockByNumber(display_.MarkedLine()));
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    textBox_->setTextCursor(cursor);
+    const int y = display_.MarkedLine() * TSheetDisplay::kLineHeight;
+    scroller_->verticalScrollBar()->setValue(std::max(0, y - scroller_->viewport()->height() / 2));
+  }
+  markedShown_ = display_.MarkedLine();
   applying_ = false;
 }
 

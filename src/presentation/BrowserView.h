@@ -41,6 +41,7 @@ class TSheetDisplayView : public QWidget, public TSheetDisplayHost {
   void FontsBtnClick();
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+  QListWidget* FindBox() const { return findBox_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -73,6 +74,7 @@ class TSheetDisplayView : public QWidget, public TSheetDisplayHost {
   QMenu* copyMenu_;
   bool applying_ = false;
   bool findMenuOpen_ = false;  // the copy menu was opened over the find list
+  int markedShown_ = -1;  // the marked line last applied
 };
 
 }  // namespace korva

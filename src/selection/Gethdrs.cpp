@@ -671,6 +671,49 @@ void THdrForm::CountBoxClick() {
   Changed();
 }
 
+void THdrForm::FindDialogFind(const std::string& phrase, bool down) {
+  if (searching_) return;  // one search at a time: the find dialog may be used again meanwhile
+  AppContext& ctx = Context();
+  SheetViewer& viewer = shell_.EnsureSheetDisplay();
+  searching_ = true;
+  stopRequested_ = false;
+  SetVisible(HdrControl::HaltSrch, true);
+  viewer.BeginSearchView();
+  const int count = Count();
+  const int current = items_.ItemIndex();
+  const int start = down ? (current >= 0 && current < count ? current : 0)
+                         : (current >= 0 && current < count ? current : count - 1);
+  const int step = down ? 1 : -1;
+  const int end = down ? count : -1;
+  navIndex_ = start;
+  Changed();
+  for (int i = start; i != end && count > 0 && !stopRequested_ && !shell_.Quitting(); i += step) {
+    if (i >= Count()) break;  // the list was emptied while the search waited
+    navIndex_ = i;
+    searchResume_ = false;
+    ctx.prompter.busy(true);
+    const SheetPtr sheet = items_.Sheet(i);
+    const bool found = sheet && viewer.SearchSheet(sheet, phrase);
+    if (found) {
+      items_.SetItemIndex(i);
+      Changed();
+      ctx.prompter.busy(false);
+      host_->SetSizingCursor(true);
+      ctx.prompter.waitUntil([this] { return searchResume_ || stopRequested_ || shell_.Quitting(); });
+      host_->SetSizingCursor(false);
+    } else {
+      ctx.prompter.pump();
+    }
+  }
+  ctx.prompter.busy(false);
+  host_->SetSizingCursor(false);
+  viewer.EndSearchView();
+  navIndex_ = start;
+  searching_ = false;
+  SetVisible(HdrControl::HaltSrch, false);
+  Changed();
+}
+
 void THdrForm::EnoughClick() {
   if (VolumeWindow* volumes = shell_.FromDisplay()) volumes->SetStopRun(true);
   stopRequested_ = true;

@@ -255,6 +255,15 @@ class THdrForm : public TSheetListPort {
   void CountBoxClick();
   void EnoughClick();
   void GoBtnClick() { goPressed_ = true; }
+  // The find dialog's Find (FindDialogFind): searches the listed sheets' text for phrase, sheet by
+  // sheet from the current item down to the last (or up to the first), through the viewer's
+  // search view. At each sheet that holds the phrase the search waits, letting messages run,
+  // until the viewer's "Find Next" or "Stop search", Enough! or Halt (or the program quits); the
+  // search ends after the current sheet once StopRequested is set. A search started while one
+  // runs does nothing.
+  void FindDialogFind(const std::string& phrase, bool down);
+  // Whether a text search is running.
+  bool Searching() const { return searching_; }
   // "Eliminate" (Test mode): from the last line to the first, removes every issuer ("5") and
   // docket ("6") line whose third character is a blank, i.e. that no listed sheet refers to.
   void AbbrevBtnClick();
@@ -379,6 +388,7 @@ class THdrForm : public TSheetListPort {
   bool stopRequested_ = false;       // set by Enough!
   bool goPressed_ = false;           // the Go flag a caller waits for
   bool waitingForGo_ = false;        // a Test listing waits for Go
+  bool searching_ = false;           // a text search runs
   std::string copyModeText_ = "Adding";  // the copymode label
   bool allSheetsChosen_ = false;     // the last print-to-file dialog's "all sheets" answer
   bool printerSetupShown_ = false;   // the printer setup dialog was shown in this run

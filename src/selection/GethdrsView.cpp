@@ -10,6 +10,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QRadioButton>
+#include <QLineEdit>
+#include <QHBoxLayout>
+#include <QFormLayout>
+#include <QDialogButtonBox>
+#include <QDialog>
 #include <QPushButton>
 #include <QStyle>
 #include <QFontMetrics>
@@ -18,6 +24,7 @@
 #include "copy/Fromcode.h"
 #include "editing/AnnoteView.h"
 #include "editing/EditstufView.h"
+#include "platform/CodePage.h"
 #include "gui/EngineList.h"
 #include "gui/FontChoice.h"
 #include "gui/FormPrint.h"
@@ -84,7 +91,8 @@ THdrFormView::THdrFormView(THdrForm& form, QWidget* parent) : QWidget(parent), f
   connect(file, &QMenu::aboutToShow, this, [this] { printFormImage_->setEnabled(form_.Context().shell.GuruMode); });
   connect(file->addAction("Quit"), &QAction::triggered, this, [this] { form_.Shell().QuitApplication(); });
   QMenu* find = menu_->addMenu("Find");
-  find->addAction("in Text")->setEnabled(false);
+  connect(find->addAction("in Text"), &QAction::triggered, this, [this] { inText1Click(); });
+  connect(find->addAction("Find in store"), &QAction::triggered, this, [this] { form_.Shell().ShowStoreSearch(); });
   find->addAction("Header info");
   complexFind_ = find->addAction("Test Complex Find");
   QMenu* edit = menu_->addMenu("Edit");
@@ -420,6 +428,34 @@ bool THdrFormView::eventFilter(QObject* watched, QEvent* event) {
   }
   if (watched == countBox_ && event->type() == QEvent::MouseButtonRelease) form_.CountBoxClick();
   return QWidget::eventFilter(watched, event);
+}
+
+void THdrFormView::inText1Click() {
+  // The find dialog: the phrase and the direction (down unless Up is chosen). Whole-word and
+  // match-case are not offered: the search always applies its own word rules.
+  QDialog dialog(this);
+  dialog.setWindowTitle("Find");
+  auto* phrase = new QLineEdit(&dialog);
+  phrase->setText(lastPhrase_);
+  auto* up = new QRadioButton("Up", &dialog);
+  auto* down = new QRadioButton("Down", &dialog);
+  down->setChecked(true);
+  auto* direction = new QGroupBox("Direction", &dialog);
+  auto* dirLayout = new QHBoxLayout(direction);
+  dirLayout->addWidget(up);
+  dirLayout->addWidget(down);
+  auto* buttons = new QDialogButtonBox(&dialog);
+  buttons->addButton("Find Next", QDialogButtonBox::AcceptRole)->setDefault(true);
+  buttons->addButton(QDialogButtonBox::Cancel);
+  connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  auto* form = new QFormLayout(&dialog);
+  form->addRow("Find what:", phrase);
+  form->addRow(direction);
+  form->addRow(buttons);
+  if (dialog.exec() != QDialog::Accepted) return;
+  lastPhrase_ = phrase->text();
+  form_.FindDialogFind(Utf8ToWin1252(lastPhrase_.toStdString()), down->isChecked());
 }
 
 }  // namespace korva

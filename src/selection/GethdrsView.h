@@ -48,6 +48,8 @@ class THdrFormView : public QWidget, public THdrFormHost {
   // File|"Print Form Image": prints the window's picture. Enabled only in guru mode.
   QAction* PrintFormImageAction() const { return printFormImage_; }
   void PrintFormImageClick();
+  // Find|"in Text": the find dialog, then the text search from the current sheet.
+  void inText1Click();
 
   // The smallest size of the window: the browse buttons and their labels fit without overlapping.
   static constexpr int kMinimumWidth = 372;
@@ -106,6 +108,7 @@ class THdrFormView : public QWidget, public THdrFormHost {
   Font measuredFont_;
   bool applying_ = false;  // the view is being set from the engine
   bool pending_ = false;   // an Apply waits for the event loop
+  QString lastPhrase_;     // the find dialog's phrase of the last search
 };
 
 }  // namespace korva

@@ -23,6 +23,7 @@
 #include "presentation/Browser.h"
 #include "presentation/Headinfo.h"
 #include "presentation/Weird.h"
+#include "search/Findstore.h"
 #include "selection/Gethdrs.h"
 #include "selection/Selsheet.h"
 #include "selection/Setdates.h"
@@ -176,6 +177,20 @@ TSheetDisplay& TMainWindow::EnsureSheetDisplay() {
     host_->SheetDisplayCreated(*sheetDisplay_);
   }
   return *sheetDisplay_;
+}
+
+TFileCluster* TMainWindow::SheetListStore() { return hdrForm_ ? hdrForm_->Store() : nullptr; }
+
+void TMainWindow::SetSheetListStore(TFileCluster* store) {
+  if (hdrForm_) hdrForm_->SetStore(store);
+}
+
+void TMainWindow::ShowStoreSearch() {
+  if (!storeSearch_) {
+    storeSearch_ = std::make_unique<TFindInStore>(*this);
+    host_->StoreSearchCreated(*storeSearch_);
+  }
+  host_->ShowStoreSearch();
 }
 
 // ---- command keywords -----------------------------------------------------------------------

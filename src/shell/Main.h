@@ -31,6 +31,7 @@ class TFromDisplay;
 class THdrForm;
 class TSheetDisplay;
 class THdrInfo;
+class TFindInStore;
 class TFilePrintDialogPort;
 class TDatePickerPort;
 class TToolboxDialog;
@@ -192,6 +193,9 @@ class TMainWindowHost {
   virtual PrinterDesk* PrinterDialogs() { return nullptr; }
   // Opens another print image window of the sheet list's current sheet.
   virtual void ShowPrintImage() {}
+  virtual void StoreSearchCreated(TFindInStore& window) {}
+  // Shows the "Find in store" window in front.
+  virtual void ShowStoreSearch() {}
   // Shows the read-only display of the selection criteria in a new non-modal window.
   virtual void ShowSelectorDisplay(const TSelectorDisplay& display) {}
   // Disables or enables every MDI child (while the panel is dragged).
@@ -303,6 +307,11 @@ class TMainWindow : public Desk, public RunProgress {
   void ReleaseHdrInfo() override;
   PrinterDesk* PrinterDialogs() override { return host_->PrinterDialogs(); }
   void ShowPrintImage() override { host_->ShowPrintImage(); }
+  TFileCluster* SheetListStore() override;
+  void SetSheetListStore(TFileCluster* store) override;
+  // The "Find in store" window, made (its window too) on first use and shown.
+  void ShowStoreSearch() override;
+  TFindInStore* StoreSearch() { return storeSearch_.get(); }
 
   // ---- command keywords and stores ----
 
@@ -555,6 +564,7 @@ class TMainWindow : public Desk, public RunProgress {
   std::unique_ptr<TFromDisplay> fromDisplay_;  // the volume window
   std::unique_ptr<TSheetDisplay> sheetDisplay_;  // the viewer, from its first use
   std::unique_ptr<THdrInfo> hdrInfo_;            // the header info window, while it is open
+  std::unique_ptr<TFindInStore> storeSearch_;    // "Find in store", from its first use
   std::unique_ptr<TAddSheets> addSheets_;        // the filing window of an add run
   std::unique_ptr<VerifyDialogView> fallbackVerify_;  // verifier answers without a window
   std::unique_ptr<DocketQuestion> fallbackDocket_;    // docket answers without a window

@@ -44,6 +44,7 @@
 #include "editing/Delvol.h"
 #include "store/Redline.h"
 #include "presentation/WeirdView.h"
+#include "search/FindstoreView.h"
 #include "selection/SelsheetView.h"
 #include "selection/SetdatesView.h"
 #include "selection/SetstatsView.h"
@@ -233,6 +234,8 @@ void TMainWindowView::BuildMenus() {
     modeActions_[i] = a;
   }
 
+  QMenu* find = menuBar()->addMenu("Find");
+  connect(find->addAction("Find in store"), &QAction::triggered, this, [this] { engine_.ShowStoreSearch(); });
   QMenu* windows = menuBar()->addMenu("Windows");
   connect(windows->addAction("Cascade"), &QAction::triggered, this, [this] { CascadeChildren(); });
   connect(windows->addAction("Tile"), &QAction::triggered, this, [this] { TileChildren(); });
@@ -703,6 +706,9 @@ void TMainWindowView::SheetDisplayCreated(TSheetDisplay& display) {
   sub->resize(sub->sizeHint());
   FitInArea(sub);
   sub->showMinimized();
+  connect(sub, &QMdiSubWindow::aboutToActivate, this, [this] {
+    if (engine_.SheetDisplay()) engine_.SheetDisplay()->FormActivate();
+  });
   connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates, Qt::WindowStates now) {
     if (!engine_.SheetDisplay()) return;
     engine_.SheetDisplay()->SetWindowShow(now & Qt::WindowMinimized   ? WindowShow::Minimized
@@ -749,6 +755,19 @@ void TMainWindowView::ShowPrintImage() {
   sub->setAttribute(Qt::WA_DeleteOnClose, true);
   sub->resize(860, 700);
   sub->show();
+}
+
+void TMainWindowView::StoreSearchCreated(TFindInStore& window) {
+  storeSearchView_ = new TFindInStoreView(window);
+  QMdiSubWindow* sub = AddChild(storeSearchView_);
+  sub->resize(760, 420);
+}
+
+void TMainWindowView::ShowStoreSearch() {
+  if (!storeSearchView_) return;
+  QWidget* frame = FrameOf(storeSearchView_);
+  ShowFrame(frame, WindowShow::Normal);
+  ActivateFrame(frame);
 }
 
 void TMainWindowView::ShowChild(ChildWindow which, WindowShow show) {

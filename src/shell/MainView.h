@@ -66,6 +66,8 @@ class TMainWindowView : public QMainWindow, public TMainWindowHost {
   void HdrInfoReleased() override;
   PrinterDesk* PrinterDialogs() override;
   void ShowPrintImage() override;
+  void StoreSearchCreated(TFindInStore& window) override;
+  void ShowStoreSearch() override;
   void EnableChildren(bool on) override;
   void PostQuit() override;
   TFilePrintDialogPort* FilePrintDialog() override;
@@ -153,6 +155,7 @@ class TMainWindowView : public QMainWindow, public TMainWindowHost {
   TSheetDisplayView* sheetView_ = nullptr;
   THdrInfoView* infoView_ = nullptr;               // the header info window, while it is open
   std::unique_ptr<QtPrinterDesk> printer_;         // the printer and its dialogs, from first use
+  QWidget* storeSearchView_ = nullptr;  // the "Find in store" window, from its first use
   TAddSheetsView* addView_ = nullptr;              // the filing window of an add run
   std::unique_ptr<TVerifyDlgView> verifyView_;     // the verifier dialog's window
   std::unique_ptr<TType0DialogView> docketView_;   // the docket question's window

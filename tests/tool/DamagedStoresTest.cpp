@@ -164,6 +164,8 @@ TEST_F(DamagedStoresTest, EveryVerbExitsWithWhatItMet) {
       {"delete-volumes", "delete-volumes STORE --volume 0 --yes"},
       {"delete-sheets", "delete-sheets STORE --volume 0 --yes"},
       {"import", "import " + Quote(temp / "beta.asc") + " STORE --unknown accept"},
+      {"search", "search STORE 'rate schedule' --no-index"},
+      {"search --index", "search STORE 'rate schedule' --index OUT"},
   };
   // Expected exit codes, one character per verb in the order above; "-" is not compared. A verb
   // exits 0 on a damaged store only when it reads nothing the damage lies in: the volume list
@@ -171,14 +173,14 @@ TEST_F(DamagedStoresTest, EveryVerbExitsWithWhatItMet) {
   // are sound when only Beta's chain is cut, and the import extends Beta, which is sound when
   // only Alpha's sheet 2 points past the text.
   const std::vector<std::string> expected = {
-      "00000000000000",  // sound
-      "01111111110011",  // DBF cut
-      "01111111110010",  // text position
+      "0000000000000000",  // sound
+      "0111111111001111",  // DBF cut
+      "0111111111001011",  // text position
       // The store check does not look for a chain that runs into the end of the file.
-      "0100-111111001",  // Beta's chain
-      "01111111111011",  // no volume record
-      "01111111110011",  // chunk
-      "44444444444444",  // no HDR file
+      "0100-11111100111",  // Beta's chain
+      "0111111111101111",  // no volume record
+      "0111111111001111",  // chunk
+      "4444444444444444",  // no HDR file
   };
   ASSERT_EQ(expected.size(), Damages().size());
   for (size_t row = 0; row < Damages().size(); ++row) {

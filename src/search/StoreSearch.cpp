@@ -1,0 +1,366 @@
+#include "search/StoreSearch.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <numeric>
+
+#include "platform/Errors.h"
+#include "platform/ScopeExit.h"
+#include "platform/Services.h"
+#include "search/SearchIndex.h"
+#include "store/Cluster.h"
+#include "platform/DosFs.h"
+#include "store/Fields.h"
+#include "store/Headers.h"
+#include "store/Searcher.h"
+#include "store/TextReader.h"
+
+namespace korva {
+
+namespace {
+
+inline uint8_t Fold(uint8_t c) { return c >= 'a' && c <= 'z' ? uint8_t(c - ('a' - 'A')) : c; }
+
+// One word of the phrase, looked for in a line whatever the case of its a-z (Horspool's search:
+// the byte under the word's last place says how far the word may move on).
+struct FoldedWord {
+  explicit FoldedWord(const std::string& w) : word(w) {
+    skip.fill(word.size());
+    for (size_t i = 0; i + 1 < word.size(); ++i) {
+      const uint8_t c = uint8_t(word[i]);
+      skip[c] = word.size() - 1 - i;
+      if (c >= 'A' && c <= 'Z') skip[c + ('a' - 'A')] = word.size() - 1 - i;
+    }
+  }
+  bool In(std::string_view line) const {
+    const size_t n = word.size();
+    if (line.size() < n) return false;
+    const auto* p = reinterpret_cast<const uint8_t*>(line.data());
+    const uint8_t last = uint8_t(word[n - 1]);
+    for (size_t at = 0; at + n <= line.size(); at += skip[p[at + n - 1]]) {
+      if (Fold(p[at + n - 1]) != last) continue;
+      size_t i = 0;
+      while (i + 1 < n && Fold(p[at + i]) == uint8_t(word[i])) ++i;
+      if (i + 1 >= n) return true;
+    }
+    return false;
+  }
+  std::string word;                  // upper case, not empty
+  std::array<size_t, 256> skip{};    // how far the word moves on, by the byte under its last place
+};
+
+// The words of the phrase a sheet must hold somewhere (the empty ones hold anywhere).
+std::vector<FoldedWord> WordsOf(const TSearchPhrase& phrase) {
+  std::vector<FoldedWord> out;
+  for (const std::string& w : phrase.Words)
+    if (!w.empty()) out.emplace_back(w);
+  return out;
+}
+
+// What MayHold learnt of the compressed chunk in the reader's window: every line of a sheet of
+// the chunk lies in its exploded bytes, so a word those bytes lack is in none of its sheets.
+struct ChunkLook {
+  int64_t chunk = -1;    // the chunk's offset in the file, -1: none looked at
+  bool mayHold = true;   // its bytes hold every word
+};
+
+// Whether the sheet's text may hold the phrase: every word of it occurs in some line, whatever
+// the case of its a-z (a word is always matched inside one line). A quick look at the stored
+// lines that lets most sheets go without being read into lines. Answers true when the text
+// cannot be looked at, so that reading it reports why.
+bool MayHold(TDataBuffer& reader, const SheetBody& body, const std::vector<FoldedWord>& words,
+             std::vector<const FoldedWord*>& missing, ChunkLook& look) {
+  const std::string_view superseding = "SUPERSEDING: ";
+  const bool revision = body.RevNo() > 0;
+  missing.clear();
+  for (const FoldedWord& w : words)
+    if (!(revision && superseding.find(w.word) != std::string_view::npos)) missing.push_back(&w);
+  if (missing.empty()) return true;
+  const uint8_t* first = reader.GetSheet(body.TextPos(), body.BlockIndex());
+  if (!first) return true;
+  auto lookIn = [&missing](std::string_view text) {
+    for (size_t k = 0; k < missing.size();) {
+      if (missing[k]->In(text)) {
+        missing[k] = missing.back();
+        missing.pop_back();
+      } else {
+        ++k;
+      }
+    }
+    return missing.empty();
+  };
+  if (!reader.Compressed()) {
+    for (size_t n = 0; n < size_t(255) * kBlockSize; ++n) {  // as many lines as ReadText reads
+      const std::string_view line = reader.ReadLineView();
+      if (line == kSheetEndLine) break;
+      if (lookIn(line)) return true;
+    }
+    return false;
+  }
+  // The compressed kind: the window holds the whole chunk, its blocks one after another from
+  // block 0, and the sheet's lines never leave it.
+  const char* window = reinterpret_cast<const char*>(first - size_t(reader.CurrentBlock()) * kBlockSize);
+  const char* windowEnd = window + size_t(reader.LastIndex() + 1) * kBlockSize;
+  if (look.chunk != reader.FirstBlock()) {
+    // A word the chunk's bytes lack is in none of its sheets. Only the words the "Superseding: "
+    // of a revision cannot give count: the look holds for every sheet of the chunk.
+    const std::string_view bytes(window, size_t(windowEnd - window));
+    look.chunk = reader.FirstBlock();
+    look.mayHold = true;
+    for (const FoldedWord& w : words)
+      if (superseding.find(w.word) == std::string_view::npos) look.mayHold = look.mayHold && w.In(bytes);
+  }
+  if (!look.mayHold) return false;
+  // The lines are stepped over to find the stretch of the window they lie in; the words are then
+  // looked for in that stretch at once (the length bytes between the lines hold no word that
+  // matters: at worst they let a sheet through to be read).
+  const char* from = nullptr;
+  const char* to = nullptr;
+  for (size_t n = 0; n < size_t(255) * kBlockSize; ++n) {  // as many lines as ReadText reads
+    const std::string_view line = reader.ReadLineView();
+    if (line == kSheetEndLine) break;
+    if (line.data() >= window && line.data() + line.size() <= windowEnd) {
+      if (!from || line.data() < from) from = line.data();
+      if (!to || line.data() + line.size() > to) to = line.data() + line.size();
+    } else if (lookIn(line)) {
+      return true;
+    }
+  }
+  return from && lookIn(std::string_view(from, size_t(to - from)));
+}
+
+}  // namespace
+
+TStoreSearch::TStoreSearch(TFileCluster& store, const SheetSelection& selection)
+    : store_(store), selection_(selection) {}
+
+std::vector<int> TStoreSearch::Scope() const {
+  if (!volumes_.empty()) return volumes_;
+  std::vector<int> all(store_.VolumeList().Count());
+  std::iota(all.begin(), all.end(), 0);
+  return all;
+}
+
+void TStoreSearch::SearchVolume(int i, const TSearchPhrase& phrase, const std::vector<int32_t>* only,
+                                std::vector<TStoreHit>& hits) {
+  const TVolumeList& volumes = store_.VolumeList();
+  if (i < 0 || static_cast<size_t>(i) >= volumes.Count()) return;
+  const auto& volume = volumes.Object(static_cast<size_t>(i));
+  store_.SetCurrentIndex(i);
+  THdrList list(volume, selection_);
+  list.Load();
+  const std::vector<SheetPtr> listed = list.Sheets();
+  // The sheets in the order their text is stored, so that each chunk is exploded once; the hits
+  // go back into list order afterwards.
+  std::vector<size_t> order;
+  for (size_t k = 0; k < listed.size(); ++k)
+    if (!only || std::binary_search(only->begin(), only->end(), listed[k]->Position)) order.push_back(k);
+  if (order.empty()) return;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    const SheetBody& x = listed[a]->Body;
+    const SheetBody& y = listed[b]->Body;
+    return std::pair(x.TextPos(), x.BlockIndex()) < std::pair(y.TextPos(), y.BlockIndex());
+  });
+  TDataBuffer* reader = list.DataBuffer();
+  if (!reader || !reader->IsOpen()) return;
+  Prompter& prompter = store_.Context().prompter;
+  const std::string volumeLine = volumes.Line(static_cast<size_t>(i));
+  std::vector<std::pair<size_t, TStoreHit>> found;
+  std::vector<std::string> lines;
+  const std::vector<FoldedWord> words = WordsOf(phrase);
+  std::vector<const FoldedWord*> missing;  // MayHold's, its storage reused
+  ChunkLook look;
+  for (size_t k : order) {
+    const SheetPtr& sheet = listed[k];
+    try {
+      if (!MayHold(*reader, sheet->Body, words, missing, look)) continue;
+      if (!sheet->ReadText(lines, reader, prompter)) continue;
+    } catch (const EKorvaError& e) {
+      NoteUnreadableSheet(store_, *volume, sheet->Body, sheet->Position, e.what());
+      continue;
+    } catch (const EInOutError& e) {
+      NoteUnreadableSheet(store_, *volume, sheet->Body, sheet->Position, e.what());
+      continue;
+    }
+    if (lines.empty()) continue;
+    const std::string title = lines.front();
+    SearchLinesOf(lines, sheet->Body.RevNo() > 0);
+    for (int at : TSearchPage::MatchingLines(lines, phrase))
+      found.push_back({k, TStoreHit{i, volumeLine, sheet, title, at + 2, lines[static_cast<size_t>(at)]}});
+  }
+  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& f : found) hits.push_back(std::move(f.second));
+}
+
+void TStoreSearch::StreamVolume(int i, const TSearchPhrase& phrase, std::vector<TStoreHit>& hits) {
+  const TVolumeList& volumes = store_.VolumeList();
+  if (i < 0 || static_cast<size_t>(i) >= volumes.Count()) return;
+  const auto& volume = volumes.Object(static_cast<size_t>(i));
+  store_.SetCurrentIndex(i);
+  // The sheet records of the volume's chain that pass the selection's sheet test, read without
+  // making a header list: most volumes hold no hit, and their header lists are never made.
+  std::vector<std::pair<int32_t, SheetBody>> records;
+  {
+    FileModeScope readOnly(store_.Context().fs, FileMode::ReadOnlyShared);
+    if (!store_.OpenHdr()) return;
+    // Damage met on the way is noted as the header list notes it; a volume whose entry points at
+    // no volume record lists nothing.
+    try {
+      TChainWalker walker(store_, volume->Entry.FirstRecord());
+      HdrRecord r;
+      int32_t n = -1;
+      bool first = true;
+      while (walker.Next(r, n)) {
+        if (first && r.Type() != kVolumeRecordType) {
+          store_.NoteDamage(*volume, "Bad PRIME file entry. Can't find Volume record");
+          records.clear();
+          break;
+        }
+        first = false;
+        if (r.Type() != kSheetRecordType) continue;
+        SheetBody body = SheetBody::FromRecord(r);
+        if (selection_.SheetTest(body)) records.emplace_back(n, body);
+      }
+      if (walker.Damaged())
+        store_.NoteDamage(*volume, walker.Damage());
+      else if (!first && !walker.EndedByEndRecord())
+        store_.NoteDamage(*volume, kChainWithoutEnd);
+    } catch (const EInOutError& e) {
+      store_.NoteDamage(*volume, e.what());
+    }
+    store_.CloseHdr();
+  }
+  std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) {
+    return std::pair(a.second.TextPos(), a.second.BlockIndex()) < std::pair(b.second.TextPos(), b.second.BlockIndex());
+  });
+  TDataBuffer* reader = store_.DataBuffer();
+  if (!reader || !reader->IsOpen()) return;
+  Prompter& prompter = store_.Context().prompter;
+  struct Found {
+    std::string title;
+    std::vector<std::pair<int, std::string>> lines;  // viewer line index, the line
+  };
+  std::map<int32_t, Found> found;
+  const std::vector<FoldedWord> words = WordsOf(phrase);
+  std::vector<const FoldedWord*> missing;
+  ChunkLook look;
+  std::vector<std::string> lines;
+  for (const auto& [n, body] : records) {
+    try {
+      if (!MayHold(*reader, body, words, missing, look)) continue;
+      if (!TSheet::Create(body, n, volume)->ReadText(lines, reader, prompter)) continue;
+    } catch (const EKorvaError& e) {
+      // A chunk that does not explode: its sheets hold nothing to find, and that is damage met.
+      NoteUnreadableSheet(store_, *volume, body, n, e.what());
+      continue;
+    } catch (const EInOutError& e) {
+      NoteUnreadableSheet(store_, *volume, body, n, e.what());
+      continue;
+    }
+    if (lines.empty()) continue;
+    std::string title = lines.front();
+    SearchLinesOf(lines, body.RevNo() > 0);
+    const std::vector<int> at = TSearchPage::MatchingLines(lines, phrase);
+    if (at.empty()) continue;
+    Found& f = found[n];
+    f.title = std::move(title);
+    for (int k : at) f.lines.emplace_back(k, lines[static_cast<size_t>(k)]);
+  }
+  if (found.empty()) return;
+  // Which of them the volume's sheet list holds, and in which order: its header list.
+  THdrList list(volume, selection_);
+  list.Load();
+  const std::string volumeLine = volumes.Line(static_cast<size_t>(i));
+  for (const SheetPtr& sheet : list.Sheets()) {
+    const auto f = found.find(sheet->Position);
+    if (f == found.end()) continue;
+    for (const auto& [k, text] : f->second.lines)
+      hits.push_back(TStoreHit{i, volumeLine, sheet, f->second.title, k + 2, text});
+  }
+}
+
+std::vector<TStoreHit> TStoreSearch::Stream(const std::string& phrase) {
+  usedIndex_ = false;
+  stopped_ = false;
+  std::vector<TStoreHit> hits;
+  const TSearchPhrase words(phrase);
+  if (words.Words.empty()) return hits;
+  const int keep = store_.CurrentIndex();
+  const std::vector<int> scope = Scope();
+  for (size_t n = 0; n < scope.size(); ++n) {
+    try {
+      StreamVolume(scope[n], words, hits);
+    } catch (const EConvertError&) {
+      // A packed date the selection cannot read: the volume cannot be listed, so it has no hits.
+    }
+    if (progress_ && progress_(n + 1, scope.size())) {
+      stopped_ = true;
+      break;
+    }
+  }
+  store_.SetCurrentIndex(keep);
+  return hits;
+}
+
+std::vector<TStoreHit> TStoreSearch::Indexed(const std::string& phrase, TSearchIndex& index) {
+  const TSearchPhrase words(phrase);
+  usedIndex_ = false;
+  stopped_ = false;
+  if (words.Words.empty()) return {};
+  if (words.Terms().empty()) return Stream(phrase);
+  const int keep = store_.CurrentIndex();
+  indexing_ = true;
+  bool current = false;
+  {
+    ScopeExit done([this] { indexing_ = false; });
+    current = index.Update(store_, [this](size_t done, size_t total) {
+      if (progress_) progress_(done, total);
+    });
+  }
+  store_.SetCurrentIndex(keep);
+  if (!current) return Stream(phrase);
+  const auto candidates = index.Candidates(words);
+  if (!candidates) return Stream(phrase);
+  usedIndex_ = true;
+  std::vector<TStoreHit> hits;
+  const TVolumeList& volumes = store_.VolumeList();
+  for (int i : Scope()) {
+    if (i < 0 || static_cast<size_t>(i) >= volumes.Count()) continue;
+    // The damage met when the volume was indexed is named as reading it now would name it.
+    if (const auto d = index.Damage().find(volumes.Object(static_cast<size_t>(i))->Entry.FirstRecord());
+        d != index.Damage().end()) {
+      size_t from = 0;
+      while (from <= d->second.size()) {
+        const size_t to = std::min(d->second.find('\n', from), d->second.size());
+        if (to > from) store_.NoteDamage(*volumes.Object(static_cast<size_t>(i)), d->second.substr(from, to - from));
+        from = to + 1;
+      }
+    }
+    const auto c = candidates->find(volumes.Object(static_cast<size_t>(i))->Entry.FirstRecord());
+    if (c == candidates->end()) continue;
+    try {
+      SearchVolume(i, words, &c->second, hits);
+    } catch (const EConvertError&) {
+      // A packed date the selection cannot read: the volume cannot be listed, so it has no hits.
+    }
+  }
+  store_.SetCurrentIndex(keep);
+  return hits;
+}
+
+std::string UnreadableSheet(const SheetBody& body, int32_t n, const std::string& why) {
+  return "sheet " + TrimBoth(body.SheetNo()) + " revision " + std::to_string(body.RevNo()) + " (HDR record " +
+         std::to_string(n) + "): its text cannot be read: " + why;
+}
+
+void NoteUnreadableSheet(TFileCluster& store, const PrimeObject& volume, const SheetBody& body, int32_t n,
+                         const std::string& why) {
+  store.NoteDamage(volume, UnreadableSheet(body, n, why));
+}
+
+std::string HitLine(const TStoreHit& hit) {
+  return hit.volumeLine + "\t" + hit.title + "\t" + std::to_string(hit.line) + "\t" + hit.text;
+}
+
+}  // namespace korva
