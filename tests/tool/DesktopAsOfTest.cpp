@@ -34,7 +34,8 @@ class Windows : public TMainWindowHost {
     textCaption = caption;
     textLines = lines;
   }
-  void ShowRedline(const std::string& caption, const TRedline& redline) override {
+  void ShowRedline(const std::string& caption, const TRedline& redline,
+                   std::shared_ptr<const TRedlinePage> page) override {
     redlineCaption = caption;
     redlineLines = redline.MarkedText();
   }
