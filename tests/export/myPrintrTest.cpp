@@ -390,14 +390,15 @@ TEST_F(SheetPrinterTest, UnreadableSheetTakesNoPageAndTheDocumentIsEnded) {
 // sheet's body run by run at their columns, the lines per inch chosen for the marked lines.
 TEST_F(SheetPrinterTest, RedlinePageMarksTheBodyInsideTheNewerSheetsPage) {
   AddSheet({"Original Sheet No. 7", "", "Rate  1.23  per Dth", "kept line", "gone line"});
-  AddSheet({"First Revised Sheet No. 7", "Original Sheet No. 7", "Rate  1.45  per Dth", "kept line"});
+  // The newer sheet is landscape, the older portrait: the page is the newer sheet's.
+  AddSheet({"First Revised Sheet No. 7", "Original Sheet No. 7", "Rate  1.45  per Dth", "kept line"}).orientation = 'L';
   const auto sheets = Sheets();
   TRedlinePage page;
   ASSERT_TRUE(MakeRedlinePage(ctx.App(), store_.Store(), *sheets[0], sheets[1], page));
   RecordingPrinter printer(false);
   PrintRedlinePage(ctx.App(), page, printer, kDefaultPrintFont);
   EXPECT_EQ(printer.documents, 1);
-  EXPECT_EQ(printer.pages, "P");
+  EXPECT_EQ(printer.pages, "L");
   EXPECT_FALSE(printer.Open());
 
   const RecordingCanvas& c = printer.Drawn();
@@ -413,8 +414,9 @@ TEST_F(SheetPrinterTest, RedlinePageMarksTheBodyInsideTheNewerSheetsPage) {
   EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
                           [](const auto& t) { return t.text.rfind("Issued by: ", 0) == 0; }));
 
-  // 96 pixels per inch: the frame's text starts at (98, 73), 16 pixels a line at 6 lpi.
-  const int left = 98, top = 73, step = 16;
+  // A landscape page at 96 pixels per inch: the frame's text starts at (38, 134), 16 pixels a
+  // line at 6 lpi.
+  const int left = 38, top = 134, step = 16;
   RecordingCanvas probe;
   probe.font = find("Rate").font;
   const int cell = (probe.TextWidth(std::string(100, '0')) + 99) / 100;

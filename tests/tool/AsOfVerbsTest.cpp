@@ -105,7 +105,12 @@ TEST_F(AsOfVerbsTest, RedlineMarksTheChangesFromTheReplacedSheet) {
       {"--record " + std::to_string(AsOfSheetRecord(0)), 1, "replaced no sheet"},
       {"--record 2", 1, "record 2 is not a sheet record of volume 0"},
       {"--record " + firstRevised + " --against 1", 1, "record 1 is not a sheet record"},
+#if KORVA_PDF_OUTPUT
       {"--record " + firstRevised + " --pdf " + Quote(dir_.Path() + "/no such dir/r.pdf"), 4, "Cannot write"},
+#else
+      {"--record " + firstRevised + " --pdf " + Quote(dir_.Path() + "/r.pdf"), 2,
+       "PDF output is not available in this build"},
+#endif
   };
   for (const Failure& f : failures) {
     const ToolRun bad = Tool("redline " + Store() + " --volume 0 " + f.options);
@@ -119,6 +124,9 @@ TEST_F(AsOfVerbsTest, RedlineMarksTheChangesFromTheReplacedSheet) {
 // rate and the new one both on the page, the deleted paragraph still there (struck through), and
 // nothing on standard output. KORVA_KEEP_PDF names a file to keep a copy of the page in.
 TEST_F(AsOfVerbsTest, RedlinePdfIsTheMarkedTariffPage) {
+#if !KORVA_PDF_OUTPUT
+  GTEST_SKIP() << "korvatool is built without PDF output";
+#endif
   const std::string pdf = dir_.Path() + "/redline.pdf";
   const ToolRun r = Tool("redline " + Store() + " --volume 0 --record " + std::to_string(AsOfSheetRecord(1)) +
                          " --pdf " + Quote(pdf));
