@@ -18,6 +18,7 @@ namespace korva {
 
 struct AppContext;
 class TSheet;
+using SheetPtr = std::shared_ptr<TSheet>;
 class TPrinterPort;
 class PrimeObject;
 class TFileCluster;
@@ -168,8 +169,10 @@ class Desk {
   // Shows lines in a plain read-only text window captioned caption.
   virtual void ShowTextWindow(const std::string& caption, const std::vector<std::string>& lines) = 0;
   // Shows a redline in a viewer window captioned caption: deleted words struck through in red,
-  // added words underlined in blue, each line in the sheet's fixed-pitch columns.
-  virtual void ShowRedline(const std::string& caption, const TRedline& redline) = 0;
+  // added words underlined in blue, each line in the sheet's fixed-pitch columns. The window
+  // prints newer's tariff page marked against older (both of the sheet list's store).
+  virtual void ShowRedline(const std::string& caption, const TRedline& redline, const SheetPtr& older,
+                           const SheetPtr& newer) = 0;
   // The print-to-file dialog and the date dialog of the update-date scan.
   virtual TFilePrintDialogPort* FilePrintDialog() = 0;
   virtual TDatePickerPort* DatePicker() = 0;

@@ -25,7 +25,12 @@ std::string Cut(std::string text, size_t n) {
 }  // namespace
 
 TSheetPrinter::TSheetPrinter(Services& services, TFileCluster& store, Canvas& canvas, std::string fontName)
-    : services_(services), store_(store), canvas_(canvas), fontName_(std::move(fontName)) {
+    : services_(services), store_(&store), canvas_(canvas), fontName_(std::move(fontName)) {
+  canvas_.font.name = fontName_;
+}
+
+TSheetPrinter::TSheetPrinter(Services& services, Canvas& canvas, std::string fontName)
+    : services_(services), store_(nullptr), canvas_(canvas), fontName_(std::move(fontName)) {
   canvas_.font.name = fontName_;
 }
 
@@ -69,17 +74,24 @@ bool ReadPrintLines(Services& services, TFileCluster& store, TSheet& sheet, std:
 bool TSheetPrinter::PrintSheet(TSheet& sheet, const Rect& rect) {
   SetPage(rect);
   std::vector<std::string> lines;
-  if (!ReadPrintLines(services_, store_, sheet, lines)) return false;
-  DrawPage(sheet, lines);
+  if (!store_ || !ReadPrintLines(services_, *store_, sheet, lines)) return false;
+  DrawPage(sheet, lines, nullptr);
   return true;
 }
 
 void TSheetPrinter::PrintLines(TSheet& sheet, std::vector<std::string>& lines, const Rect& rect) {
   SetPage(rect);
-  DrawPage(sheet, lines);
+  DrawPage(sheet, lines, nullptr);
 }
 
-void TSheetPrinter::DrawPage(TSheet& sheet, std::vector<std::string>& lines) {
+void TSheetPrinter::PrintBody(TSheet& sheet, std::vector<std::string>& head, const TPageBody& body,
+                              const Rect& rect) {
+  SetPage(rect);
+  if (head.size() > 2) head.resize(2);
+  DrawPage(sheet, head, &body);
+}
+
+void TSheetPrinter::DrawPage(TSheet& sheet, std::vector<std::string>& lines, const TPageBody* body) {
   // A text of no lines at all still has a title line for the heading.
   if (lines.empty() || lines.front() == kSheetEndLine) lines.assign(1, std::string(kTitlePage));
 
@@ -91,26 +103,38 @@ void TSheetPrinter::DrawPage(TSheet& sheet, std::vector<std::string>& lines) {
   // the descenders of the line above where a line is taller than the line step.
   canvas_.brush.style = BrushStyle::Clear;
 
+  // A body of its own counts as the text's body: the text's two heading lines and its lines.
+  const int lineCount = body ? static_cast<int>(body->LineCount()) + 2 : sheet.LineCount;
+  const int width = body ? body->MaxWidth() : sheet.MaxLineWidth;
   const bool portrait = sheet.Body.IsPortrait();
-  const bool eightLpi = sheet.LineCount >= (portrait ? 51 : 33);
+  const bool eightLpi = lineCount >= (portrait ? 51 : 33);
   sheet.Body.SetLinesPerInch(eightLpi ? '8' : '6');
   lineStep_ = pageUnit_ / (eightLpi ? 8 : 6);
 
-  canvas_.font = Font{fontName_, TextSize(sheet, eightLpi), kFontNormal, colors::kBlack};
+  canvas_.font = Font{fontName_, TextSize(sheet, width, eightLpi), kFontNormal, colors::kBlack};
   textFontSize_ = canvas_.font.size;
   const int penX = frameLeft_ + 2;
   penY_ = frameTop_ + 2;
-  for (size_t i = 2; i < lines.size(); ++i) {
-    canvas_.TextOut(penX, penY_, lines[i]);
-    penY_ += lineStep_;
+  if (body) {
+    // The cell of the fixed-pitch face, rounded up so that a run never reaches into the next.
+    constexpr int kProbe = 100;
+    const int cell = (canvas_.TextWidth(std::string(kProbe, '0')) + kProbe - 1) / kProbe;
+    for (size_t i = 0; i < body->LineCount(); ++i) {
+      body->DrawLine(canvas_, i, penX, penY_, cell);
+      penY_ += lineStep_;
+    }
+  } else {
+    for (size_t i = 2; i < lines.size(); ++i) {
+      canvas_.TextOut(penX, penY_, lines[i]);
+      penY_ += lineStep_;
+    }
   }
 
   DrawHeading(sheet, lines);
   DrawFooter(sheet);
 }
 
-int TSheetPrinter::TextSize(const TSheet& sheet, bool eightLpi) {
-  const int width = sheet.MaxLineWidth;
+int TSheetPrinter::TextSize(const TSheet& sheet, int width, bool eightLpi) {
   const int cpi = PitchCharsPerInch(sheet.Body.Pitch());
   int size = 0;
   if (width <= 0) {
@@ -256,6 +280,104 @@ PrintRunResult PrintSheets(Services& services, TFileCluster& store, const std::v
   }
   run.Finish();
   return run.Result();
+}
+
+// ---- the redline page and text listings -----------------------------------------------------
+
+int TRedlineBody::MaxWidth() const {
+  int width = 0;
+  for (const TRedlineLine& line : redline_.Lines()) {
+    const std::vector<TPlacedRun> placed = TRedline::Place(line);
+    if (!placed.empty())
+      width = std::max(width, placed.back().column + static_cast<int>(placed.back().run->text.size()));
+  }
+  return width;
+}
+
+namespace {
+// The lines of a text after its title line and superseded line.
+std::vector<std::string> BodyOf(const std::vector<std::string>& lines) {
+  if (lines.size() <= 2) return {};
+  return std::vector<std::string>(lines.begin() + 2, lines.end());
+}
+
+// Ends printer's open document after a failure; the failure is the one told.
+void EndAfterFailure(TPrinterPort& printer) {
+  try {
+    printer.EndDoc();
+  } catch (...) {
+  }
+}
+}  // namespace
+
+bool MakeRedlinePage(Services& services, TFileCluster& store, TSheet& older, const SheetPtr& newer,
+                     TRedlinePage& page) {
+  std::vector<std::string> olderLines, newerLines;
+  if (!ReadPrintLines(services, store, older, olderLines)) return false;
+  if (!ReadPrintLines(services, store, *newer, newerLines)) return false;
+  page.sheet = newer;
+  page.body = TRedline::Compare(BodyOf(olderLines), BodyOf(newerLines));
+  if (newerLines.size() > 2) newerLines.resize(2);
+  page.head = std::move(newerLines);
+  return true;
+}
+
+void PrintRedlinePage(Services& services, const TRedlinePage& page, TPrinterPort& printer,
+                      const std::string& fontName) {
+  TSheet& sheet = *page.sheet;
+  printer.SetLandscape(!sheet.Body.IsPortrait());
+  Canvas& canvas = printer.BeginDoc();
+  try {
+    std::vector<std::string> head = page.head;
+    TSheetPrinter(services, canvas, fontName).PrintBody(sheet, head, TRedlineBody(page.body), canvas.ClipRect());
+  } catch (...) {
+    EndAfterFailure(printer);
+    throw;
+  }
+  printer.EndDoc();
+}
+
+int PrintListing(Services& services, TPrinterPort& printer, const std::string& caption,
+                 const std::vector<std::string>& lines, const std::string& fontName) {
+  printer.SetLandscape(false);
+  Canvas& canvas = printer.BeginDoc();
+  int pages = 1;
+  try {
+    TSheetPrinter layout(services, canvas, fontName);
+    layout.SetPage(canvas.ClipRect());
+    const int step = std::max(layout.PageUnit() / 6, 1);
+    const size_t perPage = static_cast<size_t>(std::max((layout.FrameHeight() - 4) / step, 1));
+    pages = static_cast<int>(std::max<size_t>((lines.size() + perPage - 1) / perPage, 1));
+    size_t width = 1;
+    for (const std::string& line : lines) width = std::max(width, line.size());
+    // 810 points over the width: a line of that many fixed-pitch cells fills the 6.8-inch frame.
+    const int size = std::clamp(810 / static_cast<int>(std::min<size_t>(width, 810)), 1, TSheetPrinter::kEightLpiCap);
+    const Rect frame{layout.FrameLeft(), layout.FrameTop(), layout.FrameRight(),
+                     layout.FrameTop() + layout.FrameHeight()};
+    for (int page = 0; page < pages; ++page) {
+      if (page > 0) printer.NewPage();
+      canvas.brush = Brush{colors::kWhite, BrushStyle::Solid};
+      canvas.FillRect(canvas.ClipRect());
+      canvas.pen = Pen{colors::kBlack, 2, PenStyle::Solid};
+      canvas.Rectangle(frame);
+      canvas.brush.style = BrushStyle::Clear;
+      canvas.font = Font{kHeadingFont, 10, kFontBold, colors::kBlack};
+      const std::string number = "Page " + std::to_string(page + 1) + " of " + std::to_string(pages);
+      const int headY = frame.top - canvas.TextHeight(caption) - 4;
+      canvas.TextOut(frame.left, headY, caption);
+      canvas.TextOut(frame.right - canvas.TextWidth(number), headY, number);
+      canvas.font = Font{fontName, size, kFontNormal, colors::kBlack};
+      int y = frame.top + 2;
+      const size_t first = static_cast<size_t>(page) * perPage;
+      for (size_t i = first; i < lines.size() && i < first + perPage; ++i, y += step)
+        canvas.TextOut(frame.left + 2, y, lines[i]);
+    }
+  } catch (...) {
+    EndAfterFailure(printer);
+    throw;
+  }
+  printer.EndDoc();
+  return pages;
 }
 
 }  // namespace korva

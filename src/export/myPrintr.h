@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/Canvas.h"
+#include "store/Redline.h"
 #include "store/Sheets.h"
 
 namespace korva {
@@ -29,6 +30,19 @@ class TFileCluster;
 inline constexpr char kDefaultPrintFont[] = "Courier New";
 // The face of the heading and the footer.
 inline constexpr char kHeadingFont[] = "Times New Roman";
+
+// The body of a page: the lines drawn inside the frame, one a line step from the frame's top.
+// The sheet's own text lines are the plain body; a redline page draws its marked lines instead.
+class TPageBody {
+ public:
+  virtual ~TPageBody() = default;
+  virtual size_t LineCount() const = 0;
+  // The widest line in characters: the text size is fitted to it.
+  virtual int MaxWidth() const = 0;
+  // Draws line i with its top-left corner at (x, y) in the canvas's font, whose character cells
+  // are charWidth pixels wide. The canvas's font is as it was afterwards.
+  virtual void DrawLine(Canvas& canvas, size_t i, int x, int y, int charWidth) const = 0;
+};
 
 class TSheetPrinter {
  public:
@@ -44,15 +58,22 @@ class TSheetPrinter {
   // (a sheet whose text cannot be positioned) go to services' prompter. REQUIRES: services,
   // store and canvas outlive the printer.
   TSheetPrinter(Services& services, TFileCluster& store, Canvas& canvas, std::string fontName);
+  // A printer of pages whose lines are read already (PrintLines, PrintBody): it reads nothing.
+  TSheetPrinter(Services& services, Canvas& canvas, std::string fontName);
   TSheetPrinter(const TSheetPrinter&) = delete;
   TSheetPrinter& operator=(const TSheetPrinter&) = delete;
 
   // Lays the page out in rect and draws sheet on it (SetPage, DrawPage). The sheet's
   // LinesPerInch takes the choice made ('6' or '8'), in memory only. Answers false when the
   // sheet's text could not be read (ReadPrintLines): nothing is drawn then.
+  // REQUIRES: the printer was made with a store.
   bool PrintSheet(TSheet& sheet, const Rect& rect);
   // The same with the sheet's lines read already (ReadPrintLines); lines is used up.
   void PrintLines(TSheet& sheet, std::vector<std::string>& lines, const Rect& rect);
+  // sheet's page with body inside the frame in place of the text's own body lines: head is the
+  // text's title line and superseded line (the heading's), used up. The lines per inch and the
+  // text size are chosen for body's lines as for a text of that many lines and that width.
+  void PrintBody(TSheet& sheet, std::vector<std::string>& head, const TPageBody& body, const Rect& rect);
 
   // The page layout of rect (PrintSheet does this first).
   void SetPage(const Rect& rect);
@@ -74,15 +95,15 @@ class TSheetPrinter {
   const std::string& HeadName() const { return headName_; }
 
  private:
-  void DrawPage(TSheet& sheet, std::vector<std::string>& lines);
-  int TextSize(const TSheet& sheet, bool eightLpi);
+  void DrawPage(TSheet& sheet, std::vector<std::string>& lines, const TPageBody* body);
+  int TextSize(const TSheet& sheet, int width, bool eightLpi);
   void DrawHeading(TSheet& sheet, std::vector<std::string>& lines);
   void DrawFooter(TSheet& sheet);
   void TextRight(int y, const std::string& text);
   std::string LongDate(uint16_t packed) const;
 
   Services& services_;
-  TFileCluster& store_;
+  TFileCluster* store_;       // where PrintSheet reads; none for pages read already
   Canvas& canvas_;
   std::string fontName_;     // face of the sheet text
   std::string headName_;     // the sheet's DisplayName
@@ -174,5 +195,46 @@ class TSheetPrintRun {
 PrintRunResult PrintSheets(Services& services, TFileCluster& store, const std::vector<SheetPtr>& sheets,
                            TPrinterPort& printer, const std::string& fontName,
                            const std::function<void(int)>& onSheet = {});
+
+// ---- The redline page and text listings ----------------------------------------------------
+
+// The body of a redline page: its marked lines, each run at its placed column.
+class TRedlineBody : public TPageBody {
+ public:
+  explicit TRedlineBody(const TRedline& redline) : redline_(redline) {}
+  size_t LineCount() const override { return redline_.Lines().size(); }
+  int MaxWidth() const override;
+  void DrawLine(Canvas& canvas, size_t i, int x, int y, int charWidth) const override {
+    redline_.DrawLine(canvas, i, x, y, charWidth);
+  }
+
+ private:
+  const TRedline& redline_;
+};
+
+// A marked tariff page: the newer sheet's page (its heading, footer, frame and layout) whose body
+// is its text's body marked against the older sheet's body. It holds what it prints, so it can be
+// printed after the store it was read from is closed.
+struct TRedlinePage {
+  SheetPtr sheet;                 // the newer sheet
+  std::vector<std::string> head;  // its text's title line and superseded line
+  TRedline body;                  // its body lines (after those two) against the older text's
+};
+
+// Reads both sheets' texts from store (ReadPrintLines) and compares their bodies into page. False,
+// with the message shown, when a text cannot be read. REQUIRES: newer.
+bool MakeRedlinePage(Services& services, TFileCluster& store, TSheet& older, const SheetPtr& newer,
+                     TRedlinePage& page);
+
+// Prints page as one document of printer in its sheet's orientation (landscape unless 'P').
+void PrintRedlinePage(Services& services, const TRedlinePage& page, TPrinterPort& printer,
+                      const std::string& fontName);
+
+// Prints lines as plain text pages of one portrait document of printer, in the sheet printer's
+// portrait page layout: on every page caption above the frame's left end and "Page N of M" above
+// its right end (the heading's face), inside the frame as many lines as it holds at 6 lines per
+// inch in fontName, sized so that the widest line fits. Answers the pages printed (one at least).
+int PrintListing(Services& services, TPrinterPort& printer, const std::string& caption,
+                 const std::vector<std::string>& lines, const std::string& fontName);
 
 }  // namespace korva

@@ -47,9 +47,13 @@ bool TSheetDisplay::CompareClick() {
   AppContext& ctx = Context();
   TRedline redline;
   std::string caption;
+  SheetPtr replaced, newer;
   try {
     const TSheetVersions v = VersionsOf(*store, *currentSheet_);
-    const SheetPtr replaced = v.versions ? ReplacedSheet(*v.versions, *v.sheet) : nullptr;
+    newer = v.sheet;
+    // The versions are loaded afresh: the printed heading names the volume the viewer's sheet names.
+    if (newer && !newer->VolumeText) newer->SetVolumeText(currentSheet_->VolumeText);
+    replaced = v.versions ? ReplacedSheet(*v.versions, *v.sheet) : nullptr;
     if (!replaced) {
       ctx.prompter.Message(kNothingReplaced);
       return false;
@@ -65,7 +69,7 @@ bool TSheetDisplay::CompareClick() {
     ctx.prompter.Message(e.what());
     return false;
   }
-  shell_.ShowRedline(caption, redline);
+  shell_.ShowRedline(caption, redline, replaced, newer);
   return true;
 }
 

@@ -384,7 +384,7 @@ bool THdrForm::CompareSelectedClick() {
     ctx.prompter.Message(e.what());
     return false;
   }
-  shell_.ShowRedline(caption, redline);
+  shell_.ShowRedline(caption, redline, two[0], two[1]);
   return true;
 }
 

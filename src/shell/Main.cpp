@@ -9,6 +9,7 @@
 #include "copy/Idverify.h"
 #include "copy/Verifier.h"
 #include "editing/Delvol.h"
+#include "export/myPrintr.h"
 #include "import/Addsheet.h"
 #include "platform/CodePage.h"
 #include "platform/Convert.h"
@@ -1237,6 +1238,45 @@ void TMainWindow::OtherBoxClick(MainControl box, bool checked) {
       return;
   }
   Changed();
+}
+
+void TMainWindow::ShowRedline(const std::string& caption, const TRedline& redline, const SheetPtr& older,
+                              const SheetPtr& newer) {
+  std::shared_ptr<TRedlinePage> page;
+  TFileCluster* store = hdrForm_ ? hdrForm_->Store() : nullptr;
+  if (store && older && newer) {
+    page = std::make_shared<TRedlinePage>();
+    if (!MakeRedlinePage(ctx_, *store, *older, newer, *page)) page.reset();
+  }
+  host_->ShowRedline(caption, redline, std::move(page));
+}
+
+namespace {
+// The print dialog of a window's Print: the printer, or none after Cancel or without one.
+TPrinterPort* AskPrinter(PrinterDesk* dialogs) {
+  if (!dialogs || !dialogs->ShowPrintDialog(false)) return nullptr;
+  return &dialogs->Printer();
+}
+}  // namespace
+
+void TMainWindow::PrintRedline(const TRedlinePage& page) {
+  TPrinterPort* printer = AskPrinter(PrinterDialogs());
+  if (!printer) return;
+  try {
+    PrintRedlinePage(ctx_, page, *printer, hdrForm_ ? hdrForm_->PrintFontName() : kDefaultPrintFont);
+  } catch (const EInOutError& e) {
+    ctx_.prompter.Message(e.what());
+  }
+}
+
+void TMainWindow::PrintTextLines(const std::string& caption, const std::vector<std::string>& lines) {
+  TPrinterPort* printer = AskPrinter(PrinterDialogs());
+  if (!printer) return;
+  try {
+    PrintListing(ctx_, *printer, caption, lines, hdrForm_ ? hdrForm_->PrintFontName() : kDefaultPrintFont);
+  } catch (const EInOutError& e) {
+    ctx_.prompter.Message(e.what());
+  }
 }
 
 std::unique_ptr<TverifyW> TMainWindow::MakeVerifyWindow(AppContext& ctx) { return host_->MakeVerifyWindow(ctx); }

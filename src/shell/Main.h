@@ -39,6 +39,7 @@ class TShowTarget;
 class TverifyW;
 class TTimeScanner;
 class TCopyErrors;
+struct TRedlinePage;
 class TCopyErrorsHost;
 class TAddSheets;
 class VerifyDialogView;
@@ -207,8 +208,10 @@ class TMainWindowHost {
   // Shows lines in a plain read-only text window captioned caption (the reports of the Verify,
   // Scan Updates and Copy runs).
   virtual void ShowTextWindow(const std::string& caption, const std::vector<std::string>& lines) {}
-  // Shows a redline in a viewer window (the viewer's "Compare with the replaced sheet").
-  virtual void ShowRedline(const std::string& caption, const TRedline& redline) {}
+  // Shows a redline in a viewer window (the viewer's "Compare with the replaced sheet"); its
+  // Print prints page (TMainWindow::PrintRedline). No Print when page is none.
+  virtual void ShowRedline(const std::string& caption, const TRedline& redline,
+                           std::shared_ptr<const TRedlinePage> page) {}
   // The date dialog of the update-date scan; none where there is no window to show it.
   virtual TDatePickerPort* DatePicker() { return nullptr; }
   // The windows of the runs' reports; none (the defaults) where there is no window to show them:
@@ -505,9 +508,15 @@ class TMainWindow : public Desk, public RunProgress {
   void ShowTextWindow(const std::string& caption, const std::vector<std::string>& lines) override {
     host_->ShowTextWindow(caption, lines);
   }
-  void ShowRedline(const std::string& caption, const TRedline& redline) override {
-    host_->ShowRedline(caption, redline);
-  }
+  // The marked tariff page of newer against older is read here, from the sheet list's store, so
+  // that the window prints what it shows even when that store has gone since.
+  void ShowRedline(const std::string& caption, const TRedline& redline, const SheetPtr& older,
+                   const SheetPtr& newer) override;
+  // The Print commands of those windows: the print dialog, then page, or the lines as plain text
+  // pages under caption (PrintListing), on the desktop's printer in the sheet list's printer
+  // font. Nothing without a printer or after Cancel; a printer failure is shown.
+  void PrintRedline(const TRedlinePage& page);
+  void PrintTextLines(const std::string& caption, const std::vector<std::string>& lines);
   TFilePrintDialogPort* FilePrintDialog() override { return host_->FilePrintDialog(); }
   TDatePickerPort* DatePicker() override { return host_->DatePicker(); }
   std::unique_ptr<TverifyW> MakeVerifyWindow(AppContext& ctx) override;

@@ -10,8 +10,10 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QAction>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -42,6 +44,7 @@
 #include "import/AddsheetView.h"
 #include "editing/Type0dlgView.h"
 #include "editing/Delvol.h"
+#include "export/myPrintr.h"
 #include "store/Redline.h"
 #include "presentation/WeirdView.h"
 #include "search/FindstoreView.h"
@@ -76,6 +79,29 @@ namespace {
 
 QString Q(const std::string& s) { return QtCanvas::ToQString(s); }
 size_t At(MainControl c) { return static_cast<size_t>(c); }
+
+// Gives a report window its Print command: "Print..." (Ctrl+P) in its text's context menu, after
+// the text's own commands, and in the window's system menu.
+template <class Text>
+void AddPrintCommand(QMdiSubWindow* sub, Text* text, std::function<void()> print) {
+  auto* action = new QAction("Print...", text);
+  action->setObjectName("printAction");
+  action->setShortcut(QKeySequence::Print);
+  action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  QObject::connect(action, &QAction::triggered, text, std::move(print));
+  text->addAction(action);
+  text->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(text, &QWidget::customContextMenuRequested, text, [text, action](const QPoint& at) {
+    std::unique_ptr<QMenu> menu(text->createStandardContextMenu());
+    menu->addSeparator();
+    menu->addAction(action);
+    menu->exec(text->viewport()->mapToGlobal(at));
+  });
+  if (QMenu* system = sub->systemMenu()) {
+    system->addSeparator();
+    system->addAction(action);
+  }
+}
 
 // Sizes of the control panel's parts; the engine places them.
 constexpr int kModeGrpWidth = 272, kGroupHeight = 122;
@@ -827,6 +853,7 @@ void TMainWindowView::ShowTextWindow(const std::string& caption, const std::vect
   text->setPlainText(all.join('\n'));
   text->setWindowTitle(Q(caption));
   QMdiSubWindow* sub = mdi_->addSubWindow(text);
+  AddPrintCommand(sub, text, [this, caption, lines] { engine_.PrintTextLines(caption, lines); });
   sub->setAttribute(Qt::WA_DeleteOnClose, true);
   WatchChild(sub);
   connect(sub, &QObject::destroyed, this, [this, sub] { std::erase(textWindows_, sub); });
@@ -837,7 +864,8 @@ void TMainWindowView::ShowTextWindow(const std::string& caption, const std::vect
   splash_->raise();
 }
 
-void TMainWindowView::ShowRedline(const std::string& caption, const TRedline& redline) {
+void TMainWindowView::ShowRedline(const std::string& caption, const TRedline& redline,
+                                  std::shared_ptr<const TRedlinePage> page) {
   auto* text = new QTextEdit;
   text->setReadOnly(true);
   text->setLineWrapMode(QTextEdit::NoWrap);
@@ -869,6 +897,7 @@ void TMainWindowView::ShowRedline(const std::string& caption, const TRedline& re
   }
   text->setWindowTitle(Q(caption));
   QMdiSubWindow* sub = mdi_->addSubWindow(text);
+  if (page) AddPrintCommand(sub, text, [this, page] { engine_.PrintRedline(*page); });
   sub->setAttribute(Qt::WA_DeleteOnClose, true);
   connect(sub, &QObject::destroyed, this, [this, sub] { std::erase(textWindows_, sub); });
   textWindows_.push_back(sub);

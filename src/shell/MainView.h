@@ -72,7 +72,8 @@ class TMainWindowView : public QMainWindow, public TMainWindowHost {
   void PostQuit() override;
   TFilePrintDialogPort* FilePrintDialog() override;
   void ShowTextWindow(const std::string& caption, const std::vector<std::string>& lines) override;
-  void ShowRedline(const std::string& caption, const TRedline& redline) override;
+  void ShowRedline(const std::string& caption, const TRedline& redline,
+                   std::shared_ptr<const TRedlinePage> page) override;
   TDatePickerPort* DatePicker() override;
   std::unique_ptr<TverifyW> MakeVerifyWindow(AppContext& ctx) override;
   std::unique_ptr<TTimeScanner> MakeTimeScanner(AppContext& ctx, TDatePickerPort& picker) override;

@@ -1,11 +1,18 @@
 // korvatool verbs on the tariff as of a date: in-effect (the sheet list lines of the sheets in
 // effect on a date), history (every version of a sheet number) and redline (a sheet's text marked
-// against the sheet it replaced or another sheet).
+// against the sheet it replaced or another sheet; with --pdf the marked tariff page as a PDF file).
+//
+// The PDF is drawn with Qt Gui through gui/PdfPrinter.h, as the pdf verb draws it; a korvatool built
+// without the desktop has no PDF output.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "desk/AppContext.h"
+#include "export/myPrintr.h"
+#if KORVA_PDF_OUTPUT
+#include "gui/PdfPrinter.h"
+#endif
 #include "platform/Convert.h"
 #include "platform/Errors.h"
 #include "platform/Intl.h"
@@ -178,13 +185,44 @@ int RunHistory(const Args& args, VerbContext& vc) {
   return v.whole ? kExitDone : kExitFindings;
 }
 
+#if KORVA_PDF_OUTPUT
+// The marked tariff page of sheet against older into the PDF file out (a path of this machine,
+// as the shell gave it). The texts are read before the file is made, so a text that cannot be
+// read leaves no file.
+int WriteRedlinePdf(AppContext& ctx, LoadedVolume& v, TSheet& older, const SheetPtr& sheet,
+                    const std::string& out, bool raw, VerbContext& vc) {
+  TRedlinePage page;
+  try {
+    if (!MakeRedlinePage(ctx, *v.store, older, sheet, page)) return kExitFindings;
+  } catch (const EKorvaError& e) {  // EUnzipError
+    vc.err << "korvatool redline: " << OutputText(e.what(), raw) << "\n";
+    return kExitFindings;
+  }
+  // The heading names the volume as the sheet list does: its volume record's title.
+  sheet->SetVolumeText(std::make_shared<const std::string>(v.list->VolumeTitle()));
+  PdfSession session;
+  try {
+    std::unique_ptr<TPrinterPort> printer = MakePdfPrinter(out);
+    PrintRedlinePage(ctx, page, *printer, kDefaultPrintFont);
+  } catch (const EInOutError& e) {
+    vc.err << "korvatool redline: " << e.what() << "\n";
+    return kExitCannotOpen;
+  }
+  ReportDamageMet(vc, "redline", *v.store);
+  return kExitDone;
+}
+#endif
+
 int RunRedline(const Args& args, VerbContext& vc) {
   const bool raw = args.Has("raw");
   const int record = NumberOption(args, "record");
-  if (args.Has("pdf")) {
+  const auto pdf = args.Value("pdf");
+#if !KORVA_PDF_OUTPUT
+  if (pdf) {
     vc.err << "korvatool redline: PDF output is not available in this build\n";
     return kExitUsage;
   }
+#endif
   VerbEnvironment env(vc);
   AppContext& ctx = env.Context();
   LoadedVolume v;
@@ -211,6 +249,9 @@ int RunRedline(const Args& args, VerbContext& vc) {
       return kExitFindings;
     }
   }
+#if KORVA_PDF_OUTPUT
+  if (pdf) return WriteRedlinePdf(ctx, v, *older, sheet, *pdf, raw, vc);
+#endif
   TRedline redline;
   std::string caption;
   try {
@@ -223,6 +264,12 @@ int RunRedline(const Args& args, VerbContext& vc) {
   ReportDamageMet(vc, "redline", *v.store);
   return kExitDone;
 }
+
+#if KORVA_PDF_OUTPUT
+constexpr char kPdfHelp[] = "write the marked tariff page to this PDF file instead of the text";
+#else
+constexpr char kPdfHelp[] = "not available in this build";
+#endif
 
 }  // namespace
 
@@ -252,13 +299,15 @@ KORVA_VERB({"history",
             RunHistory});
 
 KORVA_VERB({"redline",
-            "redline STORE --volume N --record R [--against R2] [--raw]",
+            "redline STORE --volume N --record R [--against R2] [--pdf OUT.pdf] [--raw]",
             "the text of the sheet whose sheet record is R, its changes from the sheet it replaced "
-            "(or from sheet record R2) marked: [-deleted-] and {+added+}",
+            "(or from sheet record R2) marked: [-deleted-] and {+added+}; with --pdf, its tariff "
+            "page with deleted words struck through in red and added ones underlined in blue, "
+            "written to OUT.pdf",
             {{"volume", true, false, "the volume (0-based index in the volume list)"},
              {"record", true, false, "HDR record number of the sheet record"},
              {"against", true, false, "HDR record number of the sheet to compare with"},
-             {"pdf", true, false, "not available in this build"},
+             {"pdf", true, false, kPdfHelp},
              kRawOption},
             RunRedline});
 

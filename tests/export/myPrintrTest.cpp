@@ -1,5 +1,6 @@
 // The sheet printer on a recording canvas: the page layout, the lines per inch and the text size
 // it chooses, the heading and footer texts and where they go, and the print runs' documents.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -327,6 +328,8 @@ class RecordingPrinter : public TPrinterPort {
   int PageWidth() const override { return 768; }
   int PageHeight() const override { return 1056; }
   bool Open() const { return open_; }
+  // What the documents drew, page after page.
+  const RecordingCanvas& Drawn() const { return *canvas_; }
 
   int documents = 0;
   std::string pages;  // one letter a page, its orientation
@@ -381,6 +384,120 @@ TEST_F(SheetPrinterTest, UnreadableSheetTakesNoPageAndTheDocumentIsEnded) {
                            [](int n) { if (n == 1) throw std::runtime_error("paper jam"); }),
                std::runtime_error);
   EXPECT_FALSE(failing.Open());
+}
+
+// The redline page: the newer sheet's heading and footer, its body marked against the older
+// sheet's body run by run at their columns, the lines per inch chosen for the marked lines.
+TEST_F(SheetPrinterTest, RedlinePageMarksTheBodyInsideTheNewerSheetsPage) {
+  AddSheet({"Original Sheet No. 7", "", "Rate  1.23  per Dth", "kept line", "gone line"});
+  // The newer sheet is landscape, the older portrait: the page is the newer sheet's.
+  AddSheet({"First Revised Sheet No. 7", "Original Sheet No. 7", "Rate  1.45  per Dth", "kept line"}).orientation = 'L';
+  const auto sheets = Sheets();
+  TRedlinePage page;
+  ASSERT_TRUE(MakeRedlinePage(ctx.App(), store_.Store(), *sheets[0], sheets[1], page));
+  RecordingPrinter printer(false);
+  PrintRedlinePage(ctx.App(), page, printer, kDefaultPrintFont);
+  EXPECT_EQ(printer.documents, 1);
+  EXPECT_EQ(printer.pages, "L");
+  EXPECT_FALSE(printer.Open());
+
+  const RecordingCanvas& c = printer.Drawn();
+  auto find = [&](const std::string& text) {
+    for (const auto& call : c.Texts())
+      if (call.text == text) return call;
+    ADD_FAILURE() << text << " not drawn";
+    return RecordingCanvas::Call{RecordingCanvas::Op::TextOut};
+  };
+  EXPECT_EQ(find("First Revised Sheet No. 7").font.name, kHeadingFont);
+  find("Superseding Original Sheet No. 7");
+  const auto texts = c.Texts();
+  EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                          [](const auto& t) { return t.text.rfind("Issued by: ", 0) == 0; }));
+
+  // A landscape page at 96 pixels per inch: the frame's text starts at (38, 134), 16 pixels a
+  // line at 6 lpi.
+  const int left = 38, top = 134, step = 16;
+  RecordingCanvas probe;
+  probe.font = find("Rate").font;
+  const int cell = (probe.TextWidth(std::string(100, '0')) + 99) / 100;
+  struct Run {
+    std::string text;
+    int line, column;
+    Color color;
+    uint8_t style;
+  } runs[] = {
+      {"Rate", 0, 0, colors::kBlack, kFontNormal},
+      {"1.23", 0, 6, colors::kRed, kFontStrikeOut},
+      {"1.45", 0, 11, colors::kBlue, kFontUnderline},
+      {"per", 0, 16, colors::kBlack, kFontNormal},
+      {"kept", 1, 0, colors::kBlack, kFontNormal},
+      {"gone line", 2, 0, colors::kRed, kFontStrikeOut},
+  };
+  for (const Run& r : runs) {
+    const auto call = find(r.text);
+    EXPECT_EQ(call.x, left + r.column * cell) << r.text;
+    EXPECT_EQ(call.y, top + r.line * step) << r.text;
+    EXPECT_EQ(call.font.color, r.color) << r.text;
+    EXPECT_EQ(call.font.style, r.style) << r.text;
+    EXPECT_EQ(call.font.name, kDefaultPrintFont) << r.text;
+  }
+  for (const auto& call : c.Texts()) EXPECT_NE(call.text, "Rate  1.45  per Dth");  // not the plain body
+}
+
+TEST_F(SheetPrinterTest, RedlinePageCountsItsMarkedLinesForTheLinesPerInch) {
+  // 25 lines kept and 25 deleted: the newer text alone has 27 lines (6 lpi), the page 52 (8 lpi).
+  std::vector<std::string> older{"Original Sheet No. 7", ""}, newer{"First Revised Sheet No. 7", ""};
+  for (int i = 0; i < 25; ++i) older.push_back("kept " + std::to_string(i));
+  newer = older;
+  newer[0] = "First Revised Sheet No. 7";
+  for (int i = 0; i < 25; ++i) older.push_back("gone " + std::to_string(i));
+  AddSheet(older);
+  AddSheet(newer);
+  const auto sheets = Sheets();
+  TRedlinePage page;
+  ASSERT_TRUE(MakeRedlinePage(ctx.App(), store_.Store(), *sheets[0], sheets[1], page));
+  EXPECT_EQ(sheets[1]->LineCount, 27);
+  RecordingPrinter printer(false);
+  PrintRedlinePage(ctx.App(), page, printer, kDefaultPrintFont);
+  EXPECT_EQ(sheets[1]->Body.LinesPerInch(), '8');
+  const auto texts = printer.Drawn().Texts();
+  const auto last = std::find_if(texts.begin(), texts.end(), [](const auto& t) { return t.text == "gone 24"; });
+  ASSERT_NE(last, texts.end());
+  EXPECT_EQ(last->y, 73 + 49 * 12);
+
+  // A text that cannot be read gives no page.
+  sheets[0]->Body.SetTextPos(1 << 30);
+  TRedlinePage none;
+  EXPECT_FALSE(MakeRedlinePage(ctx.App(), store_.Store(), *sheets[0], sheets[1], none));
+  EXPECT_EQ(ctx.prompter.Texts(), std::vector<std::string>{"File seek failed for this sheet"});
+}
+
+// A text listing: pages of the portrait frame at 6 lines per inch (52 lines at 96 pixels per
+// inch), each with the caption and its page number, in one document.
+TEST_F(SheetPrinterTest, ListingFillsPortraitPagesUnderItsCaption) {
+  struct Case {
+    int lines, pages;
+  } cases[] = {{0, 1}, {52, 1}, {53, 2}, {120, 3}};
+  for (const Case& k : cases) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < k.lines; ++i) lines.push_back("line " + std::to_string(i));
+    RecordingPrinter printer(false);
+    printer.SetLandscape(true);
+    EXPECT_EQ(PrintListing(ctx.App(), printer, "History of 5", lines, kDefaultPrintFont), k.pages) << k.lines;
+    EXPECT_EQ(printer.pages, std::string(static_cast<size_t>(k.pages), 'P')) << k.lines;
+    EXPECT_EQ(printer.documents, 1);
+    EXPECT_FALSE(printer.Open());
+    int captions = 0;
+    std::vector<std::string> numbers;
+    for (const auto& t : printer.Drawn().Texts()) {
+      if (t.text == "History of 5") ++captions;
+      if (t.text.rfind("Page ", 0) == 0) numbers.push_back(t.text);
+      if (t.text == "line 52") EXPECT_EQ(t.y, 73);  // the first line of the second page
+      if (t.text == "line 51") EXPECT_EQ(t.y, 73 + 51 * 16);
+    }
+    EXPECT_EQ(captions, k.pages);
+    EXPECT_EQ(numbers.back(), "Page " + std::to_string(k.pages) + " of " + std::to_string(k.pages));
+  }
 }
 
 }  // namespace

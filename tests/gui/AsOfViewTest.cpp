@@ -1,10 +1,17 @@
 // The tariff as of a date on the desktop, offscreen: a date typed into the sheet list's As of box
 // lists the sheets in effect on it, and the viewer's Compare opens a window with the redline,
-// deleted words struck through in red and added words underlined in blue in the sheet's columns.
+// deleted words struck through in red and added words underlined in blue in the sheet's columns;
+// that window and the history window print through the print dialog.
 // Set KORVA_SCREENSHOTS to a directory to keep a picture of the redline window there.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+
+#include <QAction>
 #include <QApplication>
+#include <QPrintDialog>
+#include <QTimer>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -12,6 +19,7 @@
 #include <QTextBlock>
 #include <QTextEdit>
 
+#include "gui/QtPrinter.h"
 #include "presentation/BrowserView.h"
 #include "selection/Gethdrs.h"
 #include "selection/GethdrsView.h"
@@ -91,6 +99,70 @@ TEST_F(AsOfViewTest, TheAsOfBoxListsTheSheetsInEffectAndCompareShowsTheRedline) 
   EXPECT_TRUE(runs[2].underline);
   EXPECT_EQ(runs[2].color, QColor(Qt::blue));
   EXPECT_FALSE(runs[3].strikeOut || runs[3].underline);
+}
+
+// Accepts the next print dialog that becomes the active modal window.
+void AcceptPrintDialog(int triesLeft = 300) {
+  QTimer::singleShot(10, [triesLeft] {
+    if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()))
+      dialog->accept();
+    else if (triesLeft > 0)
+      AcceptPrintDialog(triesLeft - 1);
+    else
+      ADD_FAILURE() << "no print dialog";
+  });
+}
+
+std::string Output(const std::string& command) {
+  std::string out;
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    ::pclose(p);
+  }
+  return out;
+}
+
+TEST_F(AsOfViewTest, RedlineAndHistoryWindowsPrintThroughThePrintDialog) {
+  auto* printer = static_cast<QtPrinterDesk*>(view->PrinterDialogs());
+  const std::string pdf = ctx.temp / "printed.pdf";
+  printer->QPrinterRef().setOutputFormat(QPrinter::PdfFormat);
+  printer->QPrinterRef().setOutputFileName(QString::fromStdString(pdf));
+  for (int i = 0; i < Form().Count(); ++i)
+    if (Form().Items().Line(i) == "First Revised Sheet No. 5") Form().SetItemIndex(i);
+  ASSERT_EQ(Form().Items().Line(Form().ItemIndex()), "First Revised Sheet No. 5");
+
+  // The redline window: its Print writes the marked tariff page.
+  Form().ShowThisSheet();
+  QApplication::processEvents();
+  view->SheetDisplayView()->CompareButton()->click();
+  QApplication::processEvents();
+  auto* print = view->TextWindows().back()->widget()->findChild<QAction*>("printAction");
+  ASSERT_NE(print, nullptr);
+  AcceptPrintDialog();
+  print->trigger();
+  std::string text = Output("pdftotext -layout '" + pdf + "' - 2>/dev/null");
+  for (const char* t : {"First Revised Sheet No. 5", "1.2300", "1.4500", "Surcharges are billed monthly"})
+    EXPECT_NE(text.find(t), std::string::npos) << t << " in\n" << text;
+  if (const char* dir = std::getenv("KORVA_SCREENSHOTS"))
+    std::filesystem::copy_file(pdf, std::string(dir) + "/redline.pdf", std::filesystem::copy_options::overwrite_existing);
+
+  // The history window: its Print writes the history's lines under its caption.
+  Form().HistoryClick();
+  QApplication::processEvents();
+  QMdiSubWindow* history = view->TextWindows().back();
+  ASSERT_EQ(history->windowTitle(), "History of 5");
+  print = history->widget()->findChild<QAction*>("printAction");
+  ASSERT_NE(print, nullptr);
+  AcceptPrintDialog();
+  print->trigger();
+  text = Output("pdftotext -layout '" + pdf + "' - 2>/dev/null");
+  EXPECT_NE(text.find("History of 5"), std::string::npos) << text;
+  EXPECT_NE(text.find("Page 1 of 1"), std::string::npos) << text;
+  if (const char* dir = std::getenv("KORVA_SCREENSHOTS"))
+    std::filesystem::copy_file(pdf, std::string(dir) + "/history.pdf", std::filesystem::copy_options::overwrite_existing);
+  EXPECT_NE(text.find("* Rev       1   Effective    filed 3/15/1996"), std::string::npos) << text;
 }
 
 }  // namespace

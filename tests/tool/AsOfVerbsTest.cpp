@@ -1,5 +1,7 @@
 // korvatool's verbs on the tariff as of a date: in-effect, history and redline, on the volume of a
 // sheet number's whole life.
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -103,8 +105,12 @@ TEST_F(AsOfVerbsTest, RedlineMarksTheChangesFromTheReplacedSheet) {
       {"--record " + std::to_string(AsOfSheetRecord(0)), 1, "replaced no sheet"},
       {"--record 2", 1, "record 2 is not a sheet record of volume 0"},
       {"--record " + firstRevised + " --against 1", 1, "record 1 is not a sheet record"},
+#if KORVA_PDF_OUTPUT
+      {"--record " + firstRevised + " --pdf " + Quote(dir_.Path() + "/no such dir/r.pdf"), 4, "Cannot write"},
+#else
       {"--record " + firstRevised + " --pdf " + Quote(dir_.Path() + "/r.pdf"), 2,
        "PDF output is not available in this build"},
+#endif
   };
   for (const Failure& f : failures) {
     const ToolRun bad = Tool("redline " + Store() + " --volume 0 " + f.options);
@@ -112,6 +118,40 @@ TEST_F(AsOfVerbsTest, RedlineMarksTheChangesFromTheReplacedSheet) {
     EXPECT_EQ(bad.out, "") << f.options;
     EXPECT_NE(bad.err.find(f.err), std::string::npos) << f.options << ": " << bad.err;
   }
+}
+
+// The marked tariff page in a PDF: the newer sheet's heading and footer around its body, the old
+// rate and the new one both on the page, the deleted paragraph still there (struck through), and
+// nothing on standard output. KORVA_KEEP_PDF names a file to keep a copy of the page in.
+TEST_F(AsOfVerbsTest, RedlinePdfIsTheMarkedTariffPage) {
+#if !KORVA_PDF_OUTPUT
+  GTEST_SKIP() << "korvatool is built without PDF output";
+#endif
+  const std::string pdf = dir_.Path() + "/redline.pdf";
+  const ToolRun r = Tool("redline " + Store() + " --volume 0 --record " + std::to_string(AsOfSheetRecord(1)) +
+                         " --pdf " + Quote(pdf));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  if (const char* keep = std::getenv("KORVA_KEEP_PDF")) std::filesystem::copy_file(pdf, keep,
+                                                            std::filesystem::copy_options::overwrite_existing);
+  const std::string err = dir_.Path() + "/poppler.err";
+  const ToolRun info = RunCommand("pdfinfo " + Quote(pdf) + " 2>" + Quote(err), err);
+  const size_t pages = info.out.find("Pages:");
+  ASSERT_NE(pages, std::string::npos) << info.out;
+  EXPECT_EQ(std::stoi(info.out.substr(pages + 6)), 1) << info.out;
+  const std::string text = RunCommand("pdftotext -layout " + Quote(pdf) + " - 2>" + Quote(err), err).out;
+  for (const char* expected : {"ZELD Gas Tariff", "First Revised Sheet No. 5", "Superseding RATES",
+                               "Issued by: Jane Doe", "1.2300", "1.4500", "Fuel", "0.5%",
+                               "Surcharges are billed monthly", "as the order directs."})
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
+  // The rate line keeps its columns: the old rate, then the new one, then the unit.
+  const size_t rate = text.find("Reservation");
+  ASSERT_NE(rate, std::string::npos);
+  const std::string line = text.substr(rate, text.find('\n', rate) - rate);
+  EXPECT_LT(line.find("1.2300"), line.find("1.4500")) << line;
+  EXPECT_LT(line.find("1.4500"), line.find("per Dth")) << line;
+  // The title of the older sheet is not the page's: the heading is the newer sheet's alone.
+  EXPECT_EQ(text.find("Original Sheet No. 5"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -1,14 +1,19 @@
 // The desktop and korvatool give the same answers about the tariff as of a date: the sheet list
 // after its As of box against in-effect, File|History against history, and the viewer's Compare
-// against redline, on the volume of a sheet number's whole life.
+// against redline, on the volume of a sheet number's whole life; and those windows print.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "copy/Fromcode.h"
 #include "desk/AppContext.h"
+#include "export/myPrintr.h"
+#include "platform/RecordingCanvas.h"
 #include "presentation/Browser.h"
 #include "selection/Gethdrs.h"
 #include "selection/Setstats.h"
@@ -21,9 +26,42 @@
 namespace korva {
 namespace {
 
+// A printer that keeps what its one-page documents drew, behind a print dialog that answers
+// what the test says.
+class Printers : public PrinterDesk, public TPrinterPort {
+ public:
+  void ShowPrinterSetup() override {}
+  bool ShowPrinterFonts(std::string&) override { return false; }
+  std::optional<bool> ShowPrintDialog(bool) override { return answer; }
+  TPrinterPort& Printer() override { return *this; }
+  bool Landscape() const override { return landscape; }
+  void SetLandscape(bool on) override { landscape = on; }
+  Canvas& BeginDoc() override {
+    ++documents;
+    canvas = std::make_unique<RecordingCanvas>(Rect{0, 0, 768, 1056});
+    return *canvas;
+  }
+  void NewPage() override {}
+  void EndDoc() override {}
+  int PageWidth() const override { return 768; }
+  int PageHeight() const override { return 1056; }
+  // The text drawn in text, or a call without text.
+  RecordingCanvas::Call Find(const std::string& text) const {
+    for (const auto& c : canvas->Texts())
+      if (c.text == text) return c;
+    return RecordingCanvas::Call{RecordingCanvas::Op::TextOut};
+  }
+
+  std::optional<bool> answer = true;
+  bool landscape = true;
+  int documents = 0;
+  std::unique_ptr<RecordingCanvas> canvas;
+};
+
 // The windows the desktop would open, kept by the test.
 class Windows : public TMainWindowHost {
  public:
+  PrinterDesk* PrinterDialogs() override { return &printers; }
   bool RunStatusDialog(TStatusDlg& d) override {
     d.ClearClick();
     d.SetChecked(TStatusDlg::Effective, true);
@@ -34,10 +72,14 @@ class Windows : public TMainWindowHost {
     textCaption = caption;
     textLines = lines;
   }
-  void ShowRedline(const std::string& caption, const TRedline& redline) override {
+  void ShowRedline(const std::string& caption, const TRedline& redline,
+                   std::shared_ptr<const TRedlinePage> page) override {
     redlineCaption = caption;
     redlineLines = redline.MarkedText();
+    redlinePage = std::move(page);
   }
+  Printers printers;
+  std::shared_ptr<const TRedlinePage> redlinePage;
   std::string textCaption, redlineCaption;
   std::vector<std::string> textLines, redlineLines;
 };
@@ -151,6 +193,44 @@ TEST_F(DesktopAsOfTest, HistoryAndCompareShowWhatKorvatoolPrints) {
   Form().ShowThisSheet();
   ctx.prompter.Expect(TSheetDisplay::kNothingReplaced, Answer::OK);
   EXPECT_FALSE(main_->SheetDisplay()->CompareClick());
+}
+
+// The Print of the redline window prints the newer sheet's marked tariff page, and that of the
+// history window the history's lines under its caption; Cancel in the print dialog prints nothing.
+TEST_F(DesktopAsOfTest, RedlineAndHistoryWindowsPrint) {
+  Pick("First Revised Sheet No. 5");
+  Form().HistoryClick();
+  main_->PrintTextLines(windows_.textCaption, windows_.textLines);
+  Printers& printers = windows_.printers;
+  ASSERT_EQ(printers.documents, 1);
+  EXPECT_FALSE(printers.landscape);
+  EXPECT_EQ(printers.Find("History of 5").font.name, kHeadingFont);
+  ASSERT_FALSE(windows_.textLines.empty());
+  for (const std::string& line : windows_.textLines)
+    EXPECT_EQ(printers.Find(line).font.name, kDefaultPrintFont) << line;
+
+  Form().ShowThisSheet();
+  ASSERT_TRUE(main_->SheetDisplay()->CompareClick());
+  ASSERT_NE(windows_.redlinePage, nullptr);
+  main_->PrintRedline(*windows_.redlinePage);
+  ASSERT_EQ(printers.documents, 2);
+  EXPECT_FALSE(printers.Find("First Revised Sheet No. 5").text.empty());
+  // The tariff line and the volume line (the volume of this fixture is titled like the tariff).
+  const auto texts = printers.canvas->Texts();
+  EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [](const auto& t) { return t.text == "ZELD Gas Tariff"; }), 2);
+  const auto deleted = printers.Find("1.2300");
+  const auto added = printers.Find("1.4500");
+  EXPECT_EQ(deleted.font.color, colors::kRed);
+  EXPECT_EQ(deleted.font.style & kFontStrikeOut, kFontStrikeOut);
+  EXPECT_EQ(added.font.color, colors::kBlue);
+  EXPECT_EQ(added.font.style & kFontUnderline, kFontUnderline);
+  EXPECT_LT(deleted.x, added.x);
+  EXPECT_EQ(deleted.y, added.y);
+
+  printers.answer = std::nullopt;
+  main_->PrintRedline(*windows_.redlinePage);
+  main_->PrintTextLines(windows_.textCaption, windows_.textLines);
+  EXPECT_EQ(printers.documents, 2);
 }
 
 }  // namespace

@@ -15,6 +15,9 @@ class PdfVerbTest : public ::testing::Test {
  protected:
   // Alpha: a portrait, a landscape and a pending portrait sheet; Beta: one title-only sheet.
   void SetUp() override {
+#if !KORVA_PDF_OUTPUT
+    GTEST_SKIP() << "korvatool is built without the pdf verb";
+#endif
     auto& a = store_.Volume("Alpha Pipeline Co", "AAA");
     a.title = "Original Volume No. 1";
     a.dockets.push_back(DocketSpec{});
