@@ -31,27 +31,6 @@ namespace korva::tool {
 
 namespace {
 
-const std::string& StoreOperand(const Args& args) {
-  if (args.positional.size() != 1) throw UsageError("expects one STORE");
-  return args.positional[0];
-}
-
-int NumberOption(const Args& args, const std::string& name) {
-  const auto v = args.Value(name);
-  if (!v) throw UsageError("--" + name + " is required");
-  int n = 0;
-  if (!TryStrToInt(*v, n) || n < 0) throw UsageError("--" + name + " expects a number 0 or more");
-  return n;
-}
-
-int VolumeOption(const Args& args, const TFileCluster& store) {
-  const int n = NumberOption(args, "volume");
-  if (static_cast<size_t>(n) >= store.VolumeList().Count())
-    throw UsageError("--volume " + std::to_string(n) + ": the store has " +
-                     std::to_string(store.VolumeList().Count()) + " volumes (0-based)");
-  return n;
-}
-
 // The packed day of --on in the short date format; today without --on when today is allowed.
 uint16_t DayOption(const Args& args, const AppContext& ctx, bool required) {
   const auto v = args.Value("on");
@@ -67,11 +46,6 @@ uint16_t DayOption(const Args& args, const AppContext& ctx, bool required) {
 const OptionSpec kRawOption{"raw", false, false,
                             "print store text as stored (Windows-1252), not as UTF-8"};
 const OptionSpec kOnOption{"on", true, false, "the date, in the short date format"};
-
-std::vector<OptionSpec> WithSelectors(std::vector<OptionSpec> options) {
-  for (auto& o : SelectorOptions()) options.push_back(std::move(o));
-  return options;
-}
 
 int RunInEffect(const Args& args, VerbContext& vc) {
   const std::string& arg = StoreOperand(args);

@@ -39,11 +39,6 @@ const OptionSpec kAddOption{"add", false, false, "append to output files that ex
 const OptionSpec kReplaceOption{"replace", false, false, "replace output files that exist already"};
 const OptionSpec kYesOption{"yes", false, false, "answer OK to the question before deleting"};
 
-std::vector<OptionSpec> WithSelectors(std::vector<OptionSpec> options) {
-  for (auto& o : SelectorOptions()) options.push_back(std::move(o));
-  return options;
-}
-
 // The verb's environment with its store open and its volumes listed and marked.
 // The damaged chains its runs met are named when it goes.
 struct RunSetup {

@@ -177,4 +177,9 @@ void ApplySelectors(const Args& args, SelectionCriteria& criteria, const Intl& i
   }
 }
 
+std::vector<OptionSpec> WithSelectors(std::vector<OptionSpec> options) {
+  for (auto& o : SelectorOptions()) options.push_back(std::move(o));
+  return options;
+}
+
 }  // namespace korva::tool

@@ -30,6 +30,8 @@ namespace korva::tool {
 
 // The option specs above, to append to a verb's options.
 std::vector<OptionSpec> SelectorOptions();
+// options followed by the selector options.
+std::vector<OptionSpec> WithSelectors(std::vector<OptionSpec> options);
 
 // Sets criteria from the selector options in args, each as its dialog's OK would; options that
 // are absent leave their fields alone. Dates are read with intl's short date format. Throws

@@ -23,34 +23,6 @@ namespace korva::tool {
 
 namespace {
 
-const std::string& StoreOperand(const Args& args) {
-  if (args.positional.size() != 1) throw UsageError("expects one STORE");
-  return args.positional[0];
-}
-
-// The value of a whole-number option, checked to be 0 or more.
-int NumberOption(const Args& args, const std::string& name) {
-  const auto v = args.Value(name);
-  if (!v) throw UsageError("--" + name + " is required");
-  int n = 0;
-  if (!TryStrToInt(*v, n) || n < 0) throw UsageError("--" + name + " expects a number 0 or more");
-  return n;
-}
-
-// The volume index of --volume, checked against the store's volume list.
-int VolumeOption(const Args& args, const TFileCluster& store) {
-  const int n = NumberOption(args, "volume");
-  if (static_cast<size_t>(n) >= store.VolumeList().Count())
-    throw UsageError("--volume " + std::to_string(n) + ": the store has " +
-                     std::to_string(store.VolumeList().Count()) + " volumes (0-based)");
-  return n;
-}
-
-std::vector<OptionSpec> WithSelectors(std::vector<OptionSpec> options) {
-  for (auto& o : SelectorOptions()) options.push_back(std::move(o));
-  return options;
-}
-
 // The --long line of a sheet: tab-separated facts, the title line last.
 std::string LongLine(const TSheet& sheet, const std::string& title, const Intl& intl) {
   const SheetBody& b = sheet.Body;

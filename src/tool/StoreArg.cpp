@@ -6,6 +6,7 @@
 #include "platform/BatchPrompter.h"
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
+#include "platform/Convert.h"
 #include "platform/DosFs.h"
 #include "platform/PathText.h"
 #include "platform/Intl.h"
@@ -155,6 +156,27 @@ std::string OutputText(const std::string& text, bool raw, bool toTerminal) {
 
 void PrintLine(VerbContext& vc, const std::string& text, bool raw) {
   vc.out << OutputText(text, raw, vc.outIsTerminal) << "\n";
+}
+
+const std::string& StoreOperand(const Args& args) {
+  if (args.positional.size() != 1) throw UsageError("expects one STORE");
+  return args.positional[0];
+}
+
+int NumberOption(const Args& args, const std::string& name) {
+  const auto v = args.Value(name);
+  if (!v) throw UsageError("--" + name + " is required");
+  int n = 0;
+  if (!TryStrToInt(*v, n) || n < 0) throw UsageError("--" + name + " expects a number 0 or more");
+  return n;
+}
+
+int VolumeOption(const Args& args, const TFileCluster& store) {
+  const int n = NumberOption(args, "volume");
+  if (static_cast<size_t>(n) >= store.VolumeList().Count())
+    throw UsageError("--volume " + std::to_string(n) + ": the store has " +
+                     std::to_string(store.VolumeList().Count()) + " volumes (0-based)");
+  return n;
 }
 
 }  // namespace korva::tool

@@ -75,6 +75,13 @@ void ReportDamageMet(VerbContext& vc, const std::string& verb, const TFileCluste
 // escapes ("\x1b", VisibleControls), so stored text cannot drive the terminal; --raw keeps them.
 std::string OutputText(const std::string& text, bool raw, bool toTerminal = false);
 
+// The one STORE operand of a verb that takes nothing else.
+const std::string& StoreOperand(const Args& args);
+// The value of the whole-number option name, required and checked to be 0 or more.
+int NumberOption(const Args& args, const std::string& name);
+// The volume index of --volume, required and checked against the store's volume list.
+int VolumeOption(const Args& args, const TFileCluster& store);
+
 // Writes text (OutputText, escaped when vc.out is a terminal) and a "\n" to vc.out.
 void PrintLine(VerbContext& vc, const std::string& text, bool raw);
 

@@ -11,11 +11,6 @@ namespace korva::tool {
 
 namespace {
 
-const std::string& StoreOperand(const Args& args) {
-  if (args.positional.size() != 1) throw UsageError("expects one STORE");
-  return args.positional[0];
-}
-
 int RunVolumes(const Args& args, VerbContext& vc) {
   const std::string& arg = StoreOperand(args);
   const bool raw = args.Has("raw");
