@@ -286,6 +286,7 @@ void TFileCluster::EndWriting(bool commit) {
   }
   primePending_ = false;
   pendingLinks_.clear();
+  unsynced_ = false;
   const bool wellEnded = commit && !primeFailure;
   try {
     CloseDataBuffer();
@@ -365,6 +366,7 @@ void TFileCluster::FinishReplacement(bool commit) {
     // The list described the store that was being built.
     primePending_ = false;
     pendingLinks_.clear();
+    unsynced_ = false;
     volumeList_.Clear();
     listComplete_ = false;
     currentIndex_ = -1;
@@ -632,6 +634,8 @@ void TFileCluster::WritePrimeFile() {
 void TFileCluster::FlushPrime() {
   if (!primePending_) return;
   try {
+    // The records and texts the new file names reach the disk before it does.
+    if (unsynced_) FlushSegmentsToDisk();
     WritePrimeFile();
   } catch (...) {
     // The old PRIME file stays: the chains linked since it was written are put back, newest
@@ -640,6 +644,7 @@ void TFileCluster::FlushPrime() {
     auto links = std::move(pendingLinks_);
     pendingLinks_.clear();
     primePending_ = false;
+    unsynced_ = false;  // no entry reaches those segments any more
     try {
       if ((hdrFile_ && hdrFile_->Writable()) || ReopenHdrForWrite()) {
         for (auto it = links.rbegin(); it != links.rend(); ++it) WriteRecordAt(it->second, it->first);
@@ -907,13 +912,32 @@ void TFileCluster::WriteVolumeRecord(const HdrRecord& record) {
 // deferred rewrite fails instead, every chain end linked since the last rewrite is put back, so
 // an I/O error still leaves the store as the last rewrite had it.
 void TFileCluster::SyncSegment() {
-  if (dataOpen_)
-    if (auto* out = dynamic_cast<OutDataBuffer*>(dataBuffer_.get())) out->SyncToDisk();
   if (!hdrFile_) {
     ctx_.fs.SetFileMode(FileMode::ReadWrite);
     if (!OpenHdr()) throw EInOutError(EInOutError::kFileNotOpen, "File not open: " + HdrName());
   }
-  hdrFile_->Sync();
+  FlushSegmentsToDisk();
+}
+
+void TFileCluster::FlushSegmentsToDisk() {
+  auto* out = dataOpen_ ? dynamic_cast<OutDataBuffer*>(dataBuffer_.get()) : nullptr;
+  if (out) {
+    out->SyncToDisk();
+  } else if (unsynced_) {
+    // The buffer that wrote the text is closed; a flush through any descriptor of the file
+    // takes its written data to disk.
+    ByteFile dbf(ctx_.fs);
+    dbf.OpenReadOnly(DbfName());
+    dbf.Sync();
+  }
+  if (hdrFile_) {
+    hdrFile_->Sync();
+  } else {
+    TypedFile hdr(ctx_.fs, kHdrRecordSize);
+    hdr.OpenReadOnly(HdrName());
+    hdr.Sync();
+  }
+  unsynced_ = false;
 }
 
 void TFileCluster::PublishSegment(int32_t chainEnd, int32_t segmentStart, bool rewritePrime) {
@@ -928,7 +952,15 @@ void TFileCluster::PublishSegment(int32_t chainEnd, int32_t segmentStart, bool r
     ReadRecordAt(chainEnd, old);
     if (old.Type() != kEndRecordType && old.Type() != kContinuationRecordType) throw EBadContinuation();
   }
-  SyncSegment();
+  if (chainEnd < 0 && rewritePrime && Writing()) {
+    // Nothing reaches a new volume's segment before the PRIME write that lists it, which
+    // flushes the files first: the texts are written out now, the flush waits.
+    if (dataOpen_)
+      if (auto* out = dynamic_cast<OutDataBuffer*>(dataBuffer_.get())) out->Settle();
+    unsynced_ = true;
+  } else {
+    SyncSegment();
+  }
   if (chainEnd >= 0) {
     try {
       WriteRecordAt(ContinuationRecord::FromEnd(old, segmentStart), chainEnd);
@@ -1124,10 +1156,16 @@ void TFileCluster::CloseDataBufferToDisk() {
   const bool wasOpen = dataOpen_;
   dataOpen_ = false;
   if (!buffer || !wasOpen) return;
-  if (auto* out = dynamic_cast<OutDataBuffer*>(buffer.get()))
-    out->CloseToDisk();
-  else
+  auto* out = dynamic_cast<OutDataBuffer*>(buffer.get());
+  if (!out) {
     buffer->Close();
+  } else if (Writing()) {
+    // The segment that reaches these texts flushes the file before it is linked or named.
+    unsynced_ = true;
+    out->CloseSettled();
+  } else {
+    out->CloseToDisk();
+  }
 }
 
 TDataBuffer* TFileCluster::DataBuffer() {

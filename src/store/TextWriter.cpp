@@ -88,10 +88,14 @@ void OutDataBuffer::Close() {
   CloseFile();
 }
 
-void OutDataBuffer::SyncToDisk() {
+void OutDataBuffer::Settle() {
   // Chunks still with the workers go out first: records written after this may point at them.
   if (isOpen_) WritePending();
   if (lostText_) throw EDiskOverrun(kNewDiskNeeded);
+}
+
+void OutDataBuffer::SyncToDisk() {
+  Settle();
   if (isOpen_ && file_) File().Sync();
 }
 
@@ -101,6 +105,19 @@ void OutDataBuffer::CloseToDisk() {
     if (!finished_) Flush();
     WritePending();
     SyncToDisk();
+  } catch (...) {
+    DropPending();
+    CloseFile();
+    throw;
+  }
+  CloseFile();
+}
+
+void OutDataBuffer::CloseSettled() {
+  if (!isOpen_) return;
+  try {
+    if (!finished_) Flush();
+    Settle();
   } catch (...) {
     DropPending();
     CloseFile();
