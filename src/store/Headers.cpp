@@ -185,7 +185,13 @@ void THdrList::AddSheetRecord(const SheetBody& body, int32_t n) {
 }
 
 void THdrList::AddSheet(const SheetPtr& sheet) {
-  const std::string key = sheet->SheetNoText();
+  std::string key = sheet->SheetNoText();
+  // Chains mostly hold their sheets in number order: a key after the last group's starts a new
+  // group at the end without a search.
+  if (groups_.empty() || AnsiCompareText(groups_.back().first, key) < 0) {
+    groups_.emplace_back(std::move(key), Group{sheet});
+    return;
+  }
   auto at = std::lower_bound(groups_.begin(), groups_.end(), key,
                              [](const std::pair<std::string, Group>& g, const std::string& k) {
                                return AnsiCompareText(g.first, k) < 0;
@@ -235,6 +241,7 @@ std::string THdrList::TitleOf(const SheetPtr& sheet, TDataBuffer* reader) {
 
 void THdrList::ReadTitles(const std::vector<SheetPtr>& sheets, TDataBuffer* reader) {
   if (!ReaderOpen(reader)) return;
+  titles_.reserve(titles_.size() + sheets.size());
   std::vector<SheetPtr> pending;
   for (const auto& s : sheets)
     if (titles_.find(s.get()) == titles_.end()) pending.push_back(s);

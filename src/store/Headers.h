@@ -23,6 +23,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -149,7 +150,7 @@ class THdrList {
   std::string loadFault_;                // why the last load ended badly, or empty
   bool endedAtFileEnd_ = false;          // the last load ran into the end of the file
   std::vector<std::pair<std::string, Group>> groups_;  // by key, AnsiCompareText order
-  std::map<const TSheet*, std::pair<SheetPtr, std::string>> titles_;  // title lines read so far
+  std::unordered_map<const TSheet*, std::pair<SheetPtr, std::string>> titles_;  // title lines read so far
   std::set<int32_t> rejectedDockets_;  // docket records that failed DocketTest during load
 };
 
