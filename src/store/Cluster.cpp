@@ -287,6 +287,7 @@ void TFileCluster::EndWriting(bool commit) {
   primePending_ = false;
   pendingLinks_.clear();
   unsynced_ = false;
+  unwrittenLinks_.clear();
   const bool wellEnded = commit && !primeFailure;
   try {
     CloseDataBuffer();
@@ -367,6 +368,7 @@ void TFileCluster::FinishReplacement(bool commit) {
     primePending_ = false;
     pendingLinks_.clear();
     unsynced_ = false;
+    unwrittenLinks_.clear();
     volumeList_.Clear();
     listComplete_ = false;
     currentIndex_ = -1;
@@ -634,8 +636,10 @@ void TFileCluster::WritePrimeFile() {
 void TFileCluster::FlushPrime() {
   if (!primePending_) return;
   try {
-    // The records and texts the new file names reach the disk before it does.
-    if (unsynced_) FlushSegmentsToDisk();
+    // The records and texts the new file names reach the disk before it does, and the links
+    // to them after them.
+    if (unsynced_ || !unwrittenLinks_.empty()) FlushSegmentsToDisk();
+    WriteHeldLinks();
     WritePrimeFile();
   } catch (...) {
     // The old PRIME file stays: the chains linked since it was written are put back, newest
@@ -645,6 +649,7 @@ void TFileCluster::FlushPrime() {
     pendingLinks_.clear();
     primePending_ = false;
     unsynced_ = false;  // no entry reaches those segments any more
+    unwrittenLinks_.clear();
     try {
       if ((hdrFile_ && hdrFile_->Writable()) || ReopenHdrForWrite()) {
         for (auto it = links.rbegin(); it != links.rend(); ++it) WriteRecordAt(it->second, it->first);
@@ -776,6 +781,9 @@ void TFileCluster::ReadRecordAt(int32_t n, HdrRecord& record) {
       throw;
     }
   }
+  // A link held for the next PRIME write reads as written.
+  if (!unwrittenLinks_.empty())
+    if (const auto it = unwrittenLinks_.find(n); it != unwrittenLinks_.end()) record = it->second;
   lastRead_ = n;
   hdrPos_ = n + 1;
 }
@@ -784,6 +792,11 @@ void TFileCluster::WriteRecordAt(const HdrRecord& record, int32_t n) {
   if (n < 0 || n > RecordCount())
     throw EInOutError(EInOutError::kReadPastEnd,
                       "Write beyond end of file: record " + std::to_string(n) + " of " + HdrName());
+  // A write over a record whose link is held writes the held links first, in their order.
+  if (unwrittenLinks_.count(n) > 0) {
+    FlushSegmentsToDisk();
+    WriteHeldLinks();
+  }
   readAheadCount_ = 0;
   lastRead_ = -2;
   try {
@@ -940,6 +953,24 @@ void TFileCluster::FlushSegmentsToDisk() {
   unsynced_ = false;
 }
 
+void TFileCluster::WriteHeldLinks() {
+  if (unwrittenLinks_.empty()) return;
+  const auto links = std::move(unwrittenLinks_);
+  unwrittenLinks_.clear();
+  readAheadCount_ = 0;
+  lastRead_ = -2;
+  if (hdrFile_ && hdrFile_->Writable()) {
+    for (const auto& [n, record] : links) hdrFile_->WriteCounted(n, record.bytes.data());
+    hdrFile_->Sync();
+    return;
+  }
+  FileModeScope mode(ctx_.fs, FileMode::ReadWrite);
+  TypedFile hdr(ctx_.fs, kHdrRecordSize);
+  hdr.Open(HdrName());
+  for (const auto& [n, record] : links) hdr.Write(n, record.bytes.data());
+  hdr.Sync();
+}
+
 void TFileCluster::PublishSegment(int32_t chainEnd, int32_t segmentStart, bool rewritePrime) {
   ctx_.fs.SetFileMode(FileMode::ReadWrite);
   if ((!hdrFile_ || !hdrFile_->Writable()) && !ReopenHdrForWrite())
@@ -952,16 +983,26 @@ void TFileCluster::PublishSegment(int32_t chainEnd, int32_t segmentStart, bool r
     ReadRecordAt(chainEnd, old);
     if (old.Type() != kEndRecordType && old.Type() != kContinuationRecordType) throw EBadContinuation();
   }
-  if (chainEnd < 0 && rewritePrime && Writing()) {
-    // Nothing reaches a new volume's segment before the PRIME write that lists it, which
-    // flushes the files first: the texts are written out now, the flush waits.
+  // During a run whose PRIME write is to follow, the segment waits for it: nothing on disk
+  // reaches a new volume's segment before the PRIME file lists it, and an extended volume's link
+  // is held in memory (ReadRecordAt gives it) until then. That write flushes the texts and
+  // records of every segment, then writes and flushes the links, then the PRIME file: the
+  // order holds for all of them with three flushes instead of three for each segment.
+  bool held = false;
+  if (Writing() && (rewritePrime || primePending_)) {
+    held = chainEnd >= 0;
     if (dataOpen_)
       if (auto* out = dynamic_cast<OutDataBuffer*>(dataBuffer_.get())) out->Settle();
     unsynced_ = true;
+    if (chainEnd >= 0) {
+      unwrittenLinks_[chainEnd] = ContinuationRecord::FromEnd(old, segmentStart);
+      readAheadCount_ = 0;
+      pendingLinks_.emplace_back(chainEnd, old);
+    }
   } else {
     SyncSegment();
   }
-  if (chainEnd >= 0) {
+  if (chainEnd >= 0 && !held) {
     try {
       WriteRecordAt(ContinuationRecord::FromEnd(old, segmentStart), chainEnd);
       hdrFile_->Sync();

@@ -28,6 +28,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -534,6 +535,12 @@ class TFileCluster {
   // Segments (and texts) written during the run whose flush to disk waits for the next PRIME
   // write or link (see PublishSegment).
   bool unsynced_ = false;
+  // Links of extended volumes held for the next PRIME write (chain end record number and the
+  // continuation it becomes); ReadRecordAt gives them as if written.
+  std::map<int32_t, HdrRecord> unwrittenLinks_;
+  // Writes the held links to the HDR file and flushes it; the segments they reach must be on
+  // disk already (FlushSegmentsToDisk).
+  void WriteHeldLinks();
   // Flushes the DBF and HDR files to disk as SyncSegment does, without opening the HDR file for
   // the store (files not open are opened for the flush only).
   void FlushSegmentsToDisk();

@@ -108,9 +108,10 @@ TEST_F(ManyVolumesTest, AnImportOfManyVolumesReadsThePrimeFileTwiceAndWritesItOn
   }
 }
 
-// The records and texts of new volumes are flushed to disk together, once before the PRIME write
-// that names them; an extended volume's are flushed before its link. Whatever the interval, no
-// PRIME file is renamed into place while an HDR or DBF write is not yet on disk.
+// The records and texts of a run's segments are flushed to disk together, once before the PRIME
+// write that names them, and the links of extended volumes are written after that flush and
+// flushed before the PRIME file. Whatever the interval, no PRIME file is renamed into place while
+// an HDR or DBF write is not yet on disk.
 TEST_F(ManyVolumesTest, EveryPrimeWriteFindsTheRecordsAndTextsItNamesOnDisk) {
   struct Case {
     bool compressed;
@@ -149,13 +150,28 @@ TEST_F(ManyVolumesTest, EveryPrimeWriteFindsTheRecordsAndTextsItNamesOnDisk) {
       EXPECT_EQ(flushes["HDR"], 1);
       EXPECT_EQ(flushes["DBF"], 1);
     }
-    // Twenty volumes extended and twenty more new ones.
-    ImportWith(Companies(1, 40, 3), c.compressed, c.interval);
+    // Twenty volumes extended and twenty more new ones: the links wait for the PRIME write too,
+    // written after the segments' flush and flushed themselves before the PRIME file.
+    // A second filing in the run extends ten of them again, from the links held in memory.
+    flushes.clear();
+    renames = 0;
+    Lines twice = Companies(1, 40, 3);
+    for (auto& l : Companies(1, 10, 5)) twice.push_back(std::move(l));
+    ImportWith(twice, c.compressed, c.interval);
     ctx.fs.FaultSeam = nullptr;
+    if (c.interval > std::chrono::seconds(1)) {
+      EXPECT_EQ(renames, 1);
+      EXPECT_EQ(flushes["HDR"], 2);
+      EXPECT_EQ(flushes["DBF"], 1);
+    }
     ExpectSound(c.compressed);
     const auto volumes = Volumes(c.compressed);
     ASSERT_EQ(volumes.size(), 60u);
-    for (const auto& v : volumes) EXPECT_EQ(v.entry.SheetCount(), v.entry.CompanyCode() <= "000040" ? 4u : 2u) << v.line;
+    for (const auto& v : volumes) {
+      const size_t expected = v.entry.CompanyCode() <= "000010" ? 6u : v.entry.CompanyCode() <= "000040" ? 4u : 2u;
+      EXPECT_EQ(v.entry.SheetCount(), expected) << v.line;
+      EXPECT_EQ(v.sheets.size(), expected) << v.line;
+    }
   }
 }
 
