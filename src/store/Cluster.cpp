@@ -914,16 +914,18 @@ void TFileCluster::WriteVolumeRecord(const HdrRecord& record) {
 // once (the entry a new volume gets, the statistics of an extended one), and the PRIME file is
 // written from it when the oldest change it lacks is a second old (PrimeRewriteInterval), before
 // the run moves on to another store and when the run ends; each write is whole and atomic, as
-// above. Steps 1 and 2 still come first for every segment, so the file never names a record
-// that is not on disk. What a kill leaves is the window between 2 and 3 widened to the segments
-// of that last second: new volumes whose records no entry reaches yet (unreachable records at
-// the end of the HDR and DBF files, which no reader sees and check does not count against the
-// store), and extended volumes whose chains already reach their new sheets while their PRIME
-// entries still hold the old SheetCount and sheet-number range. A reader sees the new sheets of
-// an extended volume at once (it walks the chain); check reports each such SheetCount as short
-// of its chain, and repair recounts it, as the next import of that volume also does. When a
-// deferred rewrite fails instead, every chain end linked since the last rewrite is put back, so
-// an I/O error still leaves the store as the last rewrite had it.
+// above. The segments of that second are flushed together and their links held in memory until
+// then: the write flushes the DBF and HDR files (step 1 for all of them), writes the held links
+// and flushes them (step 2), then writes the PRIME file (step 3), so the file never names a
+// record that is not on disk and no link reaches one. A kill before the links are written leaves
+// the new segments of that second unreachable (records at the end of the HDR and DBF files, which
+// no reader sees and check does not count against the store) and the extended volumes as they
+// were; a kill between the links and the PRIME file leaves the window between 2 and 3: extended
+// volumes whose chains already reach their new sheets while their PRIME entries still hold the
+// old SheetCount and sheet-number range. Check reports each such SheetCount as short of its
+// chain, and repair recounts it, as the next import of that volume also does. When a deferred
+// rewrite fails instead, every chain end linked since the last rewrite is put back, so an I/O
+// error still leaves the store as the last rewrite had it.
 void TFileCluster::SyncSegment() {
   if (!hdrFile_) {
     ctx_.fs.SetFileMode(FileMode::ReadWrite);

@@ -413,9 +413,11 @@ class TFileCluster {
   // change not yet written is a PrimeRewriteInterval old; the rest is written by FlushPrime at the
   // end of the run (EndWriting), before another store is opened, or when the list is read again.
   // A new volume has no old chain (chainEnd -1): its PRIME entry, in the rewritten file, is what
-  // reaches it, so during a run its segment is only written out (the text buffer's chunks) and
-  // its flush to disk is left to the PRIME write, which flushes the HDR and DBF files once for
-  // every segment it names; a segment with a chain end is flushed at once, with those before it. A chain end of another type, or a segment start that is not after it inside the
+  // reaches it. During a run whose PRIME write is pending, a segment is only written out (the
+  // text buffer's chunks) and an extended volume's continuation is held in memory (ReadRecordAt
+  // gives it, a write over that record writes the held links first): the PRIME write flushes the
+  // HDR and DBF files once for every segment it names, writes the held links and flushes them,
+  // then writes the PRIME file. Outside that, the segment is flushed and linked at once. A chain end of another type, or a segment start that is not after it inside the
   // file, raises EBadContinuation before anything is written. When the continuation fails, the
   // old record is written back (as far as that works) and the error goes on; a failed PRIME
   // rewrite is handled as FlushPrime says.
