@@ -60,6 +60,7 @@ void TDataBuffer::ResetWindow() {
   currentBlock_ = 0;
   chunkLoaded_ = false;
   ended_ = false;
+  kept_.clear();
 }
 
 int64_t TDataBuffer::FileSize() { return file_->Size(); }
@@ -152,6 +153,15 @@ bool TDataBuffer::ReadBlocks(int64_t start, int64_t target) {
 
 bool TDataBuffer::PositionCompressed(int32_t position) {
   if (chunkLoaded_ && position == firstBlock_) return true;
+  for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+    if (it->offset != position) continue;
+    std::copy(it->blocks.begin(), it->blocks.end(), buffer_.begin());
+    firstBlock_ = position;
+    lastIndex_ = it->lastIndex;
+    chunkLoaded_ = true;
+    std::rotate(it, it + 1, kept_.end());  // the newest last
+    return true;
+  }
   return DecompressChunk(position);
 }
 
@@ -231,6 +241,16 @@ bool TDataBuffer::DecompressChunk(int64_t offset) {
   if (rc == kDclOk || rc == kDclOutputStopped) {
     lastIndex_ = blocks - 1;
     chunkLoaded_ = true;
+    if (keepChunks_) {
+      // The oldest kept chunk makes room, its storage used again.
+      KeptChunk k{offset, lastIndex_, {}};
+      if (kept_.size() >= kKeptChunks) {
+        k.blocks = std::move(kept_.front().blocks);
+        kept_.erase(kept_.begin());
+      }
+      k.blocks.assign(buffer_.begin(), buffer_.begin() + std::ptrdiff_t(size_t(blocks) * kBlockSize));
+      kept_.push_back(std::move(k));
+    }
     return true;
   }
   if (rc == kDclBadData) throw EUnzipError("Zip data check failed, probable I/O error");

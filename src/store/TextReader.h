@@ -154,6 +154,12 @@ class TDataBuffer {
 
   std::unique_ptr<ByteFile> file_;  // the open DBF file, or none
   bool isOpen_ = false;             // file_ is open
+  // Compressed kind: the last chunks exploded are kept (at most kKeptChunks), so that going back
+  // to one of them (a volume's sheets in number order alternate between the chunks of its
+  // filings) copies its blocks instead of exploding it again. Forgotten at Open. A writer, whose
+  // file changes under it, keeps none.
+  static constexpr size_t kKeptChunks = 8;
+  bool keepChunks_ = true;
 
  private:
   bool PositionPlain(int32_t position);
@@ -179,6 +185,12 @@ class TDataBuffer {
   bool chunkLoaded_ = false;     // compressed: the chunk at firstBlock_ exploded successfully
   bool ended_ = false;           // the sheet cannot be read further: ReadLine gives the end line
   std::vector<uint8_t> input_;   // chunk input (compressed bytes); capacity only grows
+  struct KeptChunk {
+    int64_t offset;
+    int lastIndex;
+    std::vector<uint8_t> blocks;  // (lastIndex + 1) blocks
+  };
+  std::vector<KeptChunk> kept_;  // chunks exploded lately, the newest last
   uint64_t decompressions_ = 0;  // chunks exploded by this reader
 };
 

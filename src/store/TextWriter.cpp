@@ -32,6 +32,7 @@ void PutEndLine(uint8_t* p) {
 OutDataBuffer::OutDataBuffer(DosFs& fs, Prompter& prompter, std::string dbfPath, bool compressed)
     : TDataBuffer(fs, prompter, std::move(dbfPath), compressed, NoOpen{}),
       out_(kWindowBytes, 0) {
+  keepChunks_ = false;
   OutDataBuffer::Open();
 }
 
