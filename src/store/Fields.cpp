@@ -173,7 +173,11 @@ std::string SheetNoKey(std::string_view field) {
 // ---- Names ----------------------------------------------------------------------------------------
 
 std::string TitleCase(std::string_view text) {
-  std::string s = TrimBoth(text.substr(0, kTitleLimit));
+  text = text.substr(0, kTitleLimit);
+  size_t start = 0, end = text.size();
+  while (start < end && text[start] == ' ') ++start;
+  while (end > start && (text[end - 1] == ' ' || text[end - 1] == '\0')) --end;
+  std::string s(text.substr(start, end - start));
   for (char& c : s) c = LowerAZ(c);
   bool capitalize = true;
   bool sheetMode = false;  // after "sheet" a period no longer starts a word, a digit does

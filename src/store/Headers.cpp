@@ -242,15 +242,16 @@ std::string THdrList::TitleOf(const SheetPtr& sheet, TDataBuffer* reader) {
 void THdrList::ReadTitles(const std::vector<SheetPtr>& sheets, TDataBuffer* reader) {
   if (!ReaderOpen(reader)) return;
   titles_.reserve(titles_.size() + sheets.size());
-  std::vector<SheetPtr> pending;
+  std::vector<const SheetPtr*> pending;
+  pending.reserve(sheets.size());
   for (const auto& s : sheets)
-    if (titles_.find(s.get()) == titles_.end()) pending.push_back(s);
+    if (titles_.find(s.get()) == titles_.end()) pending.push_back(&s);
   // Text order: each chunk (or run of blocks) comes into the reader's window once.
-  std::stable_sort(pending.begin(), pending.end(), [](const SheetPtr& a, const SheetPtr& b) {
-    if (a->Body.TextPos() != b->Body.TextPos()) return a->Body.TextPos() < b->Body.TextPos();
-    return a->Body.BlockIndex() < b->Body.BlockIndex();
+  std::stable_sort(pending.begin(), pending.end(), [](const SheetPtr* a, const SheetPtr* b) {
+    if ((*a)->Body.TextPos() != (*b)->Body.TextPos()) return (*a)->Body.TextPos() < (*b)->Body.TextPos();
+    return (*a)->Body.BlockIndex() < (*b)->Body.BlockIndex();
   });
-  for (const auto& s : pending) TitleOf(s, reader);
+  for (const SheetPtr* s : pending) TitleOf(*s, reader);
 }
 
 void THdrList::FillList(std::vector<TSheetLine>& items,
@@ -264,7 +265,8 @@ void THdrList::FillList(std::vector<TSheetLine>& items,
   ReadTitles(sheets, reader);
   for (const auto& sheet : sheets) {
     sheet->SetVolumeText(volumeText);
-    std::string line = TitleOf(sheet, reader).substr(0, kTitleLineWidth);
+    std::string line = TitleOf(sheet, reader);
+    if (line.size() > kTitleLineWidth) line.resize(kTitleLineWidth);
     if (items.size() >= maxItems) throw EListNotAdded();
     items.push_back({std::move(line), sheet});
     if (sheet->IssuerEntry && !issuerList.Contains(sheet->IssuerEntry.get()))
