@@ -59,6 +59,7 @@ void TDataBuffer::ResetWindow() {
   linePos_ = 1;
   currentBlock_ = 0;
   chunkLoaded_ = false;
+  chunkClean_ = false;
   ended_ = false;
   kept_.clear();
 }
@@ -153,14 +154,36 @@ bool TDataBuffer::ReadBlocks(int64_t start, int64_t target) {
 
 bool TDataBuffer::PositionCompressed(int32_t position) {
   if (chunkLoaded_ && position == firstBlock_) return true;
+  // The window's chunk and a kept one trade places: no blocks are copied.
+  const bool keepCurrent = keepChunks_ && chunkLoaded_ && chunkClean_;
   for (auto it = kept_.begin(); it != kept_.end(); ++it) {
     if (it->offset != position) continue;
-    std::copy(it->blocks.begin(), it->blocks.end(), buffer_.begin());
+    const int lastIndex = it->lastIndex;
+    buffer_.swap(it->blocks);
+    if (keepCurrent) {
+      it->offset = firstBlock_;
+      it->lastIndex = lastIndex_;
+      std::rotate(it, it + 1, kept_.end());  // the newest last
+    } else {
+      kept_.erase(it);
+    }
     firstBlock_ = position;
-    lastIndex_ = it->lastIndex;
+    lastIndex_ = lastIndex;
     chunkLoaded_ = true;
-    std::rotate(it, it + 1, kept_.end());  // the newest last
+    chunkClean_ = true;
     return true;
+  }
+  if (keepCurrent) {
+    // The oldest kept chunk makes room, its storage taken for the window.
+    std::vector<uint8_t> window;
+    if (kept_.size() >= kKeptChunks) {
+      window = std::move(kept_.front().blocks);
+      kept_.erase(kept_.begin());
+    } else {
+      window.resize(kWindowBytes);
+    }
+    buffer_.swap(window);
+    kept_.push_back({firstBlock_, lastIndex_, std::move(window)});
   }
   return DecompressChunk(position);
 }
@@ -231,6 +254,7 @@ bool TDataBuffer::ReadChunk(int64_t offset, size_t* length) {
 // "UNZIP returned error code " + code: OK keeps what was exploded, Cancel fails.
 bool TDataBuffer::DecompressChunk(int64_t offset) {
   chunkLoaded_ = false;
+  chunkClean_ = false;
   size_t length = 0;
   if (!ReadChunk(offset, &length)) return false;
   size_t written = 0;
@@ -241,16 +265,7 @@ bool TDataBuffer::DecompressChunk(int64_t offset) {
   if (rc == kDclOk || rc == kDclOutputStopped) {
     lastIndex_ = blocks - 1;
     chunkLoaded_ = true;
-    if (keepChunks_) {
-      // The oldest kept chunk makes room, its storage used again.
-      KeptChunk k{offset, lastIndex_, {}};
-      if (kept_.size() >= kKeptChunks) {
-        k.blocks = std::move(kept_.front().blocks);
-        kept_.erase(kept_.begin());
-      }
-      k.blocks.assign(buffer_.begin(), buffer_.begin() + std::ptrdiff_t(size_t(blocks) * kBlockSize));
-      kept_.push_back(std::move(k));
-    }
+    chunkClean_ = true;
     return true;
   }
   if (rc == kDclBadData) throw EUnzipError("Zip data check failed, probable I/O error");

@@ -188,8 +188,9 @@ class TDataBuffer {
   struct KeptChunk {
     int64_t offset;
     int lastIndex;
-    std::vector<uint8_t> blocks;  // (lastIndex + 1) blocks
+    std::vector<uint8_t> blocks;  // a window's storage (kWindowBytes), its chunk's blocks first
   };
+  bool chunkClean_ = false;      // the window's chunk exploded without an error the user let pass
   std::vector<KeptChunk> kept_;  // chunks exploded lately, the newest last
   uint64_t decompressions_ = 0;  // chunks exploded by this reader
 };

@@ -164,10 +164,10 @@ TEST_F(TextReaderTest, SheetsOfOneChunkAreReadWithOneExplode) {
   const uint64_t before = DecompressionCount();
   TDataBuffer r(ctx.fs, ctx.prompter, kZipDbf, true);
   EXPECT_EQ(0u, r.Decompressions());  // opening explodes nothing: the first sheet loads its chunk
-  // Going back to the first chunk finds it kept: nothing is exploded again.
-  const int order[] = {0, 1, 1, 2, 3, 0};
-  const uint64_t expected[] = {1, 1, 1, 2, 2, 2};
-  for (size_t i = 0; i < 6; ++i) {
+  // Going back and forth between the two chunks finds each kept: nothing is exploded again.
+  const int order[] = {0, 1, 1, 2, 3, 0, 2, 1, 3};
+  const uint64_t expected[] = {1, 1, 1, 2, 2, 2, 2, 2, 2};
+  for (size_t i = 0; i < std::size(order); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(WithEnd(sheets[order[i]]), ReadSheet(r, at[order[i]]));
     EXPECT_EQ(expected[i], r.Decompressions());
