@@ -232,11 +232,13 @@ void THdrList::AddSheet(const SheetPtr& sheet) {
 
 std::string THdrList::TitleOf(const SheetPtr& sheet, TDataBuffer* reader) {
   if (!ReaderOpen(reader)) return sheet->TitleLine(reader);
+  return KeptTitle(sheet, reader);
+}
+
+const std::string& THdrList::KeptTitle(const SheetPtr& sheet, TDataBuffer* reader) {
   auto it = titles_.find(sheet.get());
-  if (it != titles_.end()) return it->second.second;
-  std::string title = sheet->TitleLine(reader);
-  titles_.emplace(sheet.get(), std::make_pair(sheet, title));
-  return title;
+  if (it == titles_.end()) it = titles_.emplace(sheet.get(), std::make_pair(sheet, sheet->TitleLine(reader))).first;
+  return it->second.second;
 }
 
 void THdrList::ReadTitles(const std::vector<SheetPtr>& sheets, TDataBuffer* reader) {
@@ -251,7 +253,7 @@ void THdrList::ReadTitles(const std::vector<SheetPtr>& sheets, TDataBuffer* read
     if ((*a)->Body.TextPos() != (*b)->Body.TextPos()) return (*a)->Body.TextPos() < (*b)->Body.TextPos();
     return (*a)->Body.BlockIndex() < (*b)->Body.BlockIndex();
   });
-  for (const SheetPtr* s : pending) TitleOf(*s, reader);
+  for (const SheetPtr* s : pending) KeptTitle(*s, reader);
 }
 
 void THdrList::FillList(std::vector<TSheetLine>& items,
@@ -265,8 +267,8 @@ void THdrList::FillList(std::vector<TSheetLine>& items,
   ReadTitles(sheets, reader);
   for (const auto& sheet : sheets) {
     sheet->SetVolumeText(volumeText);
-    std::string line = TitleOf(sheet, reader);
-    if (line.size() > kTitleLineWidth) line.resize(kTitleLineWidth);
+    std::string line = ReaderOpen(reader) ? KeptTitle(sheet, reader).substr(0, kTitleLineWidth)
+                                          : TitleOf(sheet, reader).substr(0, kTitleLineWidth);
     if (items.size() >= maxItems) throw EListNotAdded();
     items.push_back({std::move(line), sheet});
     if (sheet->IssuerEntry && !issuerList.Contains(sheet->IssuerEntry.get()))

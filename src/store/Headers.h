@@ -138,6 +138,8 @@ class THdrList {
   void AddSheet(const SheetPtr& sheet);
   // Reads and keeps the title lines of the sheets that have none yet, in text order.
   void ReadTitles(const std::vector<SheetPtr>& sheets, TDataBuffer* reader);
+  // TitleOf with the reader open: the kept title, read first when there is none.
+  const std::string& KeptTitle(const SheetPtr& sheet, TDataBuffer* reader);
 
  private:
   std::shared_ptr<PrimeObject> volume_;  // the volume (shared with the store's list)
