@@ -69,23 +69,18 @@ int64_t TDataBuffer::FileSize() { return file_->Size(); }
 void TDataBuffer::Open() {
   ResetWindow();
   fs_.SetFileMode(FileMode::ReadOnlyShared);
+  // Nothing is read yet: the first sheet asked for reads its own window (plain) or explodes its
+  // own chunk (compressed). Reading the start of the file here would cost a needless read or
+  // explode each time a reader is opened (the header lists open one per volume), usually of
+  // another volume's text.
   try {
     OpenFile();
     isOpen_ = true;
-    if (!compressed_) {
-      size_t got = file_->ReadAt(0, buffer_.data(), size_t(kChunkBytes));
-      lastIndex_ = int(got / kBlockSize) - 1;
-      return;
-    }
   } catch (const EInOutError& e) {
     CloseFile();
     prompter_.MessageIfRefused(e);
     prompter_.Message("Cannot open input file");
-    return;
   }
-  // The compressed kind explodes no chunk yet: the first sheet asked for loads its own chunk.
-  // Exploding the file's first chunk here would cost one needless explode each time a reader is
-  // opened (the header lists open one per volume), usually of a chunk of another volume.
 }
 
 void TDataBuffer::Close() { CloseFile(); }

@@ -67,10 +67,9 @@ class TDataBuffer {
   TDataBuffer(const TDataBuffer&) = delete;
   TDataBuffer& operator=(const TDataBuffer&) = delete;
 
-  // Switches fs to shared read-only and (re)opens the file. The plain kind loads the window at
-  // the start of the file (up to 100 blocks); the compressed kind explodes no chunk until a sheet
-  // is asked for, so that opening a reader costs no explode. When the file cannot be opened or
-  // read, shows "Cannot open input file" (after the refusal's text for a file that is not a
+  // Switches fs to shared read-only and (re)opens the file. Nothing is read until a sheet is
+  // asked for (the plain kind then reads its window, the compressed kind explodes its chunk), so
+  // that opening a reader costs no read or explode. When the file cannot be opened, shows "Cannot open input file" (after the refusal's text for a file that is not a
   // regular file) and leaves the reader closed.
   virtual void Open();
   // Closes the file. The reader can be opened again.

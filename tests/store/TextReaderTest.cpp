@@ -136,7 +136,7 @@ TEST_F(TextReaderTest, PlainWindowMovesForwardsAndBackwards) {
     int32_t windowAfterRead;  // FirstBlock once it is read whole
   };
   const Step steps[] = {
-      {0, 0, 0},        // in the window read at opening
+      {0, 0, 0},        // read from the sheet on (opening reads nothing)
       {2, 150, 150},    // past the window: read from the sheet on
       {3, 150, 150},    // wholly in the window: no read
       {1, 40, 140},     // before the window: from 60 blocks earlier; it runs past the window's end
