@@ -744,8 +744,11 @@ int32_t TFileCluster::RecordCount() {
 }
 
 namespace {
-// Records a sequential read fetches at once (about 30 KB).
+// Records a sequential read fetches at once (about 30 KB) at most. A run of sequential reads
+// starts with kFirstReadAhead and doubles each time: a chain's segments are often short (a
+// filing's records), and reading far past their ends would read other volumes' records.
 constexpr int32_t kReadAheadRecords = 512;
+constexpr int32_t kFirstReadAhead = 32;
 }  // namespace
 
 void TFileCluster::ReadRecordAt(int32_t n, HdrRecord& record) {
@@ -764,8 +767,8 @@ void TFileCluster::ReadRecordAt(int32_t n, HdrRecord& record) {
     const bool sequential = n == lastRead_ + 1 && n < hdrCount_;
     try {
       if (sequential) {
-        const int32_t want =
-            static_cast<int32_t>(std::min<int64_t>(kReadAheadRecords, hdrCount_ - n));
+        const int32_t want = static_cast<int32_t>(std::min<int64_t>(readAheadNext_, hdrCount_ - n));
+        readAheadNext_ = std::min(readAheadNext_ * 2, kReadAheadRecords);
         readAhead_.resize(size_t(kReadAheadRecords) * kHdrRecordSize);
         readAheadCount_ = 0;
         const int64_t got = hdrFile_->ReadRecords(n, want, readAhead_.data());
@@ -775,6 +778,7 @@ void TFileCluster::ReadRecordAt(int32_t n, HdrRecord& record) {
         std::copy_n(readAhead_.begin(), kHdrRecordSize, record.bytes.begin());
       } else {
         hdrFile_->Read(n, record.bytes.data());
+        readAheadNext_ = kFirstReadAhead;
       }
     } catch (const EInOutError& e) {
       if (e.Code() == EInOutError::kReadPastEnd) throw beyondEnd();

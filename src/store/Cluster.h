@@ -519,6 +519,7 @@ class TFileCluster {
   int32_t readAheadFirst_ = 0;       // number of the first record in readAhead_
   int32_t readAheadCount_ = 0;       // records held in readAhead_ (0: none)
   int32_t lastRead_ = -2;            // the record ReadRecordAt read last
+  int32_t readAheadNext_ = 32;       // records the next read ahead fetches (see ReadRecordAt)
   int workerThreads_ = 0;                   // 0: WorkerThreads()
   bool imploderMade_ = false;
   std::unique_ptr<ChunkImploder> imploder_;  // outlives the buffer that hands it chunks
