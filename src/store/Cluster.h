@@ -319,10 +319,11 @@ class TFileCluster {
   // run reach and the PRIME file does not have yet (see PublishSegment).
   bool PrimePending() const { return primePending_; }
   // Writes the PRIME file from the list when PrimePending, as RewritePrime does but without
-  // reading the list again: each entry then remembers the record it was written to. Segments
-  // left unflushed (SegmentsUnsynced) are flushed to disk first. When the
-  // rewrite fails, the continuations linked since the PRIME file was last written are put back
-  // (as far as that works), the list is read again from the old file and the error goes on.
+  // reading the list again: each entry then remembers the record it was written to. The
+  // segments published since it was last written are flushed to disk first, then the links held
+  // for them are written and flushed (see PublishSegment). When the rewrite fails, the
+  // continuations linked since the PRIME file was last written are put back (as far as that
+  // works), the list is read again from the old file and the error goes on.
   void FlushPrime();
   // How long a run may hold published volumes back from the PRIME file (one second unless a test
   // sets it; zero rewrites the file at every publish).
@@ -401,9 +402,6 @@ class TFileCluster {
   // its path when the segments of this run left it unflushed and the buffer is closed, and the
   // HDR file (opened for writing when it is not open).
   void SyncSegment();
-  // True when segments published during this run are written but not yet flushed to disk: the
-  // flush comes before the PRIME file that names them is written (see PublishSegment).
-  bool SegmentsUnsynced() const { return unsynced_; }
   // Makes a segment that a writer has appended at the end of the HDR file part of the store, in
   // the order every writer that extends a store keeps (see Cluster.cpp): SyncSegment; when
   // chainEnd >= 0, the old chain's last record at chainEnd (an end record, or a continuation that
