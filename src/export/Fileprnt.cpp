@@ -228,9 +228,16 @@ int PrintSheetsToFile(AppContext& ctx, TFileCluster& store, const std::string& o
 
 void AppendQuotedField(std::string& out, std::string_view field) {
   out += '"';
-  for (const char c : field) {
-    if (c == '"') out += '"';
-    out += c;
+  // The runs without a quote go in whole.
+  for (size_t at = 0; at < field.size();) {
+    const size_t quote = field.find('"', at);
+    if (quote == std::string_view::npos) {
+      out.append(field.substr(at));
+      break;
+    }
+    out.append(field.substr(at, quote + 1 - at));
+    out += '"';
+    at = quote + 1;
   }
   out += '"';
 }
@@ -253,6 +260,7 @@ std::string DelimitedLine(const std::string& volumeLine, const std::string& list
   }
 
   std::string line;
+  line.reserve(256);
   AppendQuotedField(line, company);
   line += ',';
   AppendQuotedField(line, designation);

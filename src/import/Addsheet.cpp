@@ -485,11 +485,16 @@ void TAddSheets::AddTextLine(const std::string& raw) {
     filingSheet_->Lines.push_back(TOutSheet::kEmptyLine);
     titleStarted_ = false;
   }
-  std::string line = raw;
-  if (!line.empty() && (line[0] == '\n' || line[0] == '\f')) line.erase(0, 1);
-  line = Cut(TrimRight(line), kTextLineMax);
-  if (line.empty()) line = TOutSheet::kEmptyLine;
-  filingSheet_->Lines.push_back(std::move(line));
+  // Cut in place, one copy into the sheet: the filing's text lines are most of its lines.
+  std::string_view line = raw;
+  if (!line.empty() && (line[0] == '\n' || line[0] == '\f')) line.remove_prefix(1);
+  size_t n = line.size();
+  while (n > 0 && (line[n - 1] == ' ' || line[n - 1] == '\0')) --n;  // as TrimRight
+  line = line.substr(0, std::min<size_t>(n, kTextLineMax));
+  if (line.empty())
+    filingSheet_->Lines.push_back(TOutSheet::kEmptyLine);
+  else
+    filingSheet_->Lines.emplace_back(line);
 }
 
 void TAddSheets::DropSheet() {

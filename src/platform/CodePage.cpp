@@ -125,11 +125,29 @@ unsigned char AnsiUpperChar(unsigned char c) {
   return c;
 }
 
+namespace {
+
+// AnsiUpperChar of every byte, for the comparisons that sort lists.
+struct UpperTable {
+  unsigned char upper[256];
+  UpperTable() {
+    for (int c = 0; c < 256; ++c) upper[c] = AnsiUpperChar(static_cast<unsigned char>(c));
+  }
+};
+const UpperTable& Upper() {
+  static const UpperTable table;
+  return table;
+}
+
+}  // namespace
+
 int AnsiCompareText(std::string_view a, std::string_view b) {
+  const unsigned char* upper = Upper().upper;
   size_t n = a.size() < b.size() ? a.size() : b.size();
   for (size_t i = 0; i < n; ++i) {
-    int ca = AnsiUpperChar(static_cast<unsigned char>(a[i]));
-    int cb = AnsiUpperChar(static_cast<unsigned char>(b[i]));
+    if (a[i] == b[i]) continue;
+    int ca = upper[static_cast<unsigned char>(a[i])];
+    int cb = upper[static_cast<unsigned char>(b[i])];
     if (ca != cb) return ca - cb;
   }
   return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;

@@ -1,5 +1,6 @@
 #include "platform/Intl.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 
@@ -22,8 +23,16 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // Number with at least width digits.
 std::string Num(int value, int width) {
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%0*d", width, value);
-  return buf;
+  if (value < 0) {
+    std::snprintf(buf, sizeof buf, "%0*d", width, value);
+    return buf;
+  }
+  // Dates format three of these each: without printf.
+  const size_t n = size_t(std::to_chars(buf, buf + sizeof buf, value).ptr - buf);
+  std::string out;
+  if (width > 0 && size_t(width) > n) out.assign(size_t(width) - n, '0');
+  out.append(buf, n);
+  return out;
 }
 
 // Length of the run of the same letter (either case) at text[i].

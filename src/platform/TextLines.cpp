@@ -1,6 +1,7 @@
 #include "platform/TextLines.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/Errors.h"
 
@@ -74,8 +75,13 @@ bool TextLineReader::ReadLine(std::string& line) {
   // Every byte scanned is consumed at once (kept in line up to the limit, else dropped), so a
   // Fill never has more than the unscanned rest of one chunk to keep.
   for (;;) {
-    size_t scan = start_;
-    while (scan < buffer_.size() && buffer_[scan] != '\r' && buffer_[scan] != '\n') ++scan;
+    // The first CR or LF from start_ on (the end of the buffer when there is none).
+    const char* from = buffer_.data() + start_;
+    const char* end = buffer_.data() + buffer_.size();
+    const char* stop = static_cast<const char*>(std::memchr(from, '\r', size_t(end - from)));
+    if (stop == nullptr) stop = end;
+    if (const void* lf = std::memchr(from, '\n', size_t(stop - from))) stop = static_cast<const char*>(lf);
+    const size_t scan = size_t(stop - buffer_.data());
     const size_t room = lineLimit_ - line.size();
     line.append(buffer_, start_, std::min(scan - start_, room));
     start_ = scan;

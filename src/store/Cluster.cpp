@@ -286,6 +286,8 @@ void TFileCluster::EndWriting(bool commit) {
   }
   primePending_ = false;
   pendingLinks_.clear();
+  unsynced_ = false;
+  unwrittenLinks_.clear();
   const bool wellEnded = commit && !primeFailure;
   try {
     CloseDataBuffer();
@@ -365,6 +367,8 @@ void TFileCluster::FinishReplacement(bool commit) {
     // The list described the store that was being built.
     primePending_ = false;
     pendingLinks_.clear();
+    unsynced_ = false;
+    unwrittenLinks_.clear();
     volumeList_.Clear();
     listComplete_ = false;
     currentIndex_ = -1;
@@ -632,6 +636,10 @@ void TFileCluster::WritePrimeFile() {
 void TFileCluster::FlushPrime() {
   if (!primePending_) return;
   try {
+    // The records and texts the new file names reach the disk before it does, and the links
+    // to them after them.
+    if (unsynced_ || !unwrittenLinks_.empty()) FlushSegmentsToDisk();
+    WriteHeldLinks();
     WritePrimeFile();
   } catch (...) {
     // The old PRIME file stays: the chains linked since it was written are put back, newest
@@ -640,6 +648,8 @@ void TFileCluster::FlushPrime() {
     auto links = std::move(pendingLinks_);
     pendingLinks_.clear();
     primePending_ = false;
+    unsynced_ = false;  // no entry reaches those segments any more
+    unwrittenLinks_.clear();
     try {
       if ((hdrFile_ && hdrFile_->Writable()) || ReopenHdrForWrite()) {
         for (auto it = links.rbegin(); it != links.rend(); ++it) WriteRecordAt(it->second, it->first);
@@ -734,8 +744,11 @@ int32_t TFileCluster::RecordCount() {
 }
 
 namespace {
-// Records a sequential read fetches at once (about 30 KB).
+// Records a sequential read fetches at once (about 30 KB) at most. A run of sequential reads
+// starts with kFirstReadAhead and doubles each time: a chain's segments are often short (a
+// filing's records), and reading far past their ends would read other volumes' records.
 constexpr int32_t kReadAheadRecords = 512;
+constexpr int32_t kFirstReadAhead = 32;
 }  // namespace
 
 void TFileCluster::ReadRecordAt(int32_t n, HdrRecord& record) {
@@ -754,8 +767,8 @@ void TFileCluster::ReadRecordAt(int32_t n, HdrRecord& record) {
     const bool sequential = n == lastRead_ + 1 && n < hdrCount_;
     try {
       if (sequential) {
-        const int32_t want =
-            static_cast<int32_t>(std::min<int64_t>(kReadAheadRecords, hdrCount_ - n));
+        const int32_t want = static_cast<int32_t>(std::min<int64_t>(readAheadNext_, hdrCount_ - n));
+        readAheadNext_ = std::min(readAheadNext_ * 2, kReadAheadRecords);
         readAhead_.resize(size_t(kReadAheadRecords) * kHdrRecordSize);
         readAheadCount_ = 0;
         const int64_t got = hdrFile_->ReadRecords(n, want, readAhead_.data());
@@ -765,12 +778,16 @@ void TFileCluster::ReadRecordAt(int32_t n, HdrRecord& record) {
         std::copy_n(readAhead_.begin(), kHdrRecordSize, record.bytes.begin());
       } else {
         hdrFile_->Read(n, record.bytes.data());
+        readAheadNext_ = kFirstReadAhead;
       }
     } catch (const EInOutError& e) {
       if (e.Code() == EInOutError::kReadPastEnd) throw beyondEnd();
       throw;
     }
   }
+  // A link held for the next PRIME write reads as written.
+  if (!unwrittenLinks_.empty())
+    if (const auto it = unwrittenLinks_.find(n); it != unwrittenLinks_.end()) record = it->second;
   lastRead_ = n;
   hdrPos_ = n + 1;
 }
@@ -779,6 +796,11 @@ void TFileCluster::WriteRecordAt(const HdrRecord& record, int32_t n) {
   if (n < 0 || n > RecordCount())
     throw EInOutError(EInOutError::kReadPastEnd,
                       "Write beyond end of file: record " + std::to_string(n) + " of " + HdrName());
+  // A write over a record whose link is held writes the held links first, in their order.
+  if (unwrittenLinks_.count(n) > 0) {
+    FlushSegmentsToDisk();
+    WriteHeldLinks();
+  }
   readAheadCount_ = 0;
   lastRead_ = -2;
   try {
@@ -896,24 +918,63 @@ void TFileCluster::WriteVolumeRecord(const HdrRecord& record) {
 // once (the entry a new volume gets, the statistics of an extended one), and the PRIME file is
 // written from it when the oldest change it lacks is a second old (PrimeRewriteInterval), before
 // the run moves on to another store and when the run ends; each write is whole and atomic, as
-// above. Steps 1 and 2 still come first for every segment, so the file never names a record
-// that is not on disk. What a kill leaves is the window between 2 and 3 widened to the segments
-// of that last second: new volumes whose records no entry reaches yet (unreachable records at
-// the end of the HDR and DBF files, which no reader sees and check does not count against the
-// store), and extended volumes whose chains already reach their new sheets while their PRIME
-// entries still hold the old SheetCount and sheet-number range. A reader sees the new sheets of
-// an extended volume at once (it walks the chain); check reports each such SheetCount as short
-// of its chain, and repair recounts it, as the next import of that volume also does. When a
-// deferred rewrite fails instead, every chain end linked since the last rewrite is put back, so
-// an I/O error still leaves the store as the last rewrite had it.
+// above. The segments of that second are flushed together and their links held in memory until
+// then: the write flushes the DBF and HDR files (step 1 for all of them), writes the held links
+// and flushes them (step 2), then writes the PRIME file (step 3), so the file never names a
+// record that is not on disk and no link reaches one. A kill before the links are written leaves
+// the new segments of that second unreachable (records at the end of the HDR and DBF files, which
+// no reader sees and check does not count against the store) and the extended volumes as they
+// were; a kill between the links and the PRIME file leaves the window between 2 and 3: extended
+// volumes whose chains already reach their new sheets while their PRIME entries still hold the
+// old SheetCount and sheet-number range. Check reports each such SheetCount as short of its
+// chain, and repair recounts it, as the next import of that volume also does. When a deferred
+// rewrite fails instead, every chain end linked since the last rewrite is put back, so an I/O
+// error still leaves the store as the last rewrite had it.
 void TFileCluster::SyncSegment() {
-  if (dataOpen_)
-    if (auto* out = dynamic_cast<OutDataBuffer*>(dataBuffer_.get())) out->SyncToDisk();
   if (!hdrFile_) {
     ctx_.fs.SetFileMode(FileMode::ReadWrite);
     if (!OpenHdr()) throw EInOutError(EInOutError::kFileNotOpen, "File not open: " + HdrName());
   }
-  hdrFile_->Sync();
+  FlushSegmentsToDisk();
+}
+
+void TFileCluster::FlushSegmentsToDisk() {
+  auto* out = dataOpen_ ? dynamic_cast<OutDataBuffer*>(dataBuffer_.get()) : nullptr;
+  if (out) {
+    out->SyncToDisk();
+  } else if (unsynced_) {
+    // The buffer that wrote the text is closed; a flush through any descriptor of the file
+    // takes its written data to disk.
+    ByteFile dbf(ctx_.fs);
+    dbf.OpenReadOnly(DbfName());
+    dbf.Sync();
+  }
+  if (hdrFile_) {
+    hdrFile_->Sync();
+  } else {
+    TypedFile hdr(ctx_.fs, kHdrRecordSize);
+    hdr.OpenReadOnly(HdrName());
+    hdr.Sync();
+  }
+  unsynced_ = false;
+}
+
+void TFileCluster::WriteHeldLinks() {
+  if (unwrittenLinks_.empty()) return;
+  const auto links = std::move(unwrittenLinks_);
+  unwrittenLinks_.clear();
+  readAheadCount_ = 0;
+  lastRead_ = -2;
+  if (hdrFile_ && hdrFile_->Writable()) {
+    for (const auto& [n, record] : links) hdrFile_->WriteCounted(n, record.bytes.data());
+    hdrFile_->Sync();
+    return;
+  }
+  FileModeScope mode(ctx_.fs, FileMode::ReadWrite);
+  TypedFile hdr(ctx_.fs, kHdrRecordSize);
+  hdr.Open(HdrName());
+  for (const auto& [n, record] : links) hdr.Write(n, record.bytes.data());
+  hdr.Sync();
 }
 
 void TFileCluster::PublishSegment(int32_t chainEnd, int32_t segmentStart, bool rewritePrime) {
@@ -928,8 +989,26 @@ void TFileCluster::PublishSegment(int32_t chainEnd, int32_t segmentStart, bool r
     ReadRecordAt(chainEnd, old);
     if (old.Type() != kEndRecordType && old.Type() != kContinuationRecordType) throw EBadContinuation();
   }
-  SyncSegment();
-  if (chainEnd >= 0) {
+  // During a run whose PRIME write is to follow, the segment waits for it: nothing on disk
+  // reaches a new volume's segment before the PRIME file lists it, and an extended volume's link
+  // is held in memory (ReadRecordAt gives it) until then. That write flushes the texts and
+  // records of every segment, then writes and flushes the links, then the PRIME file: the
+  // order holds for all of them with three flushes instead of three for each segment.
+  bool held = false;
+  if (Writing() && (rewritePrime || primePending_)) {
+    held = chainEnd >= 0;
+    if (dataOpen_)
+      if (auto* out = dynamic_cast<OutDataBuffer*>(dataBuffer_.get())) out->Settle();
+    unsynced_ = true;
+    if (chainEnd >= 0) {
+      unwrittenLinks_[chainEnd] = ContinuationRecord::FromEnd(old, segmentStart);
+      readAheadCount_ = 0;
+      pendingLinks_.emplace_back(chainEnd, old);
+    }
+  } else {
+    SyncSegment();
+  }
+  if (chainEnd >= 0 && !held) {
     try {
       WriteRecordAt(ContinuationRecord::FromEnd(old, segmentStart), chainEnd);
       hdrFile_->Sync();
@@ -1124,10 +1203,16 @@ void TFileCluster::CloseDataBufferToDisk() {
   const bool wasOpen = dataOpen_;
   dataOpen_ = false;
   if (!buffer || !wasOpen) return;
-  if (auto* out = dynamic_cast<OutDataBuffer*>(buffer.get()))
-    out->CloseToDisk();
-  else
+  auto* out = dynamic_cast<OutDataBuffer*>(buffer.get());
+  if (!out) {
     buffer->Close();
+  } else if (Writing()) {
+    // The segment that reaches these texts flushes the file before it is linked or named.
+    unsynced_ = true;
+    out->CloseSettled();
+  } else {
+    out->CloseToDisk();
+  }
 }
 
 TDataBuffer* TFileCluster::DataBuffer() {

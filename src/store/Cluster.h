@@ -28,6 +28,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -318,9 +319,11 @@ class TFileCluster {
   // run reach and the PRIME file does not have yet (see PublishSegment).
   bool PrimePending() const { return primePending_; }
   // Writes the PRIME file from the list when PrimePending, as RewritePrime does but without
-  // reading the list again: each entry then remembers the record it was written to. When the
-  // rewrite fails, the continuations linked since the PRIME file was last written are put back
-  // (as far as that works), the list is read again from the old file and the error goes on.
+  // reading the list again: each entry then remembers the record it was written to. The
+  // segments published since it was last written are flushed to disk first, then the links held
+  // for them are written and flushed (see PublishSegment). When the rewrite fails, the
+  // continuations linked since the PRIME file was last written are put back (as far as that
+  // works), the list is read again from the old file and the error goes on.
   void FlushPrime();
   // How long a run may hold published volumes back from the PRIME file (one second unless a test
   // sets it; zero rewrites the file at every publish).
@@ -395,8 +398,9 @@ class TFileCluster {
   // ---- extending the store ----
 
   // Flushes to disk what a writer has appended: the output text buffer's file (raising
-  // EDiskOverrun when a write-out of it failed, see OutDataBuffer::LostText) and the HDR file
-  // (opened for writing when it is not open).
+  // EDiskOverrun when a write-out of it failed, see OutDataBuffer::LostText), or the DBF file by
+  // its path when the segments of this run left it unflushed and the buffer is closed, and the
+  // HDR file (opened for writing when it is not open).
   void SyncSegment();
   // Makes a segment that a writer has appended at the end of the HDR file part of the store, in
   // the order every writer that extends a store keeps (see Cluster.cpp): SyncSegment; when
@@ -407,7 +411,11 @@ class TFileCluster {
   // change not yet written is a PrimeRewriteInterval old; the rest is written by FlushPrime at the
   // end of the run (EndWriting), before another store is opened, or when the list is read again.
   // A new volume has no old chain (chainEnd -1): its PRIME entry, in the rewritten file, is what
-  // reaches it. A chain end of another type, or a segment start that is not after it inside the
+  // reaches it. During a run whose PRIME write is pending, a segment is only written out (the
+  // text buffer's chunks) and an extended volume's continuation is held in memory (ReadRecordAt
+  // gives it, a write over that record writes the held links first): the PRIME write flushes the
+  // HDR and DBF files once for every segment it names, writes the held links and flushes them,
+  // then writes the PRIME file. Outside that, the segment is flushed and linked at once. A chain end of another type, or a segment start that is not after it inside the
   // file, raises EBadContinuation before anything is written. When the continuation fails, the
   // old record is written back (as far as that works) and the error goes on; a failed PRIME
   // rewrite is handled as FlushPrime says.
@@ -444,7 +452,9 @@ class TFileCluster {
   void CloseDataBuffer();
   // The same, with the output buffer's file flushed to disk before it is closed: raises
   // EDiskOverrun when a write-out of the buffer failed (its texts are lost) and EInOutError when
-  // the flush fails. The buffer is closed and freed in every case.
+  // the flush fails. The buffer is closed and freed in every case. During a run (Writing) the
+  // text is written out but the flush is left to the segment's PublishSegment, which flushes
+  // the file by its path before anything reaches the text.
   void CloseDataBufferToDisk();
   bool DataOpen() const { return dataOpen_; }
   // Opens the output buffer again (back at the end of the file, empty; blocks it held are written
@@ -507,6 +517,7 @@ class TFileCluster {
   int32_t readAheadFirst_ = 0;       // number of the first record in readAhead_
   int32_t readAheadCount_ = 0;       // records held in readAhead_ (0: none)
   int32_t lastRead_ = -2;            // the record ReadRecordAt read last
+  int32_t readAheadNext_ = 32;       // records the next read ahead fetches (see ReadRecordAt)
   int workerThreads_ = 0;                   // 0: WorkerThreads()
   bool imploderMade_ = false;
   std::unique_ptr<ChunkImploder> imploder_;  // outlives the buffer that hands it chunks
@@ -522,6 +533,18 @@ class TFileCluster {
   std::chrono::steady_clock::time_point pendingSince_;
   std::chrono::milliseconds primeInterval_{1000};
   std::vector<std::pair<int32_t, HdrRecord>> pendingLinks_;
+  // Segments (and texts) written during the run whose flush to disk waits for the next PRIME
+  // write or link (see PublishSegment).
+  bool unsynced_ = false;
+  // Links of extended volumes held for the next PRIME write (chain end record number and the
+  // continuation it becomes); ReadRecordAt gives them as if written.
+  std::map<int32_t, HdrRecord> unwrittenLinks_;
+  // Writes the held links to the HDR file and flushes it; the segments they reach must be on
+  // disk already (FlushSegmentsToDisk).
+  void WriteHeldLinks();
+  // Flushes the DBF and HDR files to disk as SyncSegment does, without opening the HDR file for
+  // the store (files not open are opened for the flush only).
+  void FlushSegmentsToDisk();
   std::unique_ptr<StoreLock> writerLock_;  // the writer lock held, or none
   int writingDepth_ = 0;                   // BeginWriting calls not yet ended
   std::string buildDirectory_;  // where a replacement is built (ends with '\'), or ""

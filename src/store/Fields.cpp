@@ -1,6 +1,7 @@
 #include "store/Fields.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 #include "platform/Clock.h"
@@ -30,8 +31,8 @@ char LowerAZ(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A'
 
 std::string Decimal(long long v) {
   char buf[24];
-  std::snprintf(buf, sizeof buf, "%lld", v);
-  return buf;
+  const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+  return std::string(buf, end);
 }
 
 }  // namespace
@@ -156,20 +157,33 @@ int CompareSheetNo(std::string_view a, std::string_view b) {
 
 std::string SheetNoKey(std::string_view field) {
   const SheetNumber p = ParseSheetNo(field);
-  std::string key = PadLeft(Decimal(p.Number), 8) + p.Suffix;
-  return key.substr(0, kSheetNoKeyLimit);
+  // The number right-aligned in eight characters, then the suffix: built in place, since the
+  // header lists make one for every sheet they load.
+  char digits[24];
+  const size_t n = size_t(std::to_chars(digits, digits + sizeof digits, p.Number).ptr - digits);
+  std::string key;
+  key.reserve(std::max<size_t>(n, 8) + p.Suffix.size());
+  if (n < 8) key.append(8 - n, ' ');
+  key.append(digits, n);
+  key += p.Suffix;
+  if (key.size() > kSheetNoKeyLimit) key.resize(kSheetNoKeyLimit);
+  return key;
 }
 
 // ---- Names ----------------------------------------------------------------------------------------
 
 std::string TitleCase(std::string_view text) {
-  std::string s = TrimBoth(text.substr(0, kTitleLimit));
+  text = text.substr(0, kTitleLimit);
+  size_t start = 0, end = text.size();
+  while (start < end && text[start] == ' ') ++start;
+  while (end > start && (text[end - 1] == ' ' || text[end - 1] == '\0')) --end;
+  std::string s(text.substr(start, end - start));
   for (char& c : s) c = LowerAZ(c);
   bool capitalize = true;
   bool sheetMode = false;  // after "sheet" a period no longer starts a word, a digit does
   for (size_t i = 0; i < s.size(); ++i) {
     if (capitalize) {
-      if (s.compare(i, 5, "sheet") == 0) sheetMode = true;
+      if (!sheetMode && s[i] == 's' && s.compare(i, 5, "sheet") == 0) sheetMode = true;
       s[i] = UpperAZ(s[i]);
     }
     const char c = s[i];

@@ -190,7 +190,13 @@ void THdrList::KeepOnly(const std::function<bool(const SheetPtr&)>& keep) {
 }
 
 void THdrList::AddSheet(const SheetPtr& sheet) {
-  const std::string key = sheet->SheetNoText();
+  std::string key = sheet->SheetNoText();
+  // Chains mostly hold their sheets in number order: a key after the last group's starts a new
+  // group at the end without a search.
+  if (groups_.empty() || AnsiCompareText(groups_.back().first, key) < 0) {
+    groups_.emplace_back(std::move(key), Group{sheet});
+    return;
+  }
   auto at = std::lower_bound(groups_.begin(), groups_.end(), key,
                              [](const std::pair<std::string, Group>& g, const std::string& k) {
                                return AnsiCompareText(g.first, k) < 0;
@@ -231,24 +237,28 @@ void THdrList::AddSheet(const SheetPtr& sheet) {
 
 std::string THdrList::TitleOf(const SheetPtr& sheet, TDataBuffer* reader) {
   if (!ReaderOpen(reader)) return sheet->TitleLine(reader);
+  return KeptTitle(sheet, reader);
+}
+
+const std::string& THdrList::KeptTitle(const SheetPtr& sheet, TDataBuffer* reader) {
   auto it = titles_.find(sheet.get());
-  if (it != titles_.end()) return it->second.second;
-  std::string title = sheet->TitleLine(reader);
-  titles_.emplace(sheet.get(), std::make_pair(sheet, title));
-  return title;
+  if (it == titles_.end()) it = titles_.emplace(sheet.get(), std::make_pair(sheet, sheet->TitleLine(reader))).first;
+  return it->second.second;
 }
 
 void THdrList::ReadTitles(const std::vector<SheetPtr>& sheets, TDataBuffer* reader) {
   if (!ReaderOpen(reader)) return;
-  std::vector<SheetPtr> pending;
+  titles_.reserve(titles_.size() + sheets.size());
+  std::vector<const SheetPtr*> pending;
+  pending.reserve(sheets.size());
   for (const auto& s : sheets)
-    if (titles_.find(s.get()) == titles_.end()) pending.push_back(s);
+    if (titles_.find(s.get()) == titles_.end()) pending.push_back(&s);
   // Text order: each chunk (or run of blocks) comes into the reader's window once.
-  std::stable_sort(pending.begin(), pending.end(), [](const SheetPtr& a, const SheetPtr& b) {
-    if (a->Body.TextPos() != b->Body.TextPos()) return a->Body.TextPos() < b->Body.TextPos();
-    return a->Body.BlockIndex() < b->Body.BlockIndex();
+  std::stable_sort(pending.begin(), pending.end(), [](const SheetPtr* a, const SheetPtr* b) {
+    if ((*a)->Body.TextPos() != (*b)->Body.TextPos()) return (*a)->Body.TextPos() < (*b)->Body.TextPos();
+    return (*a)->Body.BlockIndex() < (*b)->Body.BlockIndex();
   });
-  for (const auto& s : pending) TitleOf(s, reader);
+  for (const SheetPtr* s : pending) KeptTitle(*s, reader);
 }
 
 void THdrList::FillList(std::vector<TSheetLine>& items,
@@ -262,7 +272,8 @@ void THdrList::FillList(std::vector<TSheetLine>& items,
   ReadTitles(sheets, reader);
   for (const auto& sheet : sheets) {
     sheet->SetVolumeText(volumeText);
-    std::string line = TitleOf(sheet, reader).substr(0, kTitleLineWidth);
+    std::string line = ReaderOpen(reader) ? KeptTitle(sheet, reader).substr(0, kTitleLineWidth)
+                                          : TitleOf(sheet, reader).substr(0, kTitleLineWidth);
     if (items.size() >= maxItems) throw EListNotAdded();
     items.push_back({std::move(line), sheet});
     if (sheet->IssuerEntry && !issuerList.Contains(sheet->IssuerEntry.get()))

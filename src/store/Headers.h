@@ -24,6 +24,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -140,6 +141,8 @@ class THdrList {
   void ReadTitles(const std::vector<SheetPtr>& sheets, TDataBuffer* reader);
   // Drops every sheet for which keep answers false, and the groups left empty.
   void KeepOnly(const std::function<bool(const SheetPtr&)>& keep);
+  // TitleOf with the reader open: the kept title, read first when there is none.
+  const std::string& KeptTitle(const SheetPtr& sheet, TDataBuffer* reader);
 
  private:
   std::shared_ptr<PrimeObject> volume_;  // the volume (shared with the store's list)
@@ -152,7 +155,7 @@ class THdrList {
   std::string loadFault_;                // why the last load ended badly, or empty
   bool endedAtFileEnd_ = false;          // the last load ran into the end of the file
   std::vector<std::pair<std::string, Group>> groups_;  // by key, AnsiCompareText order
-  std::map<const TSheet*, std::pair<SheetPtr, std::string>> titles_;  // title lines read so far
+  std::unordered_map<const TSheet*, std::pair<SheetPtr, std::string>> titles_;  // title lines read so far
   std::set<int32_t> rejectedDockets_;  // docket records that failed DocketTest during load
 };
 

@@ -270,9 +270,10 @@ std::string TSheet::TitleLine(TDataBuffer* reader) const {
                          std::to_string(Body.BlockIndex()));
       return "";
     }
-    const std::string line = reader->ReadLine().substr(0, kTitleLineWidth);
+    // The line read in place: a header list reads one for every sheet it loads.
+    const std::string_view line = reader->ReadLineView().substr(0, kTitleLineWidth);
     if (line.empty()) return kTitlePage;
-    return TitleCase(line).substr(0, kTitleLineWidth);
+    return TitleCase(line);  // never longer than the line
   } catch (const EUnzipError& e) {
     NoteUnreadableText(e.what());
     return SheetNoText();

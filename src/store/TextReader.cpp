@@ -59,7 +59,9 @@ void TDataBuffer::ResetWindow() {
   linePos_ = 1;
   currentBlock_ = 0;
   chunkLoaded_ = false;
+  chunkClean_ = false;
   ended_ = false;
+  kept_.clear();
 }
 
 int64_t TDataBuffer::FileSize() { return file_->Size(); }
@@ -67,23 +69,18 @@ int64_t TDataBuffer::FileSize() { return file_->Size(); }
 void TDataBuffer::Open() {
   ResetWindow();
   fs_.SetFileMode(FileMode::ReadOnlyShared);
+  // Nothing is read yet: the first sheet asked for reads its own window (plain) or explodes its
+  // own chunk (compressed). Reading the start of the file here would cost a needless read or
+  // explode each time a reader is opened (the header lists open one per volume), usually of
+  // another volume's text.
   try {
     OpenFile();
     isOpen_ = true;
-    if (!compressed_) {
-      size_t got = file_->ReadAt(0, buffer_.data(), size_t(kChunkBytes));
-      lastIndex_ = int(got / kBlockSize) - 1;
-      return;
-    }
   } catch (const EInOutError& e) {
     CloseFile();
     prompter_.MessageIfRefused(e);
     prompter_.Message("Cannot open input file");
-    return;
   }
-  // The compressed kind explodes no chunk yet: the first sheet asked for loads its own chunk.
-  // Exploding the file's first chunk here would cost one needless explode each time a reader is
-  // opened (the header lists open one per volume), usually of a chunk of another volume.
 }
 
 void TDataBuffer::Close() { CloseFile(); }
@@ -152,6 +149,37 @@ bool TDataBuffer::ReadBlocks(int64_t start, int64_t target) {
 
 bool TDataBuffer::PositionCompressed(int32_t position) {
   if (chunkLoaded_ && position == firstBlock_) return true;
+  // The window's chunk and a kept one trade places: no blocks are copied.
+  const bool keepCurrent = keepChunks_ && chunkLoaded_ && chunkClean_;
+  for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+    if (it->offset != position) continue;
+    const int lastIndex = it->lastIndex;
+    buffer_.swap(it->blocks);
+    if (keepCurrent) {
+      it->offset = firstBlock_;
+      it->lastIndex = lastIndex_;
+      std::rotate(it, it + 1, kept_.end());  // the newest last
+    } else {
+      kept_.erase(it);
+    }
+    firstBlock_ = position;
+    lastIndex_ = lastIndex;
+    chunkLoaded_ = true;
+    chunkClean_ = true;
+    return true;
+  }
+  if (keepCurrent) {
+    // The oldest kept chunk makes room, its storage taken for the window.
+    std::vector<uint8_t> window;
+    if (kept_.size() >= kKeptChunks) {
+      window = std::move(kept_.front().blocks);
+      kept_.erase(kept_.begin());
+    } else {
+      window.resize(kWindowBytes);
+    }
+    buffer_.swap(window);
+    kept_.push_back({firstBlock_, lastIndex_, std::move(window)});
+  }
   return DecompressChunk(position);
 }
 
@@ -221,6 +249,7 @@ bool TDataBuffer::ReadChunk(int64_t offset, size_t* length) {
 // "UNZIP returned error code " + code: OK keeps what was exploded, Cancel fails.
 bool TDataBuffer::DecompressChunk(int64_t offset) {
   chunkLoaded_ = false;
+  chunkClean_ = false;
   size_t length = 0;
   if (!ReadChunk(offset, &length)) return false;
   size_t written = 0;
@@ -231,6 +260,7 @@ bool TDataBuffer::DecompressChunk(int64_t offset) {
   if (rc == kDclOk || rc == kDclOutputStopped) {
     lastIndex_ = blocks - 1;
     chunkLoaded_ = true;
+    chunkClean_ = true;
     return true;
   }
   if (rc == kDclBadData) throw EUnzipError("Zip data check failed, probable I/O error");

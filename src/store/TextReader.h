@@ -67,10 +67,9 @@ class TDataBuffer {
   TDataBuffer(const TDataBuffer&) = delete;
   TDataBuffer& operator=(const TDataBuffer&) = delete;
 
-  // Switches fs to shared read-only and (re)opens the file. The plain kind loads the window at
-  // the start of the file (up to 100 blocks); the compressed kind explodes no chunk until a sheet
-  // is asked for, so that opening a reader costs no explode. When the file cannot be opened or
-  // read, shows "Cannot open input file" (after the refusal's text for a file that is not a
+  // Switches fs to shared read-only and (re)opens the file. Nothing is read until a sheet is
+  // asked for (the plain kind then reads its window, the compressed kind explodes its chunk), so
+  // that opening a reader costs no read or explode. When the file cannot be opened, shows "Cannot open input file" (after the refusal's text for a file that is not a
   // regular file) and leaves the reader closed.
   virtual void Open();
   // Closes the file. The reader can be opened again.
@@ -154,6 +153,12 @@ class TDataBuffer {
 
   std::unique_ptr<ByteFile> file_;  // the open DBF file, or none
   bool isOpen_ = false;             // file_ is open
+  // Compressed kind: the last chunks exploded are kept (at most kKeptChunks), so that going back
+  // to one of them (a volume's sheets in number order alternate between the chunks of its
+  // filings) copies its blocks instead of exploding it again. Forgotten at Open. A writer, whose
+  // file changes under it, keeps none.
+  static constexpr size_t kKeptChunks = 8;
+  bool keepChunks_ = true;
 
  private:
   bool PositionPlain(int32_t position);
@@ -179,6 +184,13 @@ class TDataBuffer {
   bool chunkLoaded_ = false;     // compressed: the chunk at firstBlock_ exploded successfully
   bool ended_ = false;           // the sheet cannot be read further: ReadLine gives the end line
   std::vector<uint8_t> input_;   // chunk input (compressed bytes); capacity only grows
+  struct KeptChunk {
+    int64_t offset;
+    int lastIndex;
+    std::vector<uint8_t> blocks;  // a window's storage (kWindowBytes), its chunk's blocks first
+  };
+  bool chunkClean_ = false;      // the window's chunk exploded without an error the user let pass
+  std::vector<KeptChunk> kept_;  // chunks exploded lately, the newest last
   uint64_t decompressions_ = 0;  // chunks exploded by this reader
 };
 

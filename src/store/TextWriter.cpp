@@ -32,6 +32,7 @@ void PutEndLine(uint8_t* p) {
 OutDataBuffer::OutDataBuffer(DosFs& fs, Prompter& prompter, std::string dbfPath, bool compressed)
     : TDataBuffer(fs, prompter, std::move(dbfPath), compressed, NoOpen{}),
       out_(kWindowBytes, 0) {
+  keepChunks_ = false;
   OutDataBuffer::Open();
 }
 
@@ -88,10 +89,14 @@ void OutDataBuffer::Close() {
   CloseFile();
 }
 
-void OutDataBuffer::SyncToDisk() {
+void OutDataBuffer::Settle() {
   // Chunks still with the workers go out first: records written after this may point at them.
   if (isOpen_) WritePending();
   if (lostText_) throw EDiskOverrun(kNewDiskNeeded);
+}
+
+void OutDataBuffer::SyncToDisk() {
+  Settle();
   if (isOpen_ && file_) File().Sync();
 }
 
@@ -101,6 +106,19 @@ void OutDataBuffer::CloseToDisk() {
     if (!finished_) Flush();
     WritePending();
     SyncToDisk();
+  } catch (...) {
+    DropPending();
+    CloseFile();
+    throw;
+  }
+  CloseFile();
+}
+
+void OutDataBuffer::CloseSettled() {
+  if (!isOpen_) return;
+  try {
+    if (!finished_) Flush();
+    Settle();
   } catch (...) {
     DropPending();
     CloseFile();

@@ -121,8 +121,14 @@ class OutDataBuffer : public TDataBuffer {
   // Flushes the file to disk, so that records written after it may point at its texts. Raises
   // EDiskOverrun "Won't fit, new disk needed" when LostText; a failed flush raises EInOutError.
   void SyncToDisk();
+  // Everything stored is in the file (the chunks still with the workers written out), but not
+  // flushed to disk: SyncToDisk without the flush. Raises EDiskOverrun as SyncToDisk does.
+  void Settle();
   // Close, with SyncToDisk before the file is closed (the file is closed in every case).
   void CloseToDisk();
+  // Close, with Settle before the file is closed: the caller flushes the file to disk (by its
+  // path) before any record that points at its texts is reachable.
+  void CloseSettled();
   // Compressed kind: the chunks written out from now on are imploded by imploder's workers (once
   // they have started: see ChunkImploder::TakesNextChunk; the chunks before are imploded here).
   // nullptr: here again. Chunks still with the workers are written out

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,73 @@ TEST_F(ManyVolumesTest, AnImportOfManyVolumesReadsThePrimeFileTwiceAndWritesItOn
     ImportWith(Companies(1, 20), compressed, std::chrono::milliseconds(0));
     ImportWith(filing, compressed, std::chrono::milliseconds(0));
     EXPECT_EQ(ctx.Read(Prime(compressed)), heldBack);
+  }
+}
+
+// The records and texts of a run's segments are flushed to disk together, once before the PRIME
+// write that names them, and the links of extended volumes are written after that flush and
+// flushed before the PRIME file. Whatever the interval, no PRIME file is renamed into place while
+// an HDR or DBF write is not yet on disk.
+TEST_F(ManyVolumesTest, EveryPrimeWriteFindsTheRecordsAndTextsItNamesOnDisk) {
+  struct Case {
+    bool compressed;
+    std::chrono::milliseconds interval;
+  };
+  const Case cases[] = {{false, std::chrono::hours(1)},
+                        {true, std::chrono::hours(1)},
+                        {false, std::chrono::milliseconds(0)},
+                        {true, std::chrono::milliseconds(0)}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.compressed ? "compressed" : "plain") + ", interval " +
+                 std::to_string(c.interval.count()) + " ms");
+    storeDir = "L:\\SYNC" + std::to_string(n++) + "\\";
+    ImportWith(Companies(1, 20), c.compressed, c.interval);
+    std::map<std::string, bool> unflushed;  // "HDR" / "DBF": written since the last flush
+    std::map<std::string, int> flushes;
+    int renames = 0;
+    ctx.fs.FaultSeam = [&](const FileOperation& op) {
+      for (const char* kind : {"HDR", "DBF"}) {
+        if (op.pathText.find(kind) == std::string::npos) continue;
+        if (op.kind == FileOperation::kWrite) unflushed[kind] = true;
+        if (op.kind == FileOperation::kSync) unflushed[kind] = false, ++flushes[kind];
+      }
+      if (op.kind == FileOperation::kRename && op.pathText.find("PRIME") != std::string::npos) {
+        ++renames;
+        EXPECT_FALSE(unflushed["HDR"]) << "PRIME write " << renames << " names records not on disk";
+        EXPECT_FALSE(unflushed["DBF"]) << "PRIME write " << renames << " names texts not on disk";
+      }
+      return FileFault{};
+    };
+    // Forty new volumes only: with the PRIME file written at the end, one flush of each file.
+    ImportWith(Companies(21, 60), c.compressed, c.interval);
+    if (c.interval > std::chrono::seconds(1)) {
+      EXPECT_EQ(renames, 1);
+      EXPECT_EQ(flushes["HDR"], 1);
+      EXPECT_EQ(flushes["DBF"], 1);
+    }
+    // Twenty volumes extended and twenty more new ones: the links wait for the PRIME write too,
+    // written after the segments' flush and flushed themselves before the PRIME file.
+    // A second filing in the run extends ten of them again, from the links held in memory.
+    flushes.clear();
+    renames = 0;
+    Lines twice = Companies(1, 40, 3);
+    for (auto& l : Companies(1, 10, 5)) twice.push_back(std::move(l));
+    ImportWith(twice, c.compressed, c.interval);
+    ctx.fs.FaultSeam = nullptr;
+    if (c.interval > std::chrono::seconds(1)) {
+      EXPECT_EQ(renames, 1);
+      EXPECT_EQ(flushes["HDR"], 2);
+      EXPECT_EQ(flushes["DBF"], 1);
+    }
+    ExpectSound(c.compressed);
+    const auto volumes = Volumes(c.compressed);
+    ASSERT_EQ(volumes.size(), 60u);
+    for (const auto& v : volumes) {
+      const size_t expected = v.entry.CompanyCode() <= "000010" ? 6u : v.entry.CompanyCode() <= "000040" ? 4u : 2u;
+      EXPECT_EQ(v.entry.SheetCount(), expected) << v.line;
+      EXPECT_EQ(v.sheets.size(), expected) << v.line;
+    }
   }
 }
 

@@ -136,7 +136,7 @@ TEST_F(TextReaderTest, PlainWindowMovesForwardsAndBackwards) {
     int32_t windowAfterRead;  // FirstBlock once it is read whole
   };
   const Step steps[] = {
-      {0, 0, 0},        // in the window read at opening
+      {0, 0, 0},        // read from the sheet on (opening reads nothing)
       {2, 150, 150},    // past the window: read from the sheet on
       {3, 150, 150},    // wholly in the window: no read
       {1, 40, 140},     // before the window: from 60 blocks earlier; it runs past the window's end
@@ -164,14 +164,15 @@ TEST_F(TextReaderTest, SheetsOfOneChunkAreReadWithOneExplode) {
   const uint64_t before = DecompressionCount();
   TDataBuffer r(ctx.fs, ctx.prompter, kZipDbf, true);
   EXPECT_EQ(0u, r.Decompressions());  // opening explodes nothing: the first sheet loads its chunk
-  const int order[] = {0, 1, 1, 2, 3, 0};
-  const uint64_t expected[] = {1, 1, 1, 2, 2, 3};
-  for (size_t i = 0; i < 6; ++i) {
+  // Going back and forth between the two chunks finds each kept: nothing is exploded again.
+  const int order[] = {0, 1, 1, 2, 3, 0, 2, 1, 3};
+  const uint64_t expected[] = {1, 1, 1, 2, 2, 2, 2, 2, 2};
+  for (size_t i = 0; i < std::size(order); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(WithEnd(sheets[order[i]]), ReadSheet(r, at[order[i]]));
     EXPECT_EQ(expected[i], r.Decompressions());
   }
-  EXPECT_EQ(3u, DecompressionCount() - before);
+  EXPECT_EQ(2u, DecompressionCount() - before);
 }
 
 // Damage in the second chunk of a compressed file (the first one stays sound and is read first).
