@@ -568,12 +568,13 @@ void TMainWindowView::TileChildren() {
     sizes.push_back(SizeOf(sub));
   }
   const std::vector<Rect> rects = TileRects(AreaAboveIcons(), sizes);
-  // Raised in order: where the columns overlap, each shows the stripe left of the next.
+  // Raised in order: where the columns overlap, each shows the stripe left of the next. The last
+  // is made active first, as the MDI area keeps the active window above those raised after it.
+  if (!children.empty()) mdi_->setActiveSubWindow(children.back());
   for (size_t i = 0; i < children.size(); ++i) {
     children[i]->setGeometry(rects[i].left, rects[i].top, rects[i].Width(), rects[i].Height());
     children[i]->raise();
   }
-  if (!children.empty()) mdi_->setActiveSubWindow(children.back());
   ArrangeMinimized();
   panel_->raise();
   splash_->raise();
@@ -589,11 +590,13 @@ void TMainWindowView::CascadeChildren() {
   // Each window steps down by its title bar, so every caption can be clicked.
   const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4;
   const std::vector<Rect> rects = CascadeRects(AreaAboveIcons(), sizes, step);
+  // The last is made active first: the MDI area keeps the active window above those raised after
+  // it, which would bury the windows between.
+  if (!children.empty()) mdi_->setActiveSubWindow(children.back());
   for (size_t i = 0; i < children.size(); ++i) {
     children[i]->setGeometry(rects[i].left, rects[i].top, rects[i].Width(), rects[i].Height());
     children[i]->raise();
   }
-  if (!children.empty()) mdi_->setActiveSubWindow(children.back());
   ArrangeMinimized();
   panel_->raise();
   splash_->raise();
