@@ -109,6 +109,8 @@ THdrInfoView::THdrInfoView(THdrInfo& info, QWidget* parent) : QWidget(parent), i
 
 THdrInfoView::~THdrInfoView() { Detach(); }
 
+QSize THdrInfoView::sizeHint() const { return QWidget::sizeHint().expandedTo(QSize(380, 560)); }
+
 void THdrInfoView::Detach() {
   if (info_) info_->SetHost(nullptr);
   info_ = nullptr;
@@ -141,6 +143,14 @@ void THdrInfoView::Apply() {
   Panel("IssuerPanel")->setStyleSheet(QString("QFrame#IssuerPanel { %1 }").arg(Css(f.issuerPanelColor)));
   upBtn_->setVisible(info_->UpVisible());
   downBtn_->setVisible(info_->DownVisible());
+  // A sheet with longer facts (a cite, an issuer) or more panels than the one before widens or
+  // lengthens the window rather than having them cut.
+  QWidget* frame = FrameOf(this);
+  if (frame != this && frame->isVisible()) {
+    const QSize least = frame->minimumSizeHint();
+    if (frame->width() < least.width() || frame->height() < least.height())
+      frame->resize(frame->size().expandedTo(least));
+  }
 }
 
 void THdrInfoView::ShowWindow() {

@@ -20,6 +20,8 @@ class THdrInfoView : public QWidget, public THdrInfoHost {
 
   // THdrInfoHost
   void Changed() override { Apply(); }
+  // Tall enough for every panel, and at least as wide as its longest caption and field.
+  QSize sizeHint() const override;
   void ShowWindow() override;
   void HideWindow() override;
 

@@ -1,5 +1,6 @@
 #include "presentation/WyzzyView.h"
 
+#include <algorithm>
 #include <functional>
 
 #include <QHBoxLayout>
@@ -8,6 +9,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -79,6 +81,9 @@ TPrintImageView::TPrintImageView(std::unique_ptr<TPrintImage> image, QWidget* pa
   pitch_->setObjectName("LPitch");
   fontPix_ = new QLabel(this);
   fontPix_->setObjectName("FontPix");
+  // The font size is known once the page has been drawn: the label has its room from the start,
+  // so that the window's least width does not grow under an arrangement made before that.
+  fontPix_->setMinimumWidth(fontPix_->fontMetrics().horizontalAdvance("Font size: 000"));
   top->addWidget(pitch_);
   top->addWidget(fontPix_);
   scroller_ = new QScrollArea(this);
@@ -95,6 +100,12 @@ TPrintImageView::TPrintImageView(std::unique_ptr<TPrintImage> image, QWidget* pa
 }
 
 TPrintImageView::~TPrintImageView() { image_->SetHost(nullptr); }
+
+QSize TPrintImageView::sizeHint() const {
+  const QSize least = minimumSizeHint();
+  const int frame = 2 * scroller_->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 24;
+  return QSize(std::max(least.width(), box_->width() + frame), std::max(least.height(), 700));
+}
 
 void TPrintImageView::Changed() {
   const Rect r = image_->PaintBox(logicalDpiX());

@@ -24,6 +24,8 @@ class TPrintImageView : public QWidget, public TPrintImageHost {
 
   // TPrintImageHost
   void Changed() override;
+  // Room for the page at its real width beside the scroll bar, and most of its height.
+  QSize sizeHint() const override;
   void Release() override;
 
   TPrintImage& Image() { return *image_; }

@@ -75,12 +75,22 @@ void TFindInStoreView::Changed() {
   for (size_t i = 0; i < hits.size(); ++i) {
     QStringList columns;
     for (const std::string& c : window_.HitColumns(static_cast<int>(i))) columns << Q(c);
-    items << new QTreeWidgetItem(columns);
+    // The volume line pads its company name and volume out to columns, and a sheet's line is
+    // often indented or centred: shown as they are, the blanks take the room and both are cut
+    // to nothing. The whole texts go into the tooltips.
+    QStringList shown = columns;
+    if (shown.size() > 0) shown[0] = shown[0].simplified();
+    if (shown.size() > 3) shown[3] = shown[3].trimmed();
+    auto* item = new QTreeWidgetItem(shown);
+    for (int c = 0; c < columns.size(); ++c) item->setToolTip(c, columns[c]);
+    items << item;
   }
   hits_->addTopLevelItems(items);
   for (int c = 0; c < 3; ++c) hits_->resizeColumnToContents(c);
-  // The volume line is long: its company name and volume are what tell the hits apart.
-  hits_->setColumnWidth(0, std::min(hits_->columnWidth(0), 300));
+  // The volume line is long: its company name and volume are what tell the hits apart. The
+  // sheet's caption is cut as well, so that the line found keeps most of the room.
+  hits_->setColumnWidth(0, std::min(hits_->columnWidth(0), 260));
+  hits_->setColumnWidth(1, std::min(hits_->columnWidth(1), 220));
 }
 
 }  // namespace korva

@@ -20,6 +20,10 @@ class TFindInStoreView : public QWidget, public TFindInStoreHost {
   ~TFindInStoreView() override;
 
   void Changed() override;
+  // Room for a hit's sheet, line number and some of its text; the least still shows the phrase
+  // box, the buttons and a few hits.
+  QSize sizeHint() const override { return QSize(760, 420); }
+  QSize minimumSizeHint() const override { return QSize(380, 220); }
 
   QLineEdit* PhraseBox() const { return phrase_; }
   QPushButton* FindButton() const { return findBtn_; }

@@ -144,6 +144,9 @@ void THdrForm::ClearSheetList() {
   columns_ = 0;
   hintOn_ = false;
   ClearRunLabels();
+  // The current sheet's status and type go with it; the next current sheet shows its own.
+  sheetStatus_.clear();
+  textIdType_.clear();
   Changed();
 }
 

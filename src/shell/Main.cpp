@@ -940,16 +940,22 @@ std::vector<Rect> TileRects(const Rect& client, const std::vector<ChildSize>& ch
   int least = 0;
   for (const ChildSize& c : children) least += c.minWidth;
   // Each column gets its minimum and an equal share of the width left; where the minimums do
-  // not fit side by side the columns overlap, spread evenly from the left edge to the right.
+  // not fit side by side the columns overlap: their left edges step evenly from the left edge to
+  // where the last one ends at the right, so that each window (raised in order) shows a stripe
+  // with its left edge however wide the windows after it are. A window that would pass the right
+  // edge there moves back in, but never onto the stripe of the window before it.
   const int spare = std::max(0, client.Width() - least);
+  const int step = n == 1 ? 0 : std::max(0, client.Width() - children.back().minWidth) / (n - 1);
   int left = client.left;
+  int previousLeft = client.left;
   for (int i = 0; i < n; ++i) {
     const ChildSize& c = children[static_cast<size_t>(i)];
     int width = c.minWidth + spare / n + (i == n - 1 ? spare % n : 0);
     if (least > client.Width()) {
       width = c.minWidth;
-      left = n == 1 ? client.left
-                    : client.left + static_cast<int>(static_cast<long long>(std::max(0, client.Width() - width)) * i / (n - 1));
+      left = std::min(client.left + i * step, client.right - width);
+      if (i > 0) left = std::max(left, previousLeft + step / 2);
+      previousLeft = left;
     }
     const int height = std::max(c.minHeight, client.Height());
     rects.push_back(Rect{left, client.top, left + width, client.top + height});

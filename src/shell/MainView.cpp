@@ -568,10 +568,18 @@ std::vector<QMdiSubWindow*> TMainWindowView::ArrangedChildren() const {
 
 namespace {
 
+// The least size of a bare text window (a report, a history, a redline) in which a few lines of
+// it can still be read.
+constexpr int kTextWindowMinWidth = 260, kTextWindowMinHeight = 160;
+
 ChildSize SizeOf(const QMdiSubWindow* sub) {
-  const QSize least = sub->minimumSizeHint().expandedTo(sub->minimumSize());
+  // A bare text view names only the stock size of its kind, far too small to read a tariff
+  // line in: it names no size of its own.
+  const bool bareText = qobject_cast<const QAbstractScrollArea*>(sub->widget()) != nullptr;
+  QSize least = sub->minimumSizeHint().expandedTo(sub->minimumSize());
+  if (bareText) least = least.expandedTo(QSize(kTextWindowMinWidth, kTextWindowMinHeight));
   // A window that names no size of its own keeps the size it has.
-  const bool hinted = sub->widget() && sub->widget()->sizeHint().isValid();
+  const bool hinted = sub->widget() && !bareText && sub->widget()->sizeHint().isValid();
   const QSize wanted = (hinted ? sub->sizeHint() : sub->size()).expandedTo(least);
   return ChildSize{least.width(), least.height(), wanted.width(), wanted.height()};
 }
@@ -586,9 +594,16 @@ void TMainWindowView::TileChildren() {
     sizes.push_back(SizeOf(sub));
   }
   const std::vector<Rect> rects = TileRects(AreaAboveIcons(), sizes);
-  for (size_t i = 0; i < children.size(); ++i)
+  // Raised in order: where the columns overlap, each shows the stripe left of the next. The last
+  // is made active first, as the MDI area keeps the active window above those raised after it.
+  if (!children.empty()) mdi_->setActiveSubWindow(children.back());
+  for (size_t i = 0; i < children.size(); ++i) {
     children[i]->setGeometry(rects[i].left, rects[i].top, rects[i].Width(), rects[i].Height());
+    children[i]->raise();
+  }
   ArrangeMinimized();
+  panel_->raise();
+  splash_->raise();
 }
 
 void TMainWindowView::CascadeChildren() {
@@ -601,11 +616,13 @@ void TMainWindowView::CascadeChildren() {
   // Each window steps down by its title bar, so every caption can be clicked.
   const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4;
   const std::vector<Rect> rects = CascadeRects(AreaAboveIcons(), sizes, step);
+  // The last is made active first: the MDI area keeps the active window above those raised after
+  // it, which would bury the windows between.
+  if (!children.empty()) mdi_->setActiveSubWindow(children.back());
   for (size_t i = 0; i < children.size(); ++i) {
     children[i]->setGeometry(rects[i].left, rects[i].top, rects[i].Width(), rects[i].Height());
     children[i]->raise();
   }
-  if (!children.empty()) mdi_->setActiveSubWindow(children.back());
   ArrangeMinimized();
   panel_->raise();
   splash_->raise();
@@ -749,8 +766,9 @@ void TMainWindowView::HdrInfoCreated(THdrInfo& info) {
   QMdiSubWindow* sub = AddChild(infoView_);
   sub->removeEventFilter(this);  // closing it is its Exit (THdrInfoView::closeEvent), not a minimise
   sub->setWindowFlags(sub->windowFlags() & ~(Qt::WindowMinMaxButtonsHint));
-  sub->resize(360, 560);
+  sub->resize(sub->sizeHint());
   sub->show();
+  FitInArea(sub);
 }
 
 void TMainWindowView::HdrInfoReleased() {
@@ -779,14 +797,15 @@ void TMainWindowView::ShowPrintImage() {
   QMdiSubWindow* sub = AddChild(view);
   sub->removeEventFilter(this);  // each print image window goes when it is closed
   sub->setAttribute(Qt::WA_DeleteOnClose, true);
-  sub->resize(860, 700);
+  sub->resize(sub->sizeHint());
   sub->show();
+  FitInArea(sub);
 }
 
 void TMainWindowView::StoreSearchCreated(TFindInStore& window) {
   storeSearchView_ = new TFindInStoreView(window);
   QMdiSubWindow* sub = AddChild(storeSearchView_);
-  sub->resize(760, 420);
+  sub->resize(sub->sizeHint());
 }
 
 void TMainWindowView::ShowStoreSearch() {
@@ -852,6 +871,7 @@ void TMainWindowView::ShowTextWindow(const std::string& caption, const std::vect
   for (const std::string& line : lines) all << Q(line);
   text->setPlainText(all.join('\n'));
   text->setWindowTitle(Q(caption));
+  text->setMinimumSize(kTextWindowMinWidth, kTextWindowMinHeight);
   QMdiSubWindow* sub = mdi_->addSubWindow(text);
   AddPrintCommand(sub, text, [this, caption, lines] { engine_.PrintTextLines(caption, lines); });
   sub->setAttribute(Qt::WA_DeleteOnClose, true);

@@ -165,5 +165,23 @@ TEST_F(AsOfViewTest, RedlineAndHistoryWindowsPrintThroughThePrintDialog) {
   EXPECT_NE(text.find("* Rev       1   Effective    filed 3/15/1996"), std::string::npos) << text;
 }
 
+// A day before every version lists nothing, and the labels no longer show the facts of the sheet
+// that was current before.
+TEST_F(AsOfViewTest, ADayThatListsNothingLeavesNoFactsOfTheSheetBefore) {
+  Form().SetItemIndex(0);
+  view->HdrFormView()->grab();
+  QApplication::processEvents();
+  ASSERT_FALSE(Form().SheetStatusText().empty());
+  QLineEdit* box = view->HdrFormView()->AsOfBox();
+  box->setFocus();
+  QTest::keyClicks(box, "1/1/1990");
+  QTest::keyClick(box, Qt::Key_Return);
+  view->HdrFormView()->grab();
+  QApplication::processEvents();
+  EXPECT_TRUE(Listed().empty());
+  EXPECT_EQ(Form().SheetStatusText(), "");
+  EXPECT_EQ(Form().TextIDTypeText(), "");
+}
+
 }  // namespace
 }  // namespace korva

@@ -210,6 +210,57 @@ TEST_F(DesktopLayoutTest, CascadeAndTileLeaveEveryWindowAtLeastItsMinimumAndTile
   EXPECT_GE(tiled[0]->height(), w.Mdi()->viewport()->height() - 2);
 }
 
+// With the header info window, a print image, "Find in store" and a text report open as well,
+// no window ends up below what it needs, a text report keeps its size rather than shrinking to
+// a stock one, each window is raised over the one before, and in Tile each keeps a stripe of its
+// own with its caption.
+TEST_F(DesktopLayoutTest, CascadeAndTileKeepTheInfoImageSearchAndTextWindowsUsable) {
+  TMainWindowView& w = StartBrowsing();
+  engine->HdrForm()->SetItemIndex(0);
+  engine->HdrForm()->ShowThisSheet();
+  QApplication::processEvents();
+  engine->SheetDisplay()->infobtnClick();
+  engine->SheetDisplay()->Preview();  // the viewer minimises; showing the sheet again restores it
+  engine->HdrForm()->ShowThisSheet();
+  engine->ShowStoreSearch();
+  w.ShowTextWindow("History of 1", {"  Rev   0  Effective  filed 10/19/1995  effective 11/1/1995"});
+  QApplication::processEvents();
+  QMdiSubWindow* report = w.TextWindows().back();
+  const QSize reportSize = report->size();
+  std::vector<QMdiSubWindow*> subs;
+  for (QMdiSubWindow* sub : w.Mdi()->subWindowList(QMdiArea::CreationOrder))
+    if (sub->isVisible() && !sub->isMinimized()) subs.push_back(sub);
+  ASSERT_GE(subs.size(), 6u);
+  for (QMdiSubWindow* sub : subs) {
+    SCOPED_TRACE(sub->windowTitle().toStdString());
+    EXPECT_GE(sub->width(), sub->minimumSizeHint().width());
+    EXPECT_GE(sub->height(), sub->minimumSizeHint().height());
+  }
+  QMdiSubWindow* viewer = qobject_cast<QMdiSubWindow*>(w.SheetDisplayView()->parentWidget());
+  ASSERT_NE(viewer, nullptr);
+  for (const char* arrangement : {"cascade", "tile"}) {
+    SCOPED_TRACE(arrangement);
+    // A window in the middle is the active one: it must not stay above those after it.
+    w.Mdi()->setActiveSubWindow(viewer);
+    if (QString(arrangement) == "cascade")
+      w.CascadeChildren();
+    else
+      w.TileChildren();
+    QApplication::processEvents();
+    const auto stack = w.Mdi()->subWindowList(QMdiArea::StackingOrder);
+    for (size_t i = 1; i < subs.size(); ++i) EXPECT_GT(stack.indexOf(subs[i]), stack.indexOf(subs[i - 1]));
+    if (QString(arrangement) == "cascade") EXPECT_EQ(report->size(), reportSize);
+    for (QMdiSubWindow* sub : subs) {
+      SCOPED_TRACE(sub->windowTitle().toStdString());
+      EXPECT_GE(sub->width(), std::max(sub->minimumSizeHint().width(), 240));
+      EXPECT_GE(sub->height(), std::max(sub->minimumSizeHint().height(), 150));
+    }
+    Screenshot(&w, QString("arranged-all-%1").arg(arrangement));
+  }
+  // Tiled: the windows overlap, each starting well right of the one before.
+  for (size_t i = 1; i < subs.size(); ++i) EXPECT_GE(subs[i]->x() - subs[i - 1]->x(), 40);
+}
+
 TEST_F(DesktopLayoutTest, MinimisedWindowsStayClearOfThePanel) {
   TMainWindowView& w = StartBrowsing();
   engine->EnsureSheetDisplay();  // made minimised

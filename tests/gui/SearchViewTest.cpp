@@ -104,6 +104,16 @@ TEST_F(SearchViewTest, FindInStoreListsHitsAndShowsTheSheetOfOne) {
   EXPECT_EQ(hits->topLevelItem(0)->text(1), "Original Sheet No. 1");
   EXPECT_EQ(hits->topLevelItem(1)->text(3), "RATE SCHEDULE FT");
   EXPECT_EQ(window->Status()->text(), "2 lines found");
+  // The volume line's padding and a line's indent are not shown, so that neither is cut to
+  // nothing; the tooltips keep them whole.
+  for (int i = 0; i < hits->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* hit = hits->topLevelItem(i);
+    const std::vector<std::string> whole = engine->StoreSearch()->HitColumns(i);
+    EXPECT_FALSE(hit->text(0).contains("  ")) << hit->text(0).toStdString();
+    EXPECT_EQ(hit->toolTip(0).toStdString(), whole[0]);
+    EXPECT_EQ(hit->text(3), hit->text(3).trimmed());
+  }
+  EXPECT_TRUE(QString::fromStdString(engine->StoreSearch()->HitColumns(0)[0]).contains("  "));
 
   emit hits->itemDoubleClicked(hits->topLevelItem(1), 0);
   QApplication::processEvents();

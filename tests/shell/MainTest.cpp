@@ -601,6 +601,18 @@ TEST(WindowArrangementTest, TileCascadeAndIconsKeepEveryWindowUsable) {
   EXPECT_EQ(tiled[0].Width(), 380);
   EXPECT_EQ(tiled[2].right, 800);
   EXPECT_GT(tiled[1].left, tiled[0].left);
+  // Many windows, a wide one among them: each, raised in order, keeps a stripe of its own with
+  // its left edge in the client, and the last ends at the right edge.
+  const ChildSize image{613, 170, 860, 700}, info{440, 430, 440, 560}, text{260, 160, 620, 360};
+  tiled = TileRects(Rect{0, 0, 1280, 900}, {sheets, volumes, viewer, image, info, text, text});
+  ASSERT_EQ(tiled.size(), 7u);
+  EXPECT_EQ(tiled[0].left, 0);
+  EXPECT_EQ(tiled.back().right, 1280);
+  for (size_t i = 0; i + 1 < tiled.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_GE(tiled[i + 1].left - tiled[i].left, 60);
+    EXPECT_LT(tiled[i].left, 1280);
+  }
 
   // Cascade: stepped, each at its own size unless the area left is smaller, never below its minimum.
   const std::vector<Rect> cascaded = CascadeRects(Rect{0, 0, 800, 500}, {sheets, volumes, viewer}, 24);
