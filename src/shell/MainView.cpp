@@ -889,10 +889,7 @@ void TMainWindowView::ShowRedline(const std::string& caption, const TRedline& re
   auto* text = new QTextEdit;
   text->setReadOnly(true);
   text->setLineWrapMode(QTextEdit::NoWrap);
-  QFont f("Courier New");
-  f.setStyleHint(QFont::TypeWriter);
-  f.setPixelSize(12);
-  text->setFont(f);
+  text->setFont(NamedFont("Courier New", 12));
   QTextCursor cursor(text->document());
   QTextCharFormat kept;
   QTextCharFormat deleted;
@@ -915,6 +912,8 @@ void TMainWindowView::ShowRedline(const std::string& caption, const TRedline& re
       at = p.column + static_cast<int>(p.run->text.size());
     }
   }
+  // It opens on the sheet's first lines, not where the filling left the cursor.
+  text->moveCursor(QTextCursor::Start);
   text->setWindowTitle(Q(caption));
   QMdiSubWindow* sub = mdi_->addSubWindow(text);
   if (page) AddPrintCommand(sub, text, [this, page] { engine_.PrintRedline(*page); });

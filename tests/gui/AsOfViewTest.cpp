@@ -73,6 +73,7 @@ TEST_F(AsOfViewTest, TheAsOfBoxListsTheSheetsInEffectAndCompareShowsTheRedline) 
   EXPECT_EQ(sub->windowTitle(), "Redline: First Revised Sheet No. 5 against Original Sheet No. 5");
   auto* text = qobject_cast<QTextEdit*>(sub->widget());
   ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->textCursor().position(), 0) << "the window opens on the sheet's first lines";
   test::Screenshot(sub, "redline");
 
   // The rate line: the old rate struck through in red at its column, the new one after it
