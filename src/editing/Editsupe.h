@@ -73,6 +73,11 @@ class TSheetSuperseder {
   const std::string& StatusFieldText() const { return statusField_; }
   const std::string& DocketFieldText() const { return docketField_; }
   const std::string& Docket() const { return docket_; }
+  // The edit form's sheets to be made effective (none before Open).
+  const std::vector<SheetPtr>& EditSheets() const {
+    static const std::vector<SheetPtr> none;
+    return editSheets_ ? *editSheets_ : none;
+  }
 
  private:
   void ShowFacts(const SheetPtr& sheet);

@@ -20,6 +20,7 @@
 #include "store/Codes.h"
 #include "store/Fields.h"
 #include "store/Headers.h"
+#include "store/InEffect.h"
 #include "store/Sheets.h"
 #include "tool/Selectors.h"
 #include "tool/StoreArg.h"
@@ -50,7 +51,7 @@ std::vector<OptionSpec> EditOptions() {
   std::vector<OptionSpec> options = {
       {"volume", true, false, "the volume (0-based index in the volume list)"},
       {"supersede", true, false,
-       "when pending sheets become Effective: yes supersedes every older sheet the supersession "
+       "when pending sheets become Effective: yes supersedes every earlier version the supersession "
        "editor lists, no leaves them as they are"},
       {"raw", false, false, "print store text as stored (Windows-1252), not as UTF-8"}};
   std::set<std::string> taken;
@@ -120,11 +121,20 @@ class ToolEditHost : public TEditFormHost {
       return false;
     }
     if (*answer_ == "yes") {
+      // Only what the sheet made Effective replaces: a listed sheet of the same number that is an
+      // earlier version of it. The editor also lists later versions (a compliance filing's
+      // revision still pending); superseding those would retire the newer text.
       std::vector<std::string> lines;
       for (int i = 0; i < editor.Count(); ++i) {
-        editor.SetSelected(i, true);
         const SheetPtr s = editor.SheetAt(i);
-        lines.push_back("superseded: record " + std::to_string(s ? s->Position : -1) + " " + editor.Line(i));
+        const bool older = s && std::any_of(editor.EditSheets().begin(), editor.EditSheets().end(),
+                                            [&s](const SheetPtr& e) {
+                                              return e && e->SheetNoText() == s->SheetNoText() &&
+                                                     EarlierVersion(*s, *e);
+                                            });
+        editor.SetSelected(i, older);
+        lines.push_back(std::string(older ? "superseded" : "kept (a later version)") + ": record " +
+                        std::to_string(s ? s->Position : -1) + " " + editor.Line(i));
       }
       editor.SupeBtnClick();
       for (const auto& l : lines) PrintLine(vc_, l, raw_);

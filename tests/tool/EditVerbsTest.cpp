@@ -65,6 +65,59 @@ TEST_F(EditVerbsTest, SupersedeYesSupersedesTheOlderSheet) {
   ExpectSound();
 }
 
+// Both versions of sheet 10 pending: the original of 1995 and its revision of 1998.
+class EditVerbsOrderTest : public EditVerbsTest {
+ protected:
+  void SetUp() override {
+    ExportVolume& v = store.Volume("Alpha Pipeline Co", "000111");
+    DocketSpec a;
+    a.docket = "RP95-12-000";
+    a.effectiveDate = Packed(1995, 4, 1);
+    DocketSpec b;
+    b.docket = "RP98-1-000";
+    b.effectiveDate = Packed(1998, 5, 1);
+    v.dockets = {a, b};
+    ExportSheet& o = v.Sheet("10", {"Original Sheet No. 10"});
+    o.docket = 0;
+    o.status = 4;
+    ExportSheet& n = v.Sheet("10", {"First Revised Sheet No. 10"});
+    n.docket = 1;
+    n.revNo = 1;
+    n.status = 4;
+    store.Open(ctx);
+    dir = ctx.Native(ExportStore::kDir);
+  }
+  std::string Statuses() {
+    const ToolRun r = Tool("sheets " + Quote(dir) + " --volume 0 --long");
+    std::string out;
+    for (size_t at = 0; at < r.out.size();) {
+      const size_t end = r.out.find('\n', at);
+      const std::string line = r.out.substr(at, end - at);
+      for (const char* s : {"Pending", "Effective", "Superseded"})
+        if (line.find(std::string("\t") + s + "\t") != std::string::npos) out += std::string(out.empty() ? "" : ",") + s;
+      if (end == std::string::npos) break;
+      at = end + 1;
+    }
+    return out;
+  }
+};
+
+// --supersede yes retires only earlier versions: making the original effective keeps the pending
+// revision as it is; making the revision effective then supersedes the original.
+TEST_F(EditVerbsOrderTest, SupersedeYesRetiresOnlyEarlierVersions) {
+  ToolRun r = Tool("edit " + Quote(dir) + " --volume 0 --of-effective 1/1/1995..12/31/1995 --status Effective --supersede yes");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("kept (a later version): record"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("superseded: record"), std::string::npos) << r.out;
+  // The list names the revision first, then the original.
+  EXPECT_EQ(Statuses(), "Pending,Effective");
+  r = Tool("edit " + Quote(dir) + " --volume 0 --of-status Pending --status Effective --supersede yes");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("superseded: record"), std::string::npos) << r.out;
+  EXPECT_EQ(Statuses(), "Effective,Superseded");
+  ExpectSound();
+}
+
 TEST_F(EditVerbsTest, SelectorsOfTheSameNamesAsNewFactsTakeOf) {
   // Only the pending sheet: --of-status selects, --status is the new fact.
   const ToolRun r = Tool("edit " + Quote(dir) + " --volume 0 --of-status Pending --status Withdrawn");
