@@ -4,11 +4,13 @@
 #include <array>
 #include <map>
 #include <numeric>
+#include <optional>
 
 #include "platform/Errors.h"
 #include "platform/ScopeExit.h"
 #include "platform/Services.h"
 #include "search/SearchIndex.h"
+#include "store/ChunkExploder.h"
 #include "store/Cluster.h"
 #include "platform/DosFs.h"
 #include "store/Fields.h"
@@ -19,6 +21,19 @@
 namespace korva {
 
 namespace {
+
+// Workers that explode chunks ahead of the search reading them, at most; and the chunks below
+// which a search goes without them.
+constexpr int kExplodeWorkers = 4;
+constexpr size_t kChunksBeforeWorkers = 8;
+
+std::string NativeOf(DosFs& fs, const std::string& text) {
+  try {
+    return fs.NativeOrThrow(text);
+  } catch (const EInOutError&) {
+    return {};
+  }
+}
 
 inline uint8_t Fold(uint8_t c) { return c >= 'a' && c <= 'z' ? uint8_t(c - ('a' - 'A')) : c; }
 
@@ -193,47 +208,51 @@ void TStoreSearch::SearchVolume(int i, const TSearchPhrase& phrase, const std::v
   for (auto& f : found) hits.push_back(std::move(f.second));
 }
 
-void TStoreSearch::StreamVolume(int i, const TSearchPhrase& phrase, std::vector<TStoreHit>& hits) {
+// The sheet records of volume i's chain that pass the selection's sheet test, read without
+// making a header list (most volumes hold no hit, and their header lists are never made), and
+// the damage met on the way, as the header list names it; a volume whose entry points at no
+// volume record lists nothing. REQUIRES: the HDR file open.
+TStoreSearch::Chain TStoreSearch::ChainOf(int i) {
+  Chain chain;
+  const auto& volume = store_.VolumeList().Object(static_cast<size_t>(i));
+  try {
+    TChainWalker walker(store_, volume->Entry.FirstRecord());
+    HdrRecord r;
+    int32_t n = -1;
+    bool first = true;
+    while (walker.Next(r, n)) {
+      if (first && r.Type() != kVolumeRecordType) {
+        chain.damage.push_back("Bad PRIME file entry. Can't find Volume record");
+        chain.records.clear();
+        break;
+      }
+      first = false;
+      if (r.Type() != kSheetRecordType) continue;
+      SheetBody body = SheetBody::FromRecord(r);
+      if (selection_.SheetTest(body)) chain.records.emplace_back(n, body);
+    }
+    if (walker.Damaged())
+      chain.damage.push_back(walker.Damage());
+    else if (!first && !walker.EndedByEndRecord())
+      chain.damage.push_back(kChainWithoutEnd);
+  } catch (const EInOutError& e) {
+    chain.damage.push_back(e.what());
+  }
+  // Text order, so that each chunk is exploded once.
+  std::sort(chain.records.begin(), chain.records.end(), [](const auto& a, const auto& b) {
+    return std::pair(a.second.TextPos(), a.second.BlockIndex()) < std::pair(b.second.TextPos(), b.second.BlockIndex());
+  });
+  return chain;
+}
+
+void TStoreSearch::StreamVolume(int i, const TSearchPhrase& phrase, Chain& chain, std::vector<TStoreHit>& hits) {
   const TVolumeList& volumes = store_.VolumeList();
   if (i < 0 || static_cast<size_t>(i) >= volumes.Count()) return;
   const auto& volume = volumes.Object(static_cast<size_t>(i));
   store_.SetCurrentIndex(i);
-  // The sheet records of the volume's chain that pass the selection's sheet test, read without
-  // making a header list: most volumes hold no hit, and their header lists are never made.
-  std::vector<std::pair<int32_t, SheetBody>> records;
-  {
-    FileModeScope readOnly(store_.Context().fs, FileMode::ReadOnlyShared);
-    if (!store_.OpenHdr()) return;
-    // Damage met on the way is noted as the header list notes it; a volume whose entry points at
-    // no volume record lists nothing.
-    try {
-      TChainWalker walker(store_, volume->Entry.FirstRecord());
-      HdrRecord r;
-      int32_t n = -1;
-      bool first = true;
-      while (walker.Next(r, n)) {
-        if (first && r.Type() != kVolumeRecordType) {
-          store_.NoteDamage(*volume, "Bad PRIME file entry. Can't find Volume record");
-          records.clear();
-          break;
-        }
-        first = false;
-        if (r.Type() != kSheetRecordType) continue;
-        SheetBody body = SheetBody::FromRecord(r);
-        if (selection_.SheetTest(body)) records.emplace_back(n, body);
-      }
-      if (walker.Damaged())
-        store_.NoteDamage(*volume, walker.Damage());
-      else if (!first && !walker.EndedByEndRecord())
-        store_.NoteDamage(*volume, kChainWithoutEnd);
-    } catch (const EInOutError& e) {
-      store_.NoteDamage(*volume, e.what());
-    }
-    store_.CloseHdr();
-  }
-  std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) {
-    return std::pair(a.second.TextPos(), a.second.BlockIndex()) < std::pair(b.second.TextPos(), b.second.BlockIndex());
-  });
+  for (const std::string& d : chain.damage) store_.NoteDamage(*volume, d);
+  const auto& records = chain.records;
+  if (records.empty()) return;
   TDataBuffer* reader = store_.DataBuffer();
   if (!reader || !reader->IsOpen()) return;
   Prompter& prompter = store_.Context().prompter;
@@ -288,9 +307,44 @@ std::vector<TStoreHit> TStoreSearch::Stream(const std::string& phrase) {
   if (words.Words.empty()) return hits;
   const int keep = store_.CurrentIndex();
   const std::vector<int> scope = Scope();
+  const TVolumeList& volumes = store_.VolumeList();
+  // Every chain first, with the HDR file open once; a volume whose sheets the selection cannot
+  // test (a packed date it cannot read) cannot be listed, so it has no hits.
+  std::vector<std::optional<Chain>> chains(scope.size());
+  {
+    FileModeScope readOnly(store_.Context().fs, FileMode::ReadOnlyShared);
+    if (store_.OpenHdr()) {
+      ScopeExit close([this] { store_.CloseHdr(); });
+      for (size_t n = 0; n < scope.size(); ++n) {
+        if (scope[n] < 0 || static_cast<size_t>(scope[n]) >= volumes.Count()) continue;
+        try {
+          chains[n] = ChainOf(scope[n]);
+        } catch (const EConvertError&) {
+        }
+      }
+    }
+  }
+  // The chunks in the order the volumes' sheets ask for them, exploded ahead on worker threads
+  // while the sheets of the chunks before are searched here.
+  std::unique_ptr<ChunkExploder> exploder;
+  const int workers = std::min(kExplodeWorkers, store_.WorkerThreadCount());
+  if (store_.Compressed() && workers > 1) {
+    std::vector<int64_t> offsets;
+    for (const auto& chain : chains) {
+      if (!chain) continue;
+      const size_t from = offsets.size();
+      for (const auto& [n, body] : chain->records)
+        if (offsets.size() == from || offsets.back() != body.TextPos()) offsets.push_back(body.TextPos());
+    }
+    const std::string native = NativeOf(store_.Context().fs, store_.DbfPath());
+    if (offsets.size() >= kChunksBeforeWorkers && !native.empty())
+      exploder = std::make_unique<ChunkExploder>(native, std::move(offsets), workers);
+  }
+  store_.SetExplodedChunks(exploder.get());
+  ScopeExit forget([this] { store_.SetExplodedChunks(nullptr); });
   for (size_t n = 0; n < scope.size(); ++n) {
     try {
-      StreamVolume(scope[n], words, hits);
+      if (chains[n]) StreamVolume(scope[n], words, *chains[n], hits);
     } catch (const EConvertError&) {
       // A packed date the selection cannot read: the volume cannot be listed, so it has no hits.
     }
