@@ -35,39 +35,9 @@ std::string NativeOf(DosFs& fs, const std::string& text) {
   }
 }
 
-inline uint8_t Fold(uint8_t c) { return c >= 'a' && c <= 'z' ? uint8_t(c - ('a' - 'A')) : c; }
-
-// One word of the phrase, looked for in a line whatever the case of its a-z (Horspool's search:
-// the byte under the word's last place says how far the word may move on).
-struct FoldedWord {
-  explicit FoldedWord(const std::string& w) : word(w) {
-    skip.fill(word.size());
-    for (size_t i = 0; i + 1 < word.size(); ++i) {
-      const uint8_t c = uint8_t(word[i]);
-      skip[c] = word.size() - 1 - i;
-      if (c >= 'A' && c <= 'Z') skip[c + ('a' - 'A')] = word.size() - 1 - i;
-    }
-  }
-  bool In(std::string_view line) const {
-    const size_t n = word.size();
-    if (line.size() < n) return false;
-    const auto* p = reinterpret_cast<const uint8_t*>(line.data());
-    const uint8_t last = uint8_t(word[n - 1]);
-    for (size_t at = 0; at + n <= line.size(); at += skip[p[at + n - 1]]) {
-      if (Fold(p[at + n - 1]) != last) continue;
-      size_t i = 0;
-      while (i + 1 < n && Fold(p[at + i]) == uint8_t(word[i])) ++i;
-      if (i + 1 >= n) return true;
-    }
-    return false;
-  }
-  std::string word;                  // upper case, not empty
-  std::array<size_t, 256> skip{};    // how far the word moves on, by the byte under its last place
-};
-
 // The words of the phrase a sheet must hold somewhere (the empty ones hold anywhere).
-std::vector<FoldedWord> WordsOf(const TSearchPhrase& phrase) {
-  std::vector<FoldedWord> out;
+std::vector<TFoldedWord> WordsOf(const TSearchPhrase& phrase) {
+  std::vector<TFoldedWord> out;
   for (const std::string& w : phrase.Words)
     if (!w.empty()) out.emplace_back(w);
   return out;
@@ -84,12 +54,12 @@ struct ChunkLook {
 // the case of its a-z (a word is always matched inside one line). A quick look at the stored
 // lines that lets most sheets go without being read into lines. Answers true when the text
 // cannot be looked at, so that reading it reports why.
-bool MayHold(TDataBuffer& reader, const SheetBody& body, const std::vector<FoldedWord>& words,
-             std::vector<const FoldedWord*>& missing, ChunkLook& look) {
+bool MayHold(TDataBuffer& reader, const SheetBody& body, const std::vector<TFoldedWord>& words,
+             std::vector<const TFoldedWord*>& missing, ChunkLook& look) {
   const std::string_view superseding = "SUPERSEDING: ";
   const bool revision = body.RevNo() > 0;
   missing.clear();
-  for (const FoldedWord& w : words)
+  for (const TFoldedWord& w : words)
     if (!(revision && superseding.find(w.word) != std::string_view::npos)) missing.push_back(&w);
   if (missing.empty()) return true;
   const uint8_t* first = reader.GetSheet(body.TextPos(), body.BlockIndex());
@@ -123,7 +93,7 @@ bool MayHold(TDataBuffer& reader, const SheetBody& body, const std::vector<Folde
     const std::string_view bytes(window, size_t(windowEnd - window));
     look.chunk = reader.FirstBlock();
     look.mayHold = true;
-    for (const FoldedWord& w : words)
+    for (const TFoldedWord& w : words)
       if (superseding.find(w.word) == std::string_view::npos) look.mayHold = look.mayHold && w.In(bytes);
   }
   if (!look.mayHold) return false;
@@ -183,8 +153,8 @@ void TStoreSearch::SearchVolume(int i, const TSearchPhrase& phrase, const std::v
   const std::string volumeLine = volumes.Line(static_cast<size_t>(i));
   std::vector<std::pair<size_t, TStoreHit>> found;
   std::vector<std::string> lines;
-  const std::vector<FoldedWord> words = WordsOf(phrase);
-  std::vector<const FoldedWord*> missing;  // MayHold's, its storage reused
+  const std::vector<TFoldedWord> words = WordsOf(phrase);
+  std::vector<const TFoldedWord*> missing;  // MayHold's, its storage reused
   ChunkLook look;
   for (size_t k : order) {
     const SheetPtr& sheet = listed[k];
@@ -261,8 +231,8 @@ void TStoreSearch::StreamVolume(int i, const TSearchPhrase& phrase, Chain& chain
     std::vector<std::pair<int, std::string>> lines;  // viewer line index, the line
   };
   std::map<int32_t, Found> found;
-  const std::vector<FoldedWord> words = WordsOf(phrase);
-  std::vector<const FoldedWord*> missing;
+  const std::vector<TFoldedWord> words = WordsOf(phrase);
+  std::vector<const TFoldedWord*> missing;
   ChunkLook look;
   std::vector<std::string> lines;
   for (const auto& [n, body] : records) {

@@ -122,6 +122,8 @@ bool ChunkExploder::Take(int64_t offset, uint8_t* blocks, size_t* written) {
     Slot& slot = SlotOf(taken_);
     // A worker is on it, or begins it now: the workers run while chunks are left.
     if (!slot.done) {
+      // Workers left waiting for a slot while slots came free take the chunks up now.
+      if (idle_ > 0) work_.notify_all();
       readerWaits_ = taken_;
       done_.wait(lock, [&] { return slot.done; });
       readerWaits_ = kNone;
@@ -134,10 +136,11 @@ bool ChunkExploder::Take(int64_t offset, uint8_t* blocks, size_t* written) {
     slot.done = false;
     slot.ok = false;
   }
-  // A slot came free: a worker waiting for one goes on.
-  const bool wake = idle_ > 0 && started_ < offsets_.size();
+  // Slots came free. Waking a worker costs the reader a system call, so the waiting workers are
+  // woken together once half the slots are free, or when the reader is about to catch up.
+  const bool wake = idle_ > 0 && started_ < offsets_.size() && started_ <= taken_ + slots_.size() / 2;
   lock.unlock();
-  if (wake) work_.notify_one();
+  if (wake) work_.notify_all();
   return ok;
 }
 

@@ -37,6 +37,36 @@ std::string UpperAscii(std::string_view s) {
   return out;
 }
 
+// ---- TFoldedWord ----------------------------------------------------------------------------
+
+namespace {
+inline uint8_t Fold(uint8_t c) { return c >= 'a' && c <= 'z' ? uint8_t(c - ('a' - 'A')) : c; }
+}  // namespace
+
+TFoldedWord::TFoldedWord(const std::string& upperWord) : word(upperWord) {
+  skip.fill(word.size());
+  for (size_t i = 0; i + 1 < word.size(); ++i) {
+    const uint8_t c = uint8_t(word[i]);
+    skip[c] = word.size() - 1 - i;
+    if (c >= 'A' && c <= 'Z') skip[c + ('a' - 'A')] = word.size() - 1 - i;
+  }
+}
+
+bool TFoldedWord::In(std::string_view text) const {
+  const size_t n = word.size();
+  if (n == 0) return true;
+  if (text.size() < n) return false;
+  const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+  const uint8_t last = uint8_t(word[n - 1]);
+  for (size_t at = 0; at + n <= text.size(); at += skip[p[at + n - 1]]) {
+    if (Fold(p[at + n - 1]) != last) continue;
+    size_t i = 0;
+    while (i + 1 < n && Fold(p[at + i]) == uint8_t(word[i])) ++i;
+    if (i + 1 >= n) return true;
+  }
+  return false;
+}
+
 // ---- TSearchPhrase --------------------------------------------------------------------------
 
 TSearchPhrase::TSearchPhrase(std::string_view text) {
@@ -128,6 +158,8 @@ bool TSearchPage::FindFirstWord() {
     return true;
   }
   for (int b = lineIndex_; b < static_cast<int>(lines_.size()); ++b) {
+    // A line without the word anywhere is passed over without being upper-cased.
+    if (first_ && !first_->In(lines_[b])) continue;
     lineIndex_ = b + 1;
     AssignUpper(remainder_, lines_[b]);
     if (MatchFirstWord()) {
@@ -136,6 +168,7 @@ bool TSearchPage::FindFirstWord() {
       return true;
     }
   }
+  lineIndex_ = static_cast<int>(lines_.size());
   remainder_.clear();
   return false;
 }
@@ -185,19 +218,11 @@ std::vector<int> TSearchPage::MatchingLines(const std::vector<std::string>& line
   std::vector<int> found;
   if (phrase.Words.empty()) return found;
   // Most sheets hold no occurrence of the first word at all: a quick look saves the page.
-  const std::string& first = phrase.Words.front();
-  bool any = false;
-  std::string upper;
-  for (const std::string& line : lines) {
-    if (line.size() < first.size()) continue;
-    AssignUpper(upper, line);
-    if (upper.find(first) != std::string::npos) {
-      any = true;
-      break;
-    }
-  }
-  if (!any) return found;
+  const TFoldedWord first(phrase.Words.front());
+  if (std::none_of(lines.begin(), lines.end(), [&first](const std::string& line) { return first.In(line); }))
+    return found;
   TSearchPage page(lines, View{});
+  page.first_ = &first;
   for (bool hit = page.FindPhrase(phrase); hit; hit = page.FindNext())
     if (found.empty() || found.back() != page.CurrentLine()) found.push_back(page.CurrentLine());
   return found;

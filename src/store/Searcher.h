@@ -9,6 +9,7 @@
 // into Remainder, the not yet examined, upper-case rest of the line read last.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -39,6 +40,16 @@ class TSearchPhrase {
   // The terms the phrase implies. Empty when it implies none (no letter or digit in the words
   // that are sure to begin at a run's start): then every sheet is a candidate.
   std::vector<Term> Terms() const;
+};
+
+// One word looked for in a text whatever the case of its a-z: In(text) is
+// UpperAscii(text).find(word) != npos, without the copy (Horspool's search: the byte under the
+// word's last place says how far the word may move on).
+struct TFoldedWord {
+  explicit TFoldedWord(const std::string& upperWord);
+  bool In(std::string_view text) const;
+  std::string word;                // upper case, not empty
+  std::array<size_t, 256> skip{};  // how far the word moves on, by the byte under its last place
 };
 
 class TSearchPage {
@@ -72,6 +83,7 @@ class TSearchPage {
 
   std::vector<std::string> own_;           // the page lines, when the page holds a copy
   const std::vector<std::string>& lines_;  // the page lines
+  const TFoldedWord* first_ = nullptr;         // the phrase's first word, when the page has it
   std::string saved_;                      // remainder_ after the first word, while words are checked
   int lineIndex_ = 0;                      // next line to read into remainder_
   std::string remainder_;                  // upper-case rest of the line read last
