@@ -54,8 +54,14 @@ struct ChunkLook {
 // the case of its a-z (a word is always matched inside one line). A quick look at the stored
 // lines that lets most sheets go without being read into lines. Answers true when the text
 // cannot be looked at, so that reading it reports why.
+//
+// views, when given, receives the sheet's lines up to its end line (not included) as views into
+// the reader's window, and *viewed says whether they are the whole sheet as ReadText would read
+// it (compressed kind, every line in the window, the end line met); when not, read the sheet.
 bool MayHold(TDataBuffer& reader, const SheetBody& body, const std::vector<TFoldedWord>& words,
-             std::vector<const TFoldedWord*>& missing, ChunkLook& look) {
+             std::vector<const TFoldedWord*>& missing, ChunkLook& look,
+             std::vector<std::string_view>* views = nullptr, bool* viewed = nullptr) {
+  if (viewed) *viewed = false;
   const std::string_view superseding = "SUPERSEDING: ";
   const bool revision = body.RevNo() > 0;
   missing.clear();
@@ -102,17 +108,45 @@ bool MayHold(TDataBuffer& reader, const SheetBody& body, const std::vector<TFold
   // matters: at worst they let a sheet through to be read).
   const char* from = nullptr;
   const char* to = nullptr;
+  bool whole = true;  // every line lies in the window
+  bool ended = false;
+  if (views) views->clear();
   for (size_t n = 0; n < size_t(255) * kBlockSize; ++n) {  // as many lines as ReadText reads
     const std::string_view line = reader.ReadLineView();
-    if (line == kSheetEndLine) break;
+    if (line == kSheetEndLine) {
+      ended = true;
+      break;
+    }
     if (line.data() >= window && line.data() + line.size() <= windowEnd) {
       if (!from || line.data() < from) from = line.data();
       if (!to || line.data() + line.size() > to) to = line.data() + line.size();
-    } else if (lookIn(line)) {
-      return true;
+      if (views) views->push_back(line);
+    } else {
+      whole = false;
+      if (lookIn(line)) return true;
     }
   }
-  return from && lookIn(std::string_view(from, size_t(to - from)));
+  const bool may = from && lookIn(std::string_view(from, size_t(to - from)));
+  if (viewed) *viewed = may && whole && ended;
+  return may;
+}
+
+// The lines a search looks at, and the title, from the views of a whole sheet's lines (the end
+// line left out), as ReadText and SearchLinesOf make them of the lines read: the title
+// title-cased ("Title Page" when empty), the empty lines at the end dropped, and on a revision
+// "Superseding: " before the first line (kept in superseding). False when the sheet has no line
+// but its end line.
+bool SearchViewsOf(std::vector<std::string_view>& views, bool revision, std::string& title,
+                   std::string& superseding) {
+  if (views.empty()) return false;
+  title = views.front().empty() ? std::string(kTitlePage) : TitleCase(views.front());
+  views.erase(views.begin());
+  while (!views.empty() && views.back().empty()) views.pop_back();
+  if (revision && !views.empty()) {
+    superseding = kSupersedingPrefix + std::string(views.front());
+    views.front() = superseding;
+  }
+  return true;
 }
 
 }  // namespace
@@ -235,9 +269,24 @@ void TStoreSearch::StreamVolume(int i, const TSearchPhrase& phrase, Chain& chain
   std::vector<const TFoldedWord*> missing;
   ChunkLook look;
   std::vector<std::string> lines;
+  std::vector<std::string_view> views;
+  std::string superseding;
   for (const auto& [n, body] : records) {
     try {
-      if (!MayHold(*reader, body, words, missing, look)) continue;
+      bool viewed = false;
+      if (!MayHold(*reader, body, words, missing, look, &views, &viewed)) continue;
+      if (viewed) {
+        // The sheet's lines are in the window already: matched where they lie, copied only
+        // when they hold a hit.
+        std::string title;
+        if (!SearchViewsOf(views, body.RevNo() > 0, title, superseding)) continue;
+        const std::vector<int> at = TSearchPage::MatchingLines(views, phrase);
+        if (at.empty()) continue;
+        Found& f = found[n];
+        f.title = std::move(title);
+        for (int k : at) f.lines.emplace_back(k, std::string(views[static_cast<size_t>(k)]));
+        continue;
+      }
       if (!TSheet::Create(body, n, volume)->ReadText(lines, reader, prompter)) continue;
     } catch (const EKorvaError& e) {
       // A chunk that does not explode: its sheets hold nothing to find, and that is damage met.

@@ -125,8 +125,8 @@ void TSearchPage::Refill() {
   if (e < remainder_.size()) remainder_.erase(e);
   if (b > 0) remainder_.erase(0, b);
   if (!remainder_.empty()) return;
-  if (lineIndex_ < static_cast<int>(lines_.size())) {
-    AssignUpper(remainder_, TrimBlanks(lines_[lineIndex_]));
+  if (lineIndex_ < static_cast<int>(LineCount())) {
+    AssignUpper(remainder_, TrimBlanks(Line(static_cast<size_t>(lineIndex_))));
     ++lineIndex_;
   }
 }
@@ -157,18 +157,18 @@ bool TSearchPage::FindFirstWord() {
     Refill();
     return true;
   }
-  for (int b = lineIndex_; b < static_cast<int>(lines_.size()); ++b) {
+  for (int b = lineIndex_; b < static_cast<int>(LineCount()); ++b) {
     // A line without the word anywhere is passed over without being upper-cased.
-    if (first_ && !first_->In(lines_[b])) continue;
+    if (first_ && !first_->In(Line(static_cast<size_t>(b)))) continue;
     lineIndex_ = b + 1;
-    AssignUpper(remainder_, lines_[b]);
+    AssignUpper(remainder_, Line(static_cast<size_t>(b)));
     if (MatchFirstWord()) {
       currentLine_ = b;
       Refill();
       return true;
     }
   }
-  lineIndex_ = static_cast<int>(lines_.size());
+  lineIndex_ = static_cast<int>(LineCount());
   remainder_.clear();
   return false;
 }
@@ -215,11 +215,20 @@ bool TSearchPage::FindNext() {
 }
 
 std::vector<int> TSearchPage::MatchingLines(const std::vector<std::string>& lines, const TSearchPhrase& phrase) {
+  return Matching(lines, phrase);
+}
+
+std::vector<int> TSearchPage::MatchingLines(const std::vector<std::string_view>& lines, const TSearchPhrase& phrase) {
+  return Matching(lines, phrase);
+}
+
+template <class TLine>
+std::vector<int> TSearchPage::Matching(const std::vector<TLine>& lines, const TSearchPhrase& phrase) {
   std::vector<int> found;
   if (phrase.Words.empty()) return found;
   // Most sheets hold no occurrence of the first word at all: a quick look saves the page.
   const TFoldedWord first(phrase.Words.front());
-  if (std::none_of(lines.begin(), lines.end(), [&first](const std::string& line) { return first.In(line); }))
+  if (std::none_of(lines.begin(), lines.end(), [&first](const TLine& line) { return first.In(line); }))
     return found;
   TSearchPage page(lines, View{});
   page.first_ = &first;
