@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace korva {
 
 namespace {
@@ -43,27 +47,41 @@ namespace {
 inline uint8_t Fold(uint8_t c) { return c >= 'a' && c <= 'z' ? uint8_t(c - ('a' - 'A')) : c; }
 }  // namespace
 
-TFoldedWord::TFoldedWord(const std::string& upperWord) : word(upperWord) {
-  skip.fill(word.size());
-  for (size_t i = 0; i + 1 < word.size(); ++i) {
-    const uint8_t c = uint8_t(word[i]);
-    skip[c] = word.size() - 1 - i;
-    if (c >= 'A' && c <= 'Z') skip[c + ('a' - 'A')] = word.size() - 1 - i;
-  }
-}
+TFoldedWord::TFoldedWord(const std::string& upperWord) : word(upperWord) {}
 
 bool TFoldedWord::In(std::string_view text) const {
   const size_t n = word.size();
   if (n == 0) return true;
   if (text.size() < n) return false;
   const auto* p = reinterpret_cast<const uint8_t*>(text.data());
-  const uint8_t last = uint8_t(word[n - 1]);
-  for (size_t at = 0; at + n <= text.size(); at += skip[p[at + n - 1]]) {
-    if (Fold(p[at + n - 1]) != last) continue;
-    size_t i = 0;
-    while (i + 1 < n && Fold(p[at + i]) == uint8_t(word[i])) ++i;
-    if (i + 1 >= n) return true;
+  const auto* w = reinterpret_cast<const uint8_t*>(word.data());
+  auto matchesAt = [&](size_t at) {
+    for (size_t k = 0; k < n; ++k)
+      if (Fold(p[at + k]) != w[k]) return false;
+    return true;
+  };
+  const size_t places = text.size() - n + 1;  // where the word may begin
+  size_t at = 0;
+#if defined(__SSE2__)
+  // Sixteen places at a time: those whose first and last bytes equal the word's, with the 0x20
+  // bit set in both (which makes a-z and A-Z alike, and lets through at worst a place that the
+  // byte-wise check then turns down), are checked byte by byte.
+  const __m128i bit = _mm_set1_epi8(0x20);
+  const __m128i firstByte = _mm_set1_epi8(static_cast<char>(w[0] | 0x20));
+  const __m128i lastByte = _mm_set1_epi8(static_cast<char>(w[n - 1] | 0x20));
+  for (; at + 16 <= places; at += 16) {
+    const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)), bit);
+    const __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + n - 1)), bit);
+    unsigned mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, firstByte), _mm_cmpeq_epi8(b, lastByte))));
+    while (mask != 0) {
+      if (matchesAt(at + static_cast<size_t>(__builtin_ctz(mask)))) return true;
+      mask &= mask - 1;
+    }
   }
+#endif
+  for (; at < places; ++at)
+    if (matchesAt(at)) return true;
   return false;
 }
 

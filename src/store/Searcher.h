@@ -9,7 +9,6 @@
 // into Remainder, the not yet examined, upper-case rest of the line read last.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -43,13 +42,11 @@ class TSearchPhrase {
 };
 
 // One word looked for in a text whatever the case of its a-z: In(text) is
-// UpperAscii(text).find(word) != npos, without the copy (Horspool's search: the byte under the
-// word's last place says how far the word may move on).
+// UpperAscii(text).find(word) != npos, without the copy.
 struct TFoldedWord {
   explicit TFoldedWord(const std::string& upperWord);
   bool In(std::string_view text) const;
-  std::string word;                // upper case, not empty
-  std::array<size_t, 256> skip{};  // how far the word moves on, by the byte under its last place
+  std::string word;  // upper case
 };
 
 class TSearchPage {
