@@ -415,6 +415,9 @@ bool TSearchIndex::UpdateOnce(TFileCluster& store, const Progress& progress) {
   s.setMeta.Bind(1, std::string("dead")).Bind(2, std::to_string(dead)).Run();
   s.setMeta.Bind(1, std::string("stamps")).Bind(2, stamps).Run();
   Exec(db_, "COMMIT");
+  // A transaction of thousands of sheets leaves a WAL file as large as itself: its pages go into
+  // the index file now, and the WAL file is emptied, so that the cache holds the index once.
+  if (volumesIndexed_ > 0) Exec(db_, "PRAGMA wal_checkpoint(TRUNCATE)");
   if (progress) progress(volumes.Count(), volumes.Count());
 
   // Rows left behind by volumes indexed anew: when they outnumber the live rows, build afresh.
