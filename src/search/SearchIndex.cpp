@@ -341,6 +341,7 @@ bool TSearchIndex::UpdateOnce(TFileCluster& store, const Progress& progress) {
   constexpr size_t kSheetsPerTransaction = 20000;
   bool inTransaction = false;
   size_t sheetsPending = 0;
+  size_t sheetsIndexed = 0;
   for (size_t i = 0; i < volumes.Count(); ++i) {
     if (progress) progress(i, volumes.Count());
     const auto& volume = volumes.Object(i);
@@ -395,6 +396,7 @@ bool TSearchIndex::UpdateOnce(TFileCluster& store, const Progress& progress) {
     s.setVolume.Bind(1, first).Bind(2, print).Bind(3, damage).Run();
     ++volumesIndexed_;
     sheetsPending += sheets.size();
+    sheetsIndexed += sheets.size();
     if (sheetsPending >= kSheetsPerTransaction) {
       Exec(db_, "COMMIT");
       inTransaction = false;
@@ -416,8 +418,9 @@ bool TSearchIndex::UpdateOnce(TFileCluster& store, const Progress& progress) {
   s.setMeta.Bind(1, std::string("stamps")).Bind(2, stamps).Run();
   Exec(db_, "COMMIT");
   // A transaction of thousands of sheets leaves a WAL file as large as itself: its pages go into
-  // the index file now, and the WAL file is emptied, so that the cache holds the index once.
-  if (volumesIndexed_ > 0) Exec(db_, "PRAGMA wal_checkpoint(TRUNCATE)");
+  // the index file now, and the WAL file is emptied, so that the cache holds the index once. A
+  // small update leaves the WAL file small, and SQLite's own checkpoints see to it.
+  if (sheetsIndexed >= kSheetsPerTransaction / 4) Exec(db_, "PRAGMA wal_checkpoint(TRUNCATE)");
   if (progress) progress(volumes.Count(), volumes.Count());
 
   // Rows left behind by volumes indexed anew: when they outnumber the live rows, build afresh.
