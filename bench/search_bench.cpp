@@ -8,7 +8,9 @@
 //   stream/KIND      the common phrase without an index: every volume's header list, every sheet
 //                    read, each chunk exploded once; against stream-floor/KIND, the store's files
 //                    read whole and every chunk exploded once in file order. Target: 1.3 times.
-//                    stream-few/zip is the same with the company name of query/zip.
+//                    stream-few/zip is the same with the company name of query/zip. The search
+//                    has up to four worker threads explode the chunks ahead of it (KORVA_THREADS=1:
+//                    none); the floor explodes on one.
 //   build/zip        the index file made from nothing, beside peer/zip: the same sheet texts,
 //                    written out as a CSV file beforehand, loaded into a plain FTS5 table by the
 //                    sqlite3 command-line program. Both file sizes are printed.

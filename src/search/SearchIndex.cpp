@@ -333,6 +333,15 @@ bool TSearchIndex::UpdateOnce(TFileCluster& store, const Progress& progress) {
   const int keepIndex = store.CurrentIndex();
   Prompter& prompter = store.Context().prompter;
   std::vector<std::string> lines;
+  // Volumes are indexed in transactions of some thousands of sheets, not one each: every commit
+  // writes the word table's new segment and the WAL frames for it, which made a small update
+  // cost as much in commits as in indexing. The last transaction also takes the new stamps, so
+  // an update of a few volumes commits once. A crash loses at most the volumes of the open
+  // transaction; their old fingerprints make the next search index them again.
+  constexpr size_t kSheetsPerTransaction = 20000;
+  bool inTransaction = false;
+  size_t sheetsPending = 0;
+  size_t sheetsIndexed = 0;
   for (size_t i = 0; i < volumes.Count(); ++i) {
     if (progress) progress(i, volumes.Count());
     const auto& volume = volumes.Object(i);
@@ -349,7 +358,10 @@ bool TSearchIndex::UpdateOnce(TFileCluster& store, const Progress& progress) {
     std::sort(sheets.begin(), sheets.end(), [](const SheetPtr& a, const SheetPtr& b) {
       return std::pair(a->Body.TextPos(), a->Body.BlockIndex()) < std::pair(b->Body.TextPos(), b->Body.BlockIndex());
     });
-    Exec(db_, "BEGIN");
+    if (!inTransaction) {
+      Exec(db_, "BEGIN");
+      inTransaction = true;
+    }
     s.countSheets.Bind(1, first);
     if (s.countSheets.Step()) dead += s.countSheets.Int(0);
     s.countSheets.Reset();
@@ -382,12 +394,18 @@ bool TSearchIndex::UpdateOnce(TFileCluster& store, const Progress& progress) {
       s.addWords.Bind(1, sqlite3_last_insert_rowid(db_)).Bind(2, WordText(lines)).Run();
     }
     s.setVolume.Bind(1, first).Bind(2, print).Bind(3, damage).Run();
-    Exec(db_, "COMMIT");
     ++volumesIndexed_;
+    sheetsPending += sheets.size();
+    sheetsIndexed += sheets.size();
+    if (sheetsPending >= kSheetsPerTransaction) {
+      Exec(db_, "COMMIT");
+      inTransaction = false;
+      sheetsPending = 0;
+    }
   }
   store.SetCurrentIndex(keepIndex);
 
-  Exec(db_, "BEGIN");
+  if (!inTransaction) Exec(db_, "BEGIN");
   for (const auto& [first, print] : known) {
     if (present.count(first)) continue;
     s.countSheets.Bind(1, first);
@@ -399,6 +417,10 @@ bool TSearchIndex::UpdateOnce(TFileCluster& store, const Progress& progress) {
   s.setMeta.Bind(1, std::string("dead")).Bind(2, std::to_string(dead)).Run();
   s.setMeta.Bind(1, std::string("stamps")).Bind(2, stamps).Run();
   Exec(db_, "COMMIT");
+  // A transaction of thousands of sheets leaves a WAL file as large as itself: its pages go into
+  // the index file now, and the WAL file is emptied, so that the cache holds the index once. A
+  // small update leaves the WAL file small, and SQLite's own checkpoints see to it.
+  if (sheetsIndexed >= kSheetsPerTransaction / 4) Exec(db_, "PRAGMA wal_checkpoint(TRUNCATE)");
   if (progress) progress(volumes.Count(), volumes.Count());
 
   // Rows left behind by volumes indexed anew: when they outnumber the live rows, build afresh.

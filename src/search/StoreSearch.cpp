@@ -4,11 +4,13 @@
 #include <array>
 #include <map>
 #include <numeric>
+#include <optional>
 
 #include "platform/Errors.h"
 #include "platform/ScopeExit.h"
 #include "platform/Services.h"
 #include "search/SearchIndex.h"
+#include "store/ChunkExploder.h"
 #include "store/Cluster.h"
 #include "platform/DosFs.h"
 #include "store/Fields.h"
@@ -20,39 +22,22 @@ namespace korva {
 
 namespace {
 
-inline uint8_t Fold(uint8_t c) { return c >= 'a' && c <= 'z' ? uint8_t(c - ('a' - 'A')) : c; }
+// Workers that explode chunks ahead of the search reading them, at most; and the chunks below
+// which a search goes without them.
+constexpr int kExplodeWorkers = 4;
+constexpr size_t kChunksBeforeWorkers = 8;
 
-// One word of the phrase, looked for in a line whatever the case of its a-z (Horspool's search:
-// the byte under the word's last place says how far the word may move on).
-struct FoldedWord {
-  explicit FoldedWord(const std::string& w) : word(w) {
-    skip.fill(word.size());
-    for (size_t i = 0; i + 1 < word.size(); ++i) {
-      const uint8_t c = uint8_t(word[i]);
-      skip[c] = word.size() - 1 - i;
-      if (c >= 'A' && c <= 'Z') skip[c + ('a' - 'A')] = word.size() - 1 - i;
-    }
+std::string NativeOf(DosFs& fs, const std::string& text) {
+  try {
+    return fs.NativeOrThrow(text);
+  } catch (const EInOutError&) {
+    return {};
   }
-  bool In(std::string_view line) const {
-    const size_t n = word.size();
-    if (line.size() < n) return false;
-    const auto* p = reinterpret_cast<const uint8_t*>(line.data());
-    const uint8_t last = uint8_t(word[n - 1]);
-    for (size_t at = 0; at + n <= line.size(); at += skip[p[at + n - 1]]) {
-      if (Fold(p[at + n - 1]) != last) continue;
-      size_t i = 0;
-      while (i + 1 < n && Fold(p[at + i]) == uint8_t(word[i])) ++i;
-      if (i + 1 >= n) return true;
-    }
-    return false;
-  }
-  std::string word;                  // upper case, not empty
-  std::array<size_t, 256> skip{};    // how far the word moves on, by the byte under its last place
-};
+}
 
 // The words of the phrase a sheet must hold somewhere (the empty ones hold anywhere).
-std::vector<FoldedWord> WordsOf(const TSearchPhrase& phrase) {
-  std::vector<FoldedWord> out;
+std::vector<TFoldedWord> WordsOf(const TSearchPhrase& phrase) {
+  std::vector<TFoldedWord> out;
   for (const std::string& w : phrase.Words)
     if (!w.empty()) out.emplace_back(w);
   return out;
@@ -69,12 +54,18 @@ struct ChunkLook {
 // the case of its a-z (a word is always matched inside one line). A quick look at the stored
 // lines that lets most sheets go without being read into lines. Answers true when the text
 // cannot be looked at, so that reading it reports why.
-bool MayHold(TDataBuffer& reader, const SheetBody& body, const std::vector<FoldedWord>& words,
-             std::vector<const FoldedWord*>& missing, ChunkLook& look) {
+//
+// views, when given, receives the sheet's lines up to its end line (not included) as views into
+// the reader's window, and *viewed says whether they are the whole sheet as ReadText would read
+// it (compressed kind, every line in the window, the end line met); when not, read the sheet.
+bool MayHold(TDataBuffer& reader, const SheetBody& body, const std::vector<TFoldedWord>& words,
+             std::vector<const TFoldedWord*>& missing, ChunkLook& look,
+             std::vector<std::string_view>* views = nullptr, bool* viewed = nullptr) {
+  if (viewed) *viewed = false;
   const std::string_view superseding = "SUPERSEDING: ";
   const bool revision = body.RevNo() > 0;
   missing.clear();
-  for (const FoldedWord& w : words)
+  for (const TFoldedWord& w : words)
     if (!(revision && superseding.find(w.word) != std::string_view::npos)) missing.push_back(&w);
   if (missing.empty()) return true;
   const uint8_t* first = reader.GetSheet(body.TextPos(), body.BlockIndex());
@@ -108,7 +99,7 @@ bool MayHold(TDataBuffer& reader, const SheetBody& body, const std::vector<Folde
     const std::string_view bytes(window, size_t(windowEnd - window));
     look.chunk = reader.FirstBlock();
     look.mayHold = true;
-    for (const FoldedWord& w : words)
+    for (const TFoldedWord& w : words)
       if (superseding.find(w.word) == std::string_view::npos) look.mayHold = look.mayHold && w.In(bytes);
   }
   if (!look.mayHold) return false;
@@ -117,17 +108,45 @@ bool MayHold(TDataBuffer& reader, const SheetBody& body, const std::vector<Folde
   // matters: at worst they let a sheet through to be read).
   const char* from = nullptr;
   const char* to = nullptr;
+  bool whole = true;  // every line lies in the window
+  bool ended = false;
+  if (views) views->clear();
   for (size_t n = 0; n < size_t(255) * kBlockSize; ++n) {  // as many lines as ReadText reads
     const std::string_view line = reader.ReadLineView();
-    if (line == kSheetEndLine) break;
+    if (line == kSheetEndLine) {
+      ended = true;
+      break;
+    }
     if (line.data() >= window && line.data() + line.size() <= windowEnd) {
       if (!from || line.data() < from) from = line.data();
       if (!to || line.data() + line.size() > to) to = line.data() + line.size();
-    } else if (lookIn(line)) {
-      return true;
+      if (views) views->push_back(line);
+    } else {
+      whole = false;
+      if (lookIn(line)) return true;
     }
   }
-  return from && lookIn(std::string_view(from, size_t(to - from)));
+  const bool may = from && lookIn(std::string_view(from, size_t(to - from)));
+  if (viewed) *viewed = may && whole && ended;
+  return may;
+}
+
+// The lines a search looks at, and the title, from the views of a whole sheet's lines (the end
+// line left out), as ReadText and SearchLinesOf make them of the lines read: the title
+// title-cased ("Title Page" when empty), the empty lines at the end dropped, and on a revision
+// "Superseding: " before the first line (kept in superseding). False when the sheet has no line
+// but its end line.
+bool SearchViewsOf(std::vector<std::string_view>& views, bool revision, std::string& title,
+                   std::string& superseding) {
+  if (views.empty()) return false;
+  title = views.front().empty() ? std::string(kTitlePage) : TitleCase(views.front());
+  views.erase(views.begin());
+  while (!views.empty() && views.back().empty()) views.pop_back();
+  if (revision && !views.empty()) {
+    superseding = kSupersedingPrefix + std::string(views.front());
+    views.front() = superseding;
+  }
+  return true;
 }
 
 }  // namespace
@@ -168,8 +187,8 @@ void TStoreSearch::SearchVolume(int i, const TSearchPhrase& phrase, const std::v
   const std::string volumeLine = volumes.Line(static_cast<size_t>(i));
   std::vector<std::pair<size_t, TStoreHit>> found;
   std::vector<std::string> lines;
-  const std::vector<FoldedWord> words = WordsOf(phrase);
-  std::vector<const FoldedWord*> missing;  // MayHold's, its storage reused
+  const std::vector<TFoldedWord> words = WordsOf(phrase);
+  std::vector<const TFoldedWord*> missing;  // MayHold's, its storage reused
   ChunkLook look;
   for (size_t k : order) {
     const SheetPtr& sheet = listed[k];
@@ -193,47 +212,51 @@ void TStoreSearch::SearchVolume(int i, const TSearchPhrase& phrase, const std::v
   for (auto& f : found) hits.push_back(std::move(f.second));
 }
 
-void TStoreSearch::StreamVolume(int i, const TSearchPhrase& phrase, std::vector<TStoreHit>& hits) {
+// The sheet records of volume i's chain that pass the selection's sheet test, read without
+// making a header list (most volumes hold no hit, and their header lists are never made), and
+// the damage met on the way, as the header list names it; a volume whose entry points at no
+// volume record lists nothing. REQUIRES: the HDR file open.
+TStoreSearch::Chain TStoreSearch::ChainOf(int i) {
+  Chain chain;
+  const auto& volume = store_.VolumeList().Object(static_cast<size_t>(i));
+  try {
+    TChainWalker walker(store_, volume->Entry.FirstRecord());
+    HdrRecord r;
+    int32_t n = -1;
+    bool first = true;
+    while (walker.Next(r, n)) {
+      if (first && r.Type() != kVolumeRecordType) {
+        chain.damage.push_back("Bad PRIME file entry. Can't find Volume record");
+        chain.records.clear();
+        break;
+      }
+      first = false;
+      if (r.Type() != kSheetRecordType) continue;
+      SheetBody body = SheetBody::FromRecord(r);
+      if (selection_.SheetTest(body)) chain.records.emplace_back(n, body);
+    }
+    if (walker.Damaged())
+      chain.damage.push_back(walker.Damage());
+    else if (!first && !walker.EndedByEndRecord())
+      chain.damage.push_back(kChainWithoutEnd);
+  } catch (const EInOutError& e) {
+    chain.damage.push_back(e.what());
+  }
+  // Text order, so that each chunk is exploded once.
+  std::sort(chain.records.begin(), chain.records.end(), [](const auto& a, const auto& b) {
+    return std::pair(a.second.TextPos(), a.second.BlockIndex()) < std::pair(b.second.TextPos(), b.second.BlockIndex());
+  });
+  return chain;
+}
+
+void TStoreSearch::StreamVolume(int i, const TSearchPhrase& phrase, Chain& chain, std::vector<TStoreHit>& hits) {
   const TVolumeList& volumes = store_.VolumeList();
   if (i < 0 || static_cast<size_t>(i) >= volumes.Count()) return;
   const auto& volume = volumes.Object(static_cast<size_t>(i));
   store_.SetCurrentIndex(i);
-  // The sheet records of the volume's chain that pass the selection's sheet test, read without
-  // making a header list: most volumes hold no hit, and their header lists are never made.
-  std::vector<std::pair<int32_t, SheetBody>> records;
-  {
-    FileModeScope readOnly(store_.Context().fs, FileMode::ReadOnlyShared);
-    if (!store_.OpenHdr()) return;
-    // Damage met on the way is noted as the header list notes it; a volume whose entry points at
-    // no volume record lists nothing.
-    try {
-      TChainWalker walker(store_, volume->Entry.FirstRecord());
-      HdrRecord r;
-      int32_t n = -1;
-      bool first = true;
-      while (walker.Next(r, n)) {
-        if (first && r.Type() != kVolumeRecordType) {
-          store_.NoteDamage(*volume, "Bad PRIME file entry. Can't find Volume record");
-          records.clear();
-          break;
-        }
-        first = false;
-        if (r.Type() != kSheetRecordType) continue;
-        SheetBody body = SheetBody::FromRecord(r);
-        if (selection_.SheetTest(body)) records.emplace_back(n, body);
-      }
-      if (walker.Damaged())
-        store_.NoteDamage(*volume, walker.Damage());
-      else if (!first && !walker.EndedByEndRecord())
-        store_.NoteDamage(*volume, kChainWithoutEnd);
-    } catch (const EInOutError& e) {
-      store_.NoteDamage(*volume, e.what());
-    }
-    store_.CloseHdr();
-  }
-  std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) {
-    return std::pair(a.second.TextPos(), a.second.BlockIndex()) < std::pair(b.second.TextPos(), b.second.BlockIndex());
-  });
+  for (const std::string& d : chain.damage) store_.NoteDamage(*volume, d);
+  const auto& records = chain.records;
+  if (records.empty()) return;
   TDataBuffer* reader = store_.DataBuffer();
   if (!reader || !reader->IsOpen()) return;
   Prompter& prompter = store_.Context().prompter;
@@ -242,13 +265,28 @@ void TStoreSearch::StreamVolume(int i, const TSearchPhrase& phrase, std::vector<
     std::vector<std::pair<int, std::string>> lines;  // viewer line index, the line
   };
   std::map<int32_t, Found> found;
-  const std::vector<FoldedWord> words = WordsOf(phrase);
-  std::vector<const FoldedWord*> missing;
+  const std::vector<TFoldedWord> words = WordsOf(phrase);
+  std::vector<const TFoldedWord*> missing;
   ChunkLook look;
   std::vector<std::string> lines;
+  std::vector<std::string_view> views;
+  std::string superseding;
   for (const auto& [n, body] : records) {
     try {
-      if (!MayHold(*reader, body, words, missing, look)) continue;
+      bool viewed = false;
+      if (!MayHold(*reader, body, words, missing, look, &views, &viewed)) continue;
+      if (viewed) {
+        // The sheet's lines are in the window already: matched where they lie, copied only
+        // when they hold a hit.
+        std::string title;
+        if (!SearchViewsOf(views, body.RevNo() > 0, title, superseding)) continue;
+        const std::vector<int> at = TSearchPage::MatchingLines(views, phrase);
+        if (at.empty()) continue;
+        Found& f = found[n];
+        f.title = std::move(title);
+        for (int k : at) f.lines.emplace_back(k, std::string(views[static_cast<size_t>(k)]));
+        continue;
+      }
       if (!TSheet::Create(body, n, volume)->ReadText(lines, reader, prompter)) continue;
     } catch (const EKorvaError& e) {
       // A chunk that does not explode: its sheets hold nothing to find, and that is damage met.
@@ -288,9 +326,44 @@ std::vector<TStoreHit> TStoreSearch::Stream(const std::string& phrase) {
   if (words.Words.empty()) return hits;
   const int keep = store_.CurrentIndex();
   const std::vector<int> scope = Scope();
+  const TVolumeList& volumes = store_.VolumeList();
+  // Every chain first, with the HDR file open once; a volume whose sheets the selection cannot
+  // test (a packed date it cannot read) cannot be listed, so it has no hits.
+  std::vector<std::optional<Chain>> chains(scope.size());
+  {
+    FileModeScope readOnly(store_.Context().fs, FileMode::ReadOnlyShared);
+    if (store_.OpenHdr()) {
+      ScopeExit close([this] { store_.CloseHdr(); });
+      for (size_t n = 0; n < scope.size(); ++n) {
+        if (scope[n] < 0 || static_cast<size_t>(scope[n]) >= volumes.Count()) continue;
+        try {
+          chains[n] = ChainOf(scope[n]);
+        } catch (const EConvertError&) {
+        }
+      }
+    }
+  }
+  // The chunks in the order the volumes' sheets ask for them, exploded ahead on worker threads
+  // while the sheets of the chunks before are searched here.
+  std::unique_ptr<ChunkExploder> exploder;
+  const int workers = std::min(kExplodeWorkers, store_.WorkerThreadCount());
+  if (store_.Compressed() && workers > 1) {
+    std::vector<int64_t> offsets;
+    for (const auto& chain : chains) {
+      if (!chain) continue;
+      const size_t from = offsets.size();
+      for (const auto& [n, body] : chain->records)
+        if (offsets.size() == from || offsets.back() != body.TextPos()) offsets.push_back(body.TextPos());
+    }
+    const std::string native = NativeOf(store_.Context().fs, store_.DbfPath());
+    if (offsets.size() >= kChunksBeforeWorkers && !native.empty())
+      exploder = std::make_unique<ChunkExploder>(native, std::move(offsets), workers);
+  }
+  store_.SetExplodedChunks(exploder.get());
+  ScopeExit forget([this] { store_.SetExplodedChunks(nullptr); });
   for (size_t n = 0; n < scope.size(); ++n) {
     try {
-      StreamVolume(scope[n], words, hits);
+      if (chains[n]) StreamVolume(scope[n], words, *chains[n], hits);
     } catch (const EConvertError&) {
       // A packed date the selection cannot read: the volume cannot be listed, so it has no hits.
     }

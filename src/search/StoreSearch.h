@@ -59,9 +59,16 @@ class TStoreSearch {
   // Searches the listed sheets of volume i (all, or those whose record numbers are in only).
   void SearchVolume(int i, const class TSearchPhrase& phrase, const std::vector<int32_t>* only,
                     std::vector<TStoreHit>& hits);
-  // Searches volume i sheet by sheet, in the order their text is stored, and makes the volume's
-  // header list only when a sheet holds the phrase.
-  void StreamVolume(int i, const class TSearchPhrase& phrase, std::vector<TStoreHit>& hits);
+  // The sheet records of a volume's chain that the selection passes, in text order, and the
+  // damage met reading the chain.
+  struct Chain {
+    std::vector<std::pair<int32_t, SheetBody>> records;
+    std::vector<std::string> damage;
+  };
+  Chain ChainOf(int i);
+  // Searches the sheets of volume i's chain, in the order their text is stored, and makes the
+  // volume's header list only when a sheet holds the phrase.
+  void StreamVolume(int i, const class TSearchPhrase& phrase, Chain& chain, std::vector<TStoreHit>& hits);
   std::vector<int> Scope() const;
 
   TFileCluster& store_;

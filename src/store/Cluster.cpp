@@ -1187,9 +1187,17 @@ bool TFileCluster::OpenDataBuffer() {
     dataBuffer_.reset();
     return false;
   }
+  if (!forOutput_) dataBuffer_->SetExplodedChunks(exploded_);
   dataOpen_ = true;
   return true;
 }
+
+void TFileCluster::SetExplodedChunks(TExplodedChunks* chunks) {
+  exploded_ = chunks;
+  if (dataBuffer_ && !forOutput_) dataBuffer_->SetExplodedChunks(chunks);
+}
+
+int TFileCluster::WorkerThreadCount() const { return workerThreads_ > 0 ? workerThreads_ : WorkerThreads(); }
 
 void TFileCluster::CloseDataBuffer() {
   std::unique_ptr<TDataBuffer> buffer = std::move(dataBuffer_);

@@ -44,6 +44,7 @@ struct Services;
 class DosFs;
 class TypedFile;
 class TDataBuffer;
+class TExplodedChunks;
 class OutDataBuffer;
 class TFileCluster;
 class TCopyWriter;
@@ -467,6 +468,10 @@ class TFileCluster {
   // Threads for compressing text (1: none besides the writer's); takes effect at the first
   // Imploder().
   void SetWorkerThreads(int n) { workerThreads_ = n; }
+  int WorkerThreadCount() const;  // SetWorkerThreads's, else WorkerThreads()
+  // Where the readers this store makes from now on (and the open one) take exploded chunks
+  // from (TDataBuffer::SetExplodedChunks); nullptr: none. REQUIRES: chunks outlives its use.
+  void SetExplodedChunks(TExplodedChunks* chunks);
 
   // ---- adding a volume to an output store ----
 
@@ -519,6 +524,7 @@ class TFileCluster {
   int32_t lastRead_ = -2;            // the record ReadRecordAt read last
   int32_t readAheadNext_ = 32;       // records the next read ahead fetches (see ReadRecordAt)
   int workerThreads_ = 0;                   // 0: WorkerThreads()
+  TExplodedChunks* exploded_ = nullptr;     // given to each reader made, or none
   bool imploderMade_ = false;
   std::unique_ptr<ChunkImploder> imploder_;  // outlives the buffer that hands it chunks
   std::unique_ptr<TDataBuffer> dataBuffer_;

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace korva {
 
 namespace {
@@ -35,6 +39,50 @@ std::string UpperAscii(std::string_view s) {
   std::string out;
   AssignUpper(out, s);
   return out;
+}
+
+// ---- TFoldedWord ----------------------------------------------------------------------------
+
+namespace {
+inline uint8_t Fold(uint8_t c) { return c >= 'a' && c <= 'z' ? uint8_t(c - ('a' - 'A')) : c; }
+}  // namespace
+
+TFoldedWord::TFoldedWord(const std::string& upperWord) : word(upperWord) {}
+
+bool TFoldedWord::In(std::string_view text) const {
+  const size_t n = word.size();
+  if (n == 0) return true;
+  if (text.size() < n) return false;
+  const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+  const auto* w = reinterpret_cast<const uint8_t*>(word.data());
+  auto matchesAt = [&](size_t at) {
+    for (size_t k = 0; k < n; ++k)
+      if (Fold(p[at + k]) != w[k]) return false;
+    return true;
+  };
+  const size_t places = text.size() - n + 1;  // where the word may begin
+  size_t at = 0;
+#if defined(__SSE2__)
+  // Sixteen places at a time: those whose first and last bytes equal the word's, with the 0x20
+  // bit set in both (which makes a-z and A-Z alike, and lets through at worst a place that the
+  // byte-wise check then turns down), are checked byte by byte.
+  const __m128i bit = _mm_set1_epi8(0x20);
+  const __m128i firstByte = _mm_set1_epi8(static_cast<char>(w[0] | 0x20));
+  const __m128i lastByte = _mm_set1_epi8(static_cast<char>(w[n - 1] | 0x20));
+  for (; at + 16 <= places; at += 16) {
+    const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)), bit);
+    const __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + n - 1)), bit);
+    unsigned mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, firstByte), _mm_cmpeq_epi8(b, lastByte))));
+    while (mask != 0) {
+      if (matchesAt(at + static_cast<size_t>(__builtin_ctz(mask)))) return true;
+      mask &= mask - 1;
+    }
+  }
+#endif
+  for (; at < places; ++at)
+    if (matchesAt(at)) return true;
+  return false;
 }
 
 // ---- TSearchPhrase --------------------------------------------------------------------------
@@ -95,8 +143,8 @@ void TSearchPage::Refill() {
   if (e < remainder_.size()) remainder_.erase(e);
   if (b > 0) remainder_.erase(0, b);
   if (!remainder_.empty()) return;
-  if (lineIndex_ < static_cast<int>(lines_.size())) {
-    AssignUpper(remainder_, TrimBlanks(lines_[lineIndex_]));
+  if (lineIndex_ < static_cast<int>(LineCount())) {
+    AssignUpper(remainder_, TrimBlanks(Line(static_cast<size_t>(lineIndex_))));
     ++lineIndex_;
   }
 }
@@ -127,15 +175,18 @@ bool TSearchPage::FindFirstWord() {
     Refill();
     return true;
   }
-  for (int b = lineIndex_; b < static_cast<int>(lines_.size()); ++b) {
+  for (int b = lineIndex_; b < static_cast<int>(LineCount()); ++b) {
+    // A line without the word anywhere is passed over without being upper-cased.
+    if (first_ && !first_->In(Line(static_cast<size_t>(b)))) continue;
     lineIndex_ = b + 1;
-    AssignUpper(remainder_, lines_[b]);
+    AssignUpper(remainder_, Line(static_cast<size_t>(b)));
     if (MatchFirstWord()) {
       currentLine_ = b;
       Refill();
       return true;
     }
   }
+  lineIndex_ = static_cast<int>(LineCount());
   remainder_.clear();
   return false;
 }
@@ -182,22 +233,23 @@ bool TSearchPage::FindNext() {
 }
 
 std::vector<int> TSearchPage::MatchingLines(const std::vector<std::string>& lines, const TSearchPhrase& phrase) {
+  return Matching(lines, phrase);
+}
+
+std::vector<int> TSearchPage::MatchingLines(const std::vector<std::string_view>& lines, const TSearchPhrase& phrase) {
+  return Matching(lines, phrase);
+}
+
+template <class TLine>
+std::vector<int> TSearchPage::Matching(const std::vector<TLine>& lines, const TSearchPhrase& phrase) {
   std::vector<int> found;
   if (phrase.Words.empty()) return found;
   // Most sheets hold no occurrence of the first word at all: a quick look saves the page.
-  const std::string& first = phrase.Words.front();
-  bool any = false;
-  std::string upper;
-  for (const std::string& line : lines) {
-    if (line.size() < first.size()) continue;
-    AssignUpper(upper, line);
-    if (upper.find(first) != std::string::npos) {
-      any = true;
-      break;
-    }
-  }
-  if (!any) return found;
+  const TFoldedWord first(phrase.Words.front());
+  if (std::none_of(lines.begin(), lines.end(), [&first](const TLine& line) { return first.In(line); }))
+    return found;
   TSearchPage page(lines, View{});
+  page.first_ = &first;
   for (bool hit = page.FindPhrase(phrase); hit; hit = page.FindNext())
     if (found.empty() || found.back() != page.CurrentLine()) found.push_back(page.CurrentLine());
   return found;

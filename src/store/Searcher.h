@@ -41,6 +41,14 @@ class TSearchPhrase {
   std::vector<Term> Terms() const;
 };
 
+// One word looked for in a text whatever the case of its a-z: In(text) is
+// UpperAscii(text).find(word) != npos, without the copy.
+struct TFoldedWord {
+  explicit TFoldedWord(const std::string& upperWord);
+  bool In(std::string_view text) const;
+  std::string word;  // upper case
+};
+
 class TSearchPage {
  public:
   // Copies the lines; LineIndex 0, Remainder empty.
@@ -56,6 +64,9 @@ class TSearchPage {
 
   // Every line index (ascending, each once) on which an occurrence of phrase begins.
   static std::vector<int> MatchingLines(const std::vector<std::string>& lines, const TSearchPhrase& phrase);
+  // The same over lines that are views (into a reader's window): no line is copied unless the
+  // first word stands in it.
+  static std::vector<int> MatchingLines(const std::vector<std::string_view>& lines, const TSearchPhrase& phrase);
 
   int LineIndex() const { return lineIndex_; }
   const std::string& Remainder() const { return remainder_; }
@@ -69,9 +80,16 @@ class TSearchPage {
 
   struct View {};
   TSearchPage(const std::vector<std::string>& lines, View) : lines_(lines) {}
+  TSearchPage(const std::vector<std::string_view>& views, View) : lines_(own_), views_(&views) {}
+  std::string_view Line(size_t i) const { return views_ ? (*views_)[i] : std::string_view(lines_[i]); }
+  size_t LineCount() const { return views_ ? views_->size() : lines_.size(); }
+  template <class TLine>
+  static std::vector<int> Matching(const std::vector<TLine>& lines, const TSearchPhrase& phrase);
 
   std::vector<std::string> own_;           // the page lines, when the page holds a copy
   const std::vector<std::string>& lines_;  // the page lines
+  const std::vector<std::string_view>* views_ = nullptr;  // instead of lines_, when given views
+  const TFoldedWord* first_ = nullptr;         // the phrase's first word, when the page has it
   std::string saved_;                      // remainder_ after the first word, while words are checked
   int lineIndex_ = 0;                      // next line to read into remainder_
   std::string remainder_;                  // upper-case rest of the line read last

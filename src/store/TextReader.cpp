@@ -250,6 +250,17 @@ bool TDataBuffer::ReadChunk(int64_t offset, size_t* length) {
 bool TDataBuffer::DecompressChunk(int64_t offset) {
   chunkLoaded_ = false;
   chunkClean_ = false;
+  if (exploded_ != nullptr) {
+    size_t written = 0;
+    if (exploded_->Take(offset, buffer_.data(), &written)) {
+      firstBlock_ = int32_t(offset);
+      lastIndex_ = int(written / kBlockSize) - 1;
+      ++decompressions_;
+      chunkLoaded_ = true;
+      chunkClean_ = true;
+      return true;
+    }
+  }
   size_t length = 0;
   if (!ReadChunk(offset, &length)) return false;
   size_t written = 0;

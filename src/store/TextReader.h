@@ -54,6 +54,15 @@ class EmptyBufError : public EKorvaError {
 // The end line of every sheet: CR FF.
 inline const std::string kSheetEndLine = "\r\f";
 
+// Chunks of a compressed file already exploded elsewhere (ChunkExploder: workers reading ahead).
+class TExplodedChunks {
+ public:
+  virtual ~TExplodedChunks() = default;
+  // The chunk at offset, exploded whole, into blocks (room for kChunkBytes): *written receives
+  // its bytes. False when it is not to be had here: the reader reads and explodes it itself.
+  virtual bool Take(int64_t offset, uint8_t* blocks, size_t* written) = 0;
+};
+
 class TDataBuffer {
  public:
   static constexpr int kWindowBlocks = kMaxChunkBlocks + 1;             // blocks in the window
@@ -128,6 +137,9 @@ class TDataBuffer {
   // Chunks this reader has exploded since it was created (the store's text is read with one
   // explode per chunk when sheets are read in text order). See also DecompressionCount().
   uint64_t Decompressions() const { return decompressions_; }
+  // Compressed kind: where chunks are taken from before they are read and exploded here (none:
+  // nullptr). REQUIRES: chunks outlives its use by the reader.
+  void SetExplodedChunks(TExplodedChunks* chunks) { exploded_ = chunks; }
 
   // The window, for tests and the store check: plain kind the file block of window block 0,
   // compressed kind the byte offset of the chunk in the window.
@@ -192,6 +204,7 @@ class TDataBuffer {
   bool chunkClean_ = false;      // the window's chunk exploded without an error the user let pass
   std::vector<KeptChunk> kept_;  // chunks exploded lately, the newest last
   uint64_t decompressions_ = 0;  // chunks exploded by this reader
+  TExplodedChunks* exploded_ = nullptr;  // chunks exploded ahead, or none
 };
 
 }  // namespace korva

@@ -82,3 +82,36 @@ TEST(Searcher, SearchLinesAreTheViewersLines) {
 
 }  // namespace
 }  // namespace korva
+
+namespace korva {
+namespace {
+
+// The case-blind word look answers what upper-casing the text and finding the word would, for
+// the word at every place of texts longer and shorter than the sixteen places looked at at once,
+// in either case, and beside bytes that differ from the word's only in their 0x20 bit.
+TEST(Searcher, FoldedWordIsFoundWhereTheUpperCasedTextHoldsIt) {
+  const std::vector<std::string> words = {"A", "RATE", "F-1", "@", "[X", "INTERRUPTIBLE", "$ 1.23"};
+  const std::vector<std::string> fillers = {"", std::string(40, ' '), std::string(33, 'x'), std::string(21, '`'),
+                                            std::string(17, '{')};
+  for (const std::string& word : words) {
+    const TFoldedWord folded(word);
+    std::string lower = word;
+    for (char& c : lower)
+      if (c >= 'A' && c <= 'Z') c = char(c + 32);
+    for (const std::string& filler : fillers) {
+      // A near miss (the last byte off by 0x20 where that is no case) and a cut word.
+      std::string miss = word;
+      miss.back() = char(miss.back() ^ 0x20);
+      for (const std::string& piece : {word, lower, miss, word.substr(0, word.size() - 1)}) {
+        for (size_t at = 0; at <= filler.size(); ++at) {
+          const std::string text = filler.substr(0, at) + piece + filler.substr(at);
+          SCOPED_TRACE(word + " in [" + text + "]");
+          EXPECT_EQ(folded.In(text), UpperAscii(text).find(word) != std::string::npos);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korva

@@ -2,10 +2,12 @@
 // one explode per chunk, and damaged files.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Prompter.h"
+#include "store/ChunkExploder.h"
 #include "store/Compression.h"
 #include "store/TextReader.h"
 #include "store/TextWriter.h"
@@ -175,6 +177,35 @@ TEST_F(TextReaderTest, SheetsOfOneChunkAreReadWithOneExplode) {
   EXPECT_EQ(2u, DecompressionCount() - before);
 }
 
+// Chunks exploded ahead by workers: the reader takes those it asks for in the order given, and
+// explodes itself one asked for out of that order (unless it still keeps it); the sheets read are
+// the same either way.
+TEST_F(TextReaderTest, ChunksExplodedAheadReadAsTheReadersOwn) {
+  std::vector<std::vector<std::string>> sheets;
+  for (int i = 0; i < 24; ++i) sheets.push_back(SheetLines(std::string(1, char('A' + i)), 10 + 3 * i));
+  std::vector<TextLocation> at = Store(true, sheets, true);
+  std::vector<int64_t> offsets;
+  for (const TextLocation& loc : at) offsets.push_back(loc.TextPos);
+  // Sheet 5 is asked for again after 6 (out of order), and 20 is asked for before 19.
+  std::vector<size_t> order;
+  for (size_t i = 0; i < sheets.size(); ++i) order.push_back(i);
+  order.insert(order.begin() + 7, 5);
+  std::swap(order[20], order[21]);
+  const uint64_t before = DecompressionCount();
+  ChunkExploder exploder(ctx.Native(kZipDbf), offsets, 3);
+  TDataBuffer r(ctx.fs, ctx.prompter, kZipDbf, true);
+  r.SetExplodedChunks(&exploder);
+  for (size_t i : order) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(WithEnd(sheets[i]), ReadSheet(r, at[i]));
+  }
+  // Sheet 5 asked for again finds its chunk still kept; every other read loads a chunk.
+  EXPECT_EQ(order.size() - 1, r.Decompressions());
+  // Every chunk once by the workers, and 20, asked for before 19, once more here.
+  EXPECT_EQ(sheets.size() + 1, DecompressionCount() - before);
+  EXPECT_TRUE(ctx.prompter.ShownMessages().empty());
+}
+
 // Damage in the second chunk of a compressed file (the first one stays sound and is read first).
 TEST_F(TextReaderTest, DamagedChunksTakeTheErrorPaths) {
   enum Outcome { kNone, kAbort, kUnzip };
@@ -214,14 +245,22 @@ TEST_F(TextReaderTest, DamagedChunksTakeTheErrorPaths) {
   const std::string sound = ctx.Read(kZipDbf);
   const size_t second = size_t(at[1].TextPos);
   ASSERT_GT(second, 0u);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  // Each case read alone, and with workers exploding ahead that were told of the damaged chunk:
+  // they leave it to the reader, which meets the damage as it does alone.
+  for (const Case& c : cases)
+   for (bool ahead : {false, true}) {
+    SCOPED_TRACE(std::string(c.name) + (ahead ? ", exploded ahead" : ""));
     std::string file = sound;
     c.damage(file, second);
     ctx.Write(kZipDbf, file);
     ctx.prompter.ClearRecord();
     if (!c.message.empty()) ctx.prompter.Expect(c.message, c.answer);
+    std::unique_ptr<ChunkExploder> exploder;
+    if (ahead)
+      exploder = std::make_unique<ChunkExploder>(
+          ctx.Native(kZipDbf), std::vector<int64_t>{at[1].TextPos + c.extraPos, at[0].TextPos}, 2);
     TDataBuffer r(ctx.fs, ctx.prompter, kZipDbf, true);
+    r.SetExplodedChunks(exploder.get());
     ASSERT_TRUE(r.IsOpen());
     const int32_t pos = at[1].TextPos + c.extraPos;
     switch (c.outcome) {
