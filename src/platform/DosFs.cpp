@@ -227,7 +227,9 @@ int OpenFd(const std::string& native, const std::string& pathText, bool writable
     ::close(fd);
     ThrowNotRegular(operation, pathText);
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // The status flags are the ones the open was given (F_SETFL changes only O_NONBLOCK of them
+  // here): no F_GETFL is needed to take O_NONBLOCK away.
+  ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   if (create && st.st_size > 0 && ::ftruncate(fd, 0) != 0) {
     const int err = errno;
     ::close(fd);
