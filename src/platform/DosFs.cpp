@@ -227,7 +227,9 @@ int OpenFd(const std::string& native, const std::string& pathText, bool writable
     ::close(fd);
     ThrowNotRegular(operation, pathText);
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // The status flags are the ones the open was given (F_SETFL changes only O_NONBLOCK of them
+  // here): no F_GETFL is needed to take O_NONBLOCK away.
+  ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   if (create && st.st_size > 0 && ::ftruncate(fd, 0) != 0) {
     const int err = errno;
     ::close(fd);
@@ -475,7 +477,19 @@ std::string DosFs::FindComponent(const std::string& dir, const std::string& name
   return it->second;
 }
 
+// A run opens its store's files again and again through one directory: the directory part of a
+// path, once every component of it was found, is kept with its spelling on disk, so that the next
+// path in it looks up its last component alone. The program's own changes to any directory drop
+// it (NoteCreated, ForgetListing: among them every atomic replacement, such as a PRIME write), and
+// it is walked again after Listing::kMaxAge, as a listing is read again.
+struct DosFs::KeptDirectory {
+  std::string key;                               // base and the path's components, as written
+  std::string native;                            // the directory as spelled on disk
+  std::chrono::steady_clock::time_point walkedAt;  // when its components were looked up
+};
+
 void DosFs::NoteCreated(const std::string& native) const {
+  keptDir_.reset();
   if (!listing_) return;
   std::string path = native;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -491,6 +505,7 @@ void DosFs::NoteCreated(const std::string& native) const {
 }
 
 void DosFs::ForgetListing(const std::string& dir) const {
+  keptDir_.reset();
   if (listing_ && listing_->dir == dir) listing_.reset();
 }
 
@@ -526,10 +541,24 @@ std::optional<std::string> DosFs::Resolve(const std::string& text) const {
   }
   std::string path = base;
   bool exists = true;
-  for (const auto& part : parts) {
-    std::string spelled = part;
-    if (exists) spelled = FindComponent(path, part, exists);
+  size_t first = 0;
+  std::string key;
+  if (parts.size() > 1) {
+    key = base;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) (key += '/') += parts[i];
+    if (keptDir_ && keptDir_->key == key &&
+        std::chrono::steady_clock::now() - keptDir_->walkedAt < Listing::kMaxAge) {
+      path = keptDir_->native;
+      first = parts.size() - 1;
+    }
+  }
+  const auto walkedAt = std::chrono::steady_clock::now();
+  for (size_t i = first; i < parts.size(); ++i) {
+    std::string spelled = parts[i];
+    if (exists) spelled = FindComponent(path, parts[i], exists);
     path = (path == "/" ? "" : path) + "/" + spelled;
+    if (i + 2 == parts.size() && exists && first == 0)
+      keptDir_.reset(new KeptDirectory{key, path, walkedAt});
   }
   if (!rest.empty() && IsSep(rest.back()) && path != "/") path += "/";
   return path;

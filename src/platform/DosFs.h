@@ -245,6 +245,7 @@ class DosFs {
  private:
   friend class OpenFile;
   struct Listing;  // the directory listing kept for case-insensitive lookups
+  struct KeptDirectory;  // the last directory a path resolved through, for the next path in it
 
   // The spelling on disk of name inside the native directory dir: name itself when it exists,
   // otherwise the first entry (in byte order) equal to it in letters A-Z of either case,
@@ -258,13 +259,14 @@ class DosFs {
   // The program made the file or directory native: a kept listing of its directory learns it.
   void NoteCreated(const std::string& native) const;
   // The program removed or renamed something in the native directory dir: a kept listing of
-  // it is dropped.
+  // it is dropped, and so is the kept directory of Resolve.
   void ForgetListing(const std::string& dir) const;
 
   DriveMap drives_;         // drive letters
   std::string workingDir_;  // absolute native working directory
   FileMode mode_ = FileMode::ReadWrite;  // process-wide open mode
   mutable std::unique_ptr<Listing> listing_;  // the last directory read for a lookup, or none
+  mutable std::unique_ptr<KeptDirectory> keptDir_;  // the last directory Resolve walked, or none
 };
 
 // Sets the file system's process-wide file mode for the life of the guard and puts back the mode

@@ -941,6 +941,7 @@ void TFileCluster::SyncSegment() {
 void TFileCluster::FlushSegmentsToDisk() {
   auto* out = dataOpen_ ? dynamic_cast<OutDataBuffer*>(dataBuffer_.get()) : nullptr;
   if (out) {
+    dataUnused_ = false;
     out->SyncToDisk();
   } else if (unsynced_) {
     // The buffer that wrote the text is closed; a flush through any descriptor of the file
@@ -998,7 +999,10 @@ void TFileCluster::PublishSegment(int32_t chainEnd, int32_t segmentStart, bool r
   if (Writing() && (rewritePrime || primePending_)) {
     held = chainEnd >= 0;
     if (dataOpen_)
-      if (auto* out = dynamic_cast<OutDataBuffer*>(dataBuffer_.get())) out->Settle();
+      if (auto* out = dynamic_cast<OutDataBuffer*>(dataBuffer_.get())) {
+        dataUnused_ = false;
+        out->Settle();
+      }
     unsynced_ = true;
     if (chainEnd >= 0) {
       unwrittenLinks_[chainEnd] = ContinuationRecord::FromEnd(old, segmentStart);
@@ -1189,6 +1193,7 @@ bool TFileCluster::OpenDataBuffer() {
   }
   if (!forOutput_) dataBuffer_->SetExplodedChunks(exploded_);
   dataOpen_ = true;
+  dataUnused_ = true;
   return true;
 }
 
@@ -1225,15 +1230,19 @@ void TFileCluster::CloseDataBufferToDisk() {
 
 TDataBuffer* TFileCluster::DataBuffer() {
   if (!dataOpen_ && !OpenDataBuffer()) return nullptr;
+  dataUnused_ = false;
   return dataBuffer_.get();
 }
 
 OutDataBuffer* TFileCluster::OutBuffer() { return dynamic_cast<OutDataBuffer*>(DataBuffer()); }
 
 int32_t TFileCluster::DataPosition() {
+  // A buffer just opened stands empty at the end of its file, as Open would leave it: opening
+  // the file a second time would change nothing (a run sets up each volume this way).
+  const bool unused = dataOpen_ && dataUnused_;
   OutDataBuffer* out = OutBuffer();
   if (!out) return -1;
-  out->Open();
+  if (!unused) out->Open();
   return out->Position();
 }
 

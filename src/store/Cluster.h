@@ -459,7 +459,8 @@ class TFileCluster {
   void CloseDataBufferToDisk();
   bool DataOpen() const { return dataOpen_; }
   // Opens the output buffer again (back at the end of the file, empty; blocks it held are written
-  // first) and answers its position; -1 for a store not opened for output.
+  // first) and answers its position; -1 for a store not opened for output. A buffer opened and
+  // handed to no one since is already there: it is not opened a second time.
   int32_t DataPosition();
   // The worker threads that implode this store's chunks for a writer that hands them over
   // (OutDataBuffer::SetImploder), made at the first call; nullptr for the plain kind or when
@@ -529,6 +530,7 @@ class TFileCluster {
   std::unique_ptr<ChunkImploder> imploder_;  // outlives the buffer that hands it chunks
   std::unique_ptr<TDataBuffer> dataBuffer_;
   bool dataOpen_ = false;
+  bool dataUnused_ = false;  // dataBuffer_ was opened by OpenDataBuffer and handed to no one since
   bool forOutput_ = false;
   bool newlyCreated_ = false;
   bool listComplete_ = true;  // the last ReadVolumeList read every entry of the PRIME file

@@ -258,6 +258,13 @@ void THdrList::ReadTitles(const std::vector<SheetPtr>& sheets, TDataBuffer* read
     if ((*a)->Body.TextPos() != (*b)->Body.TextPos()) return (*a)->Body.TextPos() < (*b)->Body.TextPos();
     return (*a)->Body.BlockIndex() < (*b)->Body.BlockIndex();
   });
+  // A plain reader reads no further than the last of these sheets' blocks.
+  int64_t end = -1;
+  if (!reader->Compressed())
+    for (const SheetPtr* s : pending)
+      end = std::max<int64_t>(end, int64_t((*s)->Body.TextPos()) + std::max<int>(1, (*s)->Body.BlockCount()));
+  reader->LimitPlainReads(end);
+  ScopeExit unlimit([reader] { reader->LimitPlainReads(-1); });
   for (const SheetPtr* s : pending) KeptTitle(*s, reader);
 }
 

@@ -129,13 +129,15 @@ bool TDataBuffer::PositionPlain(int32_t position) {
   return ReadBlocks(position, position);
 }
 
-bool TDataBuffer::ReadBlocks(int64_t start, int64_t target) {
+bool TDataBuffer::ReadBlocks(int64_t start, int64_t target, bool limited) {
   firstBlock_ = int32_t(start);
   currentBlock_ = int(target - start);
   lastIndex_ = -1;
+  size_t want = kWindowBytes;
+  if (limited && readEnd_ > target) want = std::min(want, size_t(readEnd_ - start) * kBlockSize);
   size_t got = 0;
   try {
-    got = file_->ReadAt(start * kBlockSize, buffer_.data(), kWindowBytes);
+    got = file_->ReadAt(start * kBlockSize, buffer_.data(), want);
   } catch (const EInOutError&) {
     prompter_.Message(kReadError);
     return false;
@@ -365,7 +367,7 @@ const uint8_t* TDataBuffer::SheetBlocks(int32_t position, int blockIndex, int co
   if (currentBlock_ + count - 1 <= lastIndex_) return first;
   if (!compressed_) {
     // The window may have been read from before the sheet: read it again from the sheet.
-    if (!ReadBlocks(position, position)) return nullptr;
+    if (!ReadBlocks(position, position, false)) return nullptr;
     if (count - 1 <= lastIndex_) return Block(0);
   }
   ended_ = true;

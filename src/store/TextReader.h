@@ -127,6 +127,12 @@ class TDataBuffer {
   // of the file or of the chunk show "Error reading DBF").
   const uint8_t* SheetBlocks(int32_t position, int blockIndex, int count);
 
+  // For reading the first lines of many sheets whose blocks all end before block endBlock: the
+  // plain kind reads its window no further than that block, so that the text after them (the
+  // next volume's) is not read; a sheet that runs on past it is still read whole, the window
+  // moving on. -1 lifts the limit. The compressed kind reads whole chunks regardless.
+  void LimitPlainReads(int64_t endBlock) { readEnd_ = endBlock; }
+
   // Makes the chunk input buffer at least size bytes (it only grows). When memory runs out shows
   // "Can't get RAM for input buffers" (OK) and answers false.
   bool EnsureInputBuffers(size_t size);
@@ -175,7 +181,7 @@ class TDataBuffer {
  private:
   bool PositionPlain(int32_t position);
   bool PositionCompressed(int32_t position);
-  bool ReadBlocks(int64_t start, int64_t target);
+  bool ReadBlocks(int64_t start, int64_t target, bool limited = true);
   bool MoveWindowOn();
   bool DecompressChunk(int64_t offset);
   bool ReadChunk(int64_t offset, size_t* length);
@@ -193,6 +199,7 @@ class TDataBuffer {
   int lastIndex_ = -1;           // last valid block of the window, -1 when the window is empty
   int linePos_ = 1;              // 1-based offset in the current block of the next length byte
   int currentBlock_ = 0;         // window block of the next line
+  int64_t readEnd_ = -1;         // plain: block a window read stops at (LimitPlainReads), -1 none
   bool chunkLoaded_ = false;     // compressed: the chunk at firstBlock_ exploded successfully
   bool ended_ = false;           // the sheet cannot be read further: ReadLine gives the end line
   std::vector<uint8_t> input_;   // chunk input (compressed bytes); capacity only grows

@@ -138,6 +138,35 @@ TEST_F(DosFsTest, KeptDirectoryListingFollowsChangesToTheDirectory) {
   EXPECT_EQ(NativeList(L("Pages")), (std::vector<std::string>{"First.htm", "Sub"}));
 }
 
+// Paths in one directory are resolved through the directory kept from the last one; the
+// program's own changes to a directory (a rename, a new directory, an atomic replacement) are
+// seen by the next path at once.
+TEST_F(DosFsTest, PathsThroughAKeptDirectoryFollowTheProgramsChanges) {
+  WriteFileBytes(L("Store/Prime"), "p");
+  WriteFileBytes(L("Store/Hdr"), "h");
+  auto resolve = [&](const std::string& text) { return ctx.fs.Resolve(text).value_or("?"); };
+  EXPECT_EQ(resolve("L:\\STORE\\PRIME"), L("Store/Prime"));
+  EXPECT_EQ(resolve("L:\\store\\hdr"), L("Store/Hdr")) << "another spelling of the directory is walked";
+  EXPECT_EQ(resolve("L:\\STORE\\HDR"), L("Store/Hdr"));
+  EXPECT_EQ(resolve("L:\\STORE\\NEW"), L("Store/NEW"));
+
+  ctx.fs.RenameFile("L:\\STORE", "L:\\Old");
+  EXPECT_EQ(resolve("L:\\STORE\\PRIME"), L("STORE/PRIME")) << "gone: the text's spelling";
+  ctx.fs.CreateDir("L:\\STORE");
+  EXPECT_EQ(resolve("L:\\STORE\\PRIME"), L("STORE/PRIME")) << "the renamed directory is not reached";
+  EXPECT_EQ(resolve("L:\\store\\PRIME"), L("STORE/PRIME"));
+  ctx.fs.ReplaceFileAtomically("L:\\OLD\\PRIME", [](ByteFile& f) {
+    const uint8_t q = 'q';
+    f.Write(&q, 1);
+  });
+  EXPECT_EQ(resolve("L:\\OLD\\PRIME"), L("Old/Prime"));
+  EXPECT_EQ(ReadFileBytes(L("Old/Prime")), "q");
+  ctx.fs.RemoveDir("L:\\STORE");
+  ctx.fs.RenameFile("L:\\OLD", "L:\\Store");
+  EXPECT_EQ(resolve("L:\\STORE\\HDR"), L("Store/Hdr"));
+  EXPECT_EQ(resolve("L:\\OLD\\HDR"), L("OLD/HDR"));
+}
+
 TEST_F(DosFsTest, CreatingAFileEmptiesWhatWasThere) {
   WriteFileBytes(L("Out/Report.txt"), "a longer old text");
   ByteFile f(ctx.fs);

@@ -155,6 +155,23 @@ TEST_F(ClusterTest, OpenForOutputCreatesDirectoryAndEmptyFiles) {
   EXPECT_EQ(ctx.Read("C:\\NEW\\DEEP\\ZPRIME"), "");
 }
 
+// DataPosition opens the output buffer again, writing what it holds, unless nothing has had the
+// buffer since it was opened.
+TEST_F(ClusterTest, DataPositionWritesOutHeldTextOfABufferInUse) {
+  auto store = Store();
+  ASSERT_TRUE(store->Open("C:\\OUT\\PRIME", true));
+  ASSERT_TRUE(store->OpenDataBuffer());
+  EXPECT_EQ(store->DataPosition(), 0);
+  TextLocation at;
+  ASSERT_TRUE(store->OutBuffer()->WriteSheet({"First line", "Second line"}, at));
+  EXPECT_EQ(ctx.Read("C:\\OUT\\TARDBF").size(), 0u) << "the sheet's block is held";
+  EXPECT_EQ(store->DataPosition(), 1);
+  EXPECT_EQ(ctx.Read("C:\\OUT\\TARDBF").size(), 256u) << "written when the buffer is opened again";
+  store->CloseDataBuffer();
+  ASSERT_TRUE(store->OpenDataBuffer());
+  EXPECT_EQ(store->DataPosition(), 1);
+}
+
 TEST_F(ClusterTest, OpenInputStoreWithoutPrimeSaysCantFind) {
   auto store = Store();
   EXPECT_FALSE(store->Open("C:\\NONE\\PRIME", false));

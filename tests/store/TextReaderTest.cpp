@@ -155,6 +155,29 @@ TEST_F(TextReaderTest, PlainWindowMovesForwardsAndBackwards) {
   EXPECT_TRUE(ctx.prompter.ShownMessages().empty());
 }
 
+// A plain reader limited to the blocks before some block reads its window no further, and a
+// sheet that runs past the limit (or lies after it) is still read whole; a sheet's blocks for
+// copying are read whole regardless.
+TEST_F(TextReaderTest, LimitedPlainReadsStopAtTheLimitAndStillReadSheetsWhole) {
+  const std::vector<std::vector<std::string>> sheets = {SheetLines("A", 4), SheetLines("B", 4),
+                                                        SheetLines("C", 40), SheetLines("D", 4)};
+  std::vector<TextLocation> at = Store(false, sheets, true);
+  ASSERT_EQ(at[1].TextPos + at[1].BlockCount, at[2].TextPos);
+  TDataBuffer r(ctx.fs, ctx.prompter, kPlainDbf, false);
+  r.LimitPlainReads(at[2].TextPos);
+  ASSERT_NE(nullptr, r.GetSheet(at[0].TextPos, 0));
+  EXPECT_EQ(at[2].TextPos - 1, r.FirstBlock() + r.LastIndex()) << "the window ends at the limit";
+  EXPECT_EQ(WithEnd(sheets[0]), ReadLines(r));
+  for (int i : {1, 2, 3}) EXPECT_EQ(WithEnd(sheets[i]), ReadSheet(r, at[i])) << i;
+  r.LimitPlainReads(at[2].TextPos + 1);
+  EXPECT_EQ(WithEnd(sheets[2]), ReadSheet(r, at[2])) << "a sheet running past the limit";
+  EXPECT_NE(nullptr, r.SheetBlocks(at[2].TextPos, 0, at[2].BlockCount));
+  r.LimitPlainReads(-1);
+  ASSERT_NE(nullptr, r.GetSheet(at[0].TextPos, 0));
+  EXPECT_GT(r.FirstBlock() + r.LastIndex(), at[3].TextPos) << "unlimited: a whole window";
+  EXPECT_TRUE(ctx.prompter.ShownMessages().empty());
+}
+
 TEST_F(TextReaderTest, SheetsOfOneChunkAreReadWithOneExplode) {
   const std::vector<std::vector<std::string>> sheets = {
       SheetLines("A", 60), SheetLines("B", 30), SheetLines("C", 90), SheetLines("D", 2)};
