@@ -93,13 +93,22 @@ class TestRun : public ModeRun {
     return true;
   }
   VolumeStep DoVolume(int, const std::string& line, const std::shared_ptr<PrimeObject>& volume) override {
-    return form_.ListRecords(line, volume) ? VolumeStep::Unmark : VolumeStep::Next;
+    const bool whole = form_.ListRecords(line, volume);
+    sheets_ += form_.ListedSheets();
+    return whole ? VolumeStep::Unmark : VolumeStep::Next;
   }
   void Finish() override { form_.ClearSheetList(); }
   std::string Name() const override { return "Test"; }
+  RunSummary Summary() const override {
+    RunSummary s;
+    s.sheets = sheets_;
+    s.sheetsDone = "listed";
+    return s;
+  }
 
  private:
   THdrForm& form_;
+  int sheets_ = 0;  // sheet lines listed, of every volume
 };
 
 // The verification window where the shell's host makes none: its end shows the failure lines in

@@ -380,6 +380,7 @@ void HtmlRun::Finish() {
   // After a failure the pages are still ended as far as they can be; the failure was said once.
   if (writer_) {
     files_ = static_cast<int>(writer_->Files().FilesWritten().size());
+    sheets_ = writer_->SheetsWritten();
     try {
       writer_->Finish();
     } catch (const EInOutError& e) {
@@ -392,6 +393,8 @@ void HtmlRun::Finish() {
 
 RunSummary HtmlRun::Summary() const {
   RunSummary s;
+  s.sheets = sheets_;
+  s.sheetsDone = "written";
   s.files = files_;
   s.where = outputDirectory_;
   s.failed = failed_;

@@ -326,6 +326,7 @@ class HtmlRun : public ModeRun {
   bool failed_ = false;   // a failure has ended the run
   bool damaged_ = false;  // it was text that cannot be read
   int files_ = 0;         // pages written, counted at the finish
+  int sheets_ = 0;        // sheets written to them, counted at the finish
 };
 
 // ---- Delete volumes -----------------------------------------------------------------------------

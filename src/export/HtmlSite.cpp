@@ -677,13 +677,17 @@ void HTMLPrintThing::WriteVolume(const std::shared_ptr<PrimeObject>& volume) {
     if (!inTextOrder) ReadVolumeTexts(rows, from, to, reader);
     for (size_t i = from; i < to; ++i) {
       // One sheet at a time, built straight into its page where it can.
-      if (inTextOrder && WriteSheetInPlace(rows[i], reader)) continue;
+      if (inTextOrder && WriteSheetInPlace(rows[i], reader)) {
+        ++sheetsWritten_;
+        continue;
+      }
       if (inTextOrder) {
         // One sheet at a time: each is built in the storage of the one before.
         rows[i].html.swap(spareHtml_);
         ReadVolumeTexts(rows, i, i + 1, reader);
       }
       WriteSheet(rows[i]);
+      ++sheetsWritten_;
       if (inTextOrder) spareHtml_.swap(rows[i].html);
       rows[i].html = std::string();
     }

@@ -112,6 +112,8 @@ class HTMLPrintThing {
 
   // The files the writer opens (the output directory, the pages written so far).
   const OutputFiles& Files() const { return files_; }
+  // The sheets written to the pages so far, of every volume.
+  int SheetsWritten() const { return sheetsWritten_; }
 
   // The page name (without ".HTM") of sheet page k of the company code: code + the letter k of
   // "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ", and from k = 36 on code + "_" + k.
@@ -161,6 +163,7 @@ class HTMLPrintThing {
   int docketBase_ = 0;            // dockets of earlier volumes of this company
   int pageLetterIndex_ = 0;       // index k of the next sheet page
   int sheetSerial_ = 0;           // serial number of the sheet written last, from 1
+  int sheetsWritten_ = 0;         // sheets written in the run, of every company
   bool docketPageClosed_ = true;  // no docket page is open
   std::string docketStem_;        // "K" + characters 2 to 6 of CODE
 

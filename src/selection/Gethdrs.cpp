@@ -150,8 +150,9 @@ void THdrForm::ClearSheetList() {
   Changed();
 }
 
-std::string THdrForm::TestDatesCaption() {
-  return TRecordListing::DocketDateCaptions({"Order", "Issued", "Eff.", "Compliance"});
+std::string THdrForm::TestDatesCaption() const {
+  return TRecordListing::DocketDateCaptions({"Order", "Issued", "Eff.", "Compliance"},
+                                            TRecordListing::DocketDateWidth(Context().intl));
 }
 
 void THdrForm::ClearRunLabels() {
@@ -218,6 +219,9 @@ bool THdrForm::ListRecords(const std::string& line, const std::shared_ptr<PrimeO
   SetVisible(HdrControl::BadStuff, false);
   // The sheet test of the selection in force applies, shown or not, as it does to every list.
   TRecordListing listing(volume, &ctx.criteria);
+  // On screen the date columns take the widest date text, so "Not supplied" keeps them in line.
+  listing.DateWidth = TRecordListing::DocketDateWidth(ctx.intl);
+  listedSheets_ = 0;
   bool sound = false;
   try {
     sound = listing.Run();
@@ -228,6 +232,7 @@ bool THdrForm::ListRecords(const std::string& line, const std::shared_ptr<PrimeO
     if (l.line.starts_with("0:")) SetVisible(HdrControl::MultiBtn, false);
     items_.Add(std::move(l.line), std::move(l.sheet), l.record);
   }
+  listedSheets_ = listing.TestSheetCount;
   if (!listing.CountText.empty()) countText_ = listing.CountText;
   if (listing.BadStuff) SetVisible(HdrControl::BadStuff, true);
   if (!listing.Damage.empty()) ctx.prompter.Message(listing.Damage);

@@ -206,6 +206,8 @@ class THdrForm : public TSheetListPort {
   // letting messages run, until Go is pressed or the program quits. Answers true when the chain
   // was walked to its end without damage.
   bool ListRecords(const std::string& line, const std::shared_ptr<PrimeObject>& volume);
+  // The sheet lines of the last record listing.
+  int ListedSheets() const { return listedSheets_; }
   // Whether a Test listing waits for Go.
   bool WaitingForGo() const { return waitingForGo_; }
 
@@ -327,8 +329,9 @@ class THdrForm : public TSheetListPort {
   const std::string& SheetStatusText() const { return sheetStatus_; }
   const std::string& SheetNameText() const { return sheetName_; }
   // The captions of the Test listing's docket dates ("Order", "Issued", "Eff.", "Compliance"),
-  // each over its column of the docket lines when shown in the list's font.
-  static std::string TestDatesCaption();
+  // each over its column of the docket lines when shown in the list's font; the columns are as
+  // wide as the widest date text of the program's date format.
+  std::string TestDatesCaption() const;
   // Hides the copy mode label and empties the sheet name label (a new list, another mode).
   void ClearRunLabels();
   const std::string& PlainCaption() const { return plainCaption_; }
@@ -369,6 +372,7 @@ class THdrForm : public TSheetListPort {
   bool fancy_ = true;                // owner-drawn style
   std::string caption_ = kCaption;   // window caption
   std::string countText_;            // CountBox
+  int listedSheets_ = 0;             // sheet lines of the last record listing
   std::string textIdType_;           // TextIDType: sheet type name of the current sheet
   std::string sheetStatus_;          // SheetStatus: status name of the line last drawn
   std::string sheetName_;            // SheetName: the line of a sheet being added

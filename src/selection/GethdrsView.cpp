@@ -162,7 +162,7 @@ THdrFormView::THdrFormView(THdrForm& form, QWidget* parent) : QWidget(parent), f
     if (SheetViewer* viewer = form_.Shell().SheetDisplay()) viewer->StopBtnClick();
   });
 
-  tstDates_ = new QLabel(Q(THdrForm::TestDatesCaption()), this);
+  tstDates_ = new QLabel(Q(form_.TestDatesCaption()), this);
   goBtn_ = new QPushButton("Go", this);
   connect(goBtn_, &QPushButton::clicked, this, [this] { form_.GoBtnClick(); });
   abbrevBtn_ = new QPushButton("Eliminate", this);

@@ -411,7 +411,7 @@ class TRecordListing::Consumer : public TVolumeConsumer {
       line = "6: " + PadRight(head, static_cast<int>(TRecordListing::kDocketHeadWidth)) + " ";
       for (uint16_t date :
            {body.OrderDate(), body.IssueDate(), body.EffectiveDate(), body.ComplianceDate()})
-        line += PadLeft(DateText(date, intl), static_cast<int>(TRecordListing::kDocketDateWidth)) + " ";
+        line += PadLeft(DateText(date, intl), static_cast<int>(l_.DateWidth)) + " ";
       line += CiteText(body.ComplianceCite());
     } catch (const EConvertError&) {
       line = "6: " + head;
@@ -464,9 +464,16 @@ class TRecordListing::Consumer : public TVolumeConsumer {
   std::map<int32_t, std::vector<SheetPtr>> waiting_;     // sheets whose issuer record is ahead
 };
 
-std::string TRecordListing::DocketDateCaptions(const std::vector<std::string>& captions) {
+size_t TRecordListing::DocketDateWidth(const Intl& intl) {
+  // The widest date a packed word holds: the last year, with a two-digit month and day.
+  constexpr uint16_t kWidestDate = (127 << 9) | (12 << 5) | 28;
+  return std::max({kDocketDateWidth, DateText(0, intl).size(), DateText(kWidestDate, intl).size()});
+}
+
+std::string TRecordListing::DocketDateCaptions(const std::vector<std::string>& captions,
+                                               size_t dateWidth) {
   std::string line(3 + kDocketHeadWidth + 1, ' ');
-  for (const std::string& caption : captions) line += PadLeft(caption, static_cast<int>(kDocketDateWidth)) + " ";
+  for (const std::string& caption : captions) line += PadLeft(caption, static_cast<int>(dateWidth)) + " ";
   while (!line.empty() && line.back() == ' ') line.pop_back();
   return line;
 }

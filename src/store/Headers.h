@@ -35,6 +35,8 @@
 
 namespace korva {
 
+class Intl;
+
 class TFileCluster;
 class PrimeObject;
 class TDataBuffer;
@@ -199,11 +201,16 @@ struct TRecordLine {
 class TRecordListing {
  public:
   // The docket line's columns: "6: " and its head padded to kDocketHeadWidth, then " ", then
-  // each date right-aligned in kDocketDateWidth and followed by " ".
+  // each date right-aligned in DateWidth (kDocketDateWidth unless set) and followed by " ".
   static constexpr size_t kDocketHeadWidth = 20;
   static constexpr size_t kDocketDateWidth = 8;
-  // Column captions over the docket lines' dates, each ending where its column ends.
-  static std::string DocketDateCaptions(const std::vector<std::string>& captions);
+  // A date column as wide as the widest date text intl can give ("Not supplied" included), so
+  // that the columns of a listing shown on screen line up whatever its dates read.
+  static size_t DocketDateWidth(const Intl& intl);
+  // Column captions over the docket lines' dates, each ending where its column (of dateWidth)
+  // ends.
+  static std::string DocketDateCaptions(const std::vector<std::string>& captions,
+                                        size_t dateWidth = kDocketDateWidth);
 
   // criteria: the sheet test that sheet records must pass to be listed; none lists them all.
   // REQUIRES: volume's store outlives the listing's Run.
@@ -216,6 +223,7 @@ class TRecordListing {
   // without "*"), from the last line to the first.
   void Eliminate();
 
+  size_t DateWidth = kDocketDateWidth;  // the width of a docket line's date columns
   std::vector<TRecordLine> Lines;  // the listing
   int16_t TestRecordCount = 0;     // issuer and docket lines since the volume record
   int16_t TestSheetCount = 0;      // sheet lines since the volume record

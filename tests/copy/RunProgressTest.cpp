@@ -11,6 +11,7 @@
 #include "desk/AppContext.h"
 #include "desk/Desk.h"
 #include "desk/SheetListPort.h"
+#include "export/Fileprnt.h"
 #include "shell/DesktopStore.h"
 #include "store/Cluster.h"
 #include "support/TestSupport.h"
@@ -81,6 +82,26 @@ TEST(RunProgressTest, TheLoopReportsItsStartEachVolumeAndItsEnd) {
     RunCurrentMode(RunWindows{ctx.App(), volumes, sheets, &progress}, run, stop);
     EXPECT_EQ(progress.said, c.said);
   }
+}
+
+TEST(RunProgressTest, AnHtmlRunsLineCountsTheSheetsAndPagesWritten) {
+  test::TestContext ctx;
+  ctx.fs.CreateDirs("C:\\DATA");
+  ctx.fs.CreateDirs("C:\\HTML");
+  test::WriteDesktopStore(ctx.Native("C:\\DATA"));
+  TFileCluster store(ctx.App(), false);
+  ASSERT_TRUE(store.Open("C:\\DATA\\PRIME", false));
+  TVolumeListBuffer volumes(store);
+  volumes.MarkAll();
+  TSheetListBuffer sheets;
+  Recorder progress;
+  bool stop = false;
+  FixedDirectoryDialog dialog("C:\\HTML");
+  HtmlRun run(RunWindows{ctx.App(), volumes, sheets, &progress}, dialog);
+  ASSERT_TRUE(RunCurrentMode(RunWindows{ctx.App(), volumes, sheets, &progress}, run, stop));
+  const int pages = static_cast<int>(test::NativeList(ctx.Native("C:\\HTML")).size());
+  EXPECT_EQ(progress.said.back(), "end HTML: 2 volumes, 5 sheets written, " + std::to_string(pages) +
+                                      " files written in " + ctx.Native("C:\\HTML"));
 }
 
 TEST(RunProgressTest, TheEndLineSaysVolumesSheetsFilesAndWhere) {

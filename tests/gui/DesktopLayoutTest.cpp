@@ -370,6 +370,15 @@ TEST_F(DesktopLayoutTest, EveryRunEndsWithAStatusLine) {
   EXPECT_TRUE(barShown);
   EXPECT_EQ(w.RunLine()->text().toStdString(),
             "Database: 2 volumes, 5 sheets written, 1 file written in " + ctx.Native("C:\\DATA") + "/KORVA.TXT");
+
+  // Test lists each volume's records and waits for Go: the line counts the sheet lines.
+  w.Engine().EnterMode(kModeTest);
+  engine->FromDisplay()->MarkAll();
+  engine->FromDisplay()->SetItemIndex(0);
+  for (int volume = 0; volume < 2; ++volume) ctx.prompter.OnWait([&] { engine->HdrForm()->GoBtnClick(); });
+  QTest::mouseClick(w.Button(MainControl::Go), Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(w.RunLine()->text(), "Test: 2 volumes, 5 sheets listed");
 }
 
 }  // namespace

@@ -375,5 +375,44 @@ TEST_F(GethdrsTest, TheCopyLabelsGoWithTheNextListOrMode) {
   }
 }
 
+
+TEST_F(GethdrsTest, TheTestListingsDateColumnsLineUpUnderTheirCaptions) {
+  // The desktop store's docket has an effective date only: the other three read "Not supplied",
+  // wider than a short date.
+  ctx.fs.CreateDirs("C:\\DATA");
+  test::WriteDesktopStore(ctx.Native("C:\\DATA"));
+  main = std::make_unique<TMainWindow>(ctx.App(), ProgramFile{});
+  main->Start({"FROM", "C:\\DATA", "UNZIP"});
+  main->EnterMode(kModeTest);
+  THdrForm& form = *main->HdrForm();
+  main->FromDisplay()->MarkAll();
+  main->FromDisplay()->SetItemIndex(0);
+  std::vector<std::string> dockets;
+  const auto listed = [&] {
+    for (int i = 0; i < form.Count(); ++i)
+      if (form.Items().Line(i).starts_with("6:")) dockets.push_back(form.Items().Line(i));
+    form.GoBtnClick();
+  };
+  for (int volume = 0; volume < 2; ++volume) ctx.prompter.OnWait(listed);
+  main->FromDisplay()->GoDoIt();
+  ASSERT_FALSE(dockets.empty());
+
+  // Each caption ends where its column's date text ends, "Not supplied" or a date.
+  const std::string captions = form.TestDatesCaption();
+  std::vector<size_t> ends;
+  for (size_t i = 0; i < captions.size(); ++i)
+    if (captions[i] != ' ' && (i + 1 == captions.size() || captions[i + 1] == ' ')) ends.push_back(i);
+  ASSERT_EQ(ends.size(), 4u) << captions;
+  for (const std::string& line : dockets) {
+    SCOPED_TRACE(line);
+    EXPECT_NE(line.find("Not supplied"), std::string::npos);
+    EXPECT_NE(line.find("3/1/1998"), std::string::npos);
+    for (size_t end : ends) {
+      ASSERT_LT(end + 1, line.size());
+      EXPECT_NE(line[end], ' ') << end;
+      EXPECT_EQ(line[end + 1], ' ') << end;
+    }
+  }
+}
 }  // namespace
 }  // namespace korva
