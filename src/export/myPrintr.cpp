@@ -75,23 +75,30 @@ bool TSheetPrinter::PrintSheet(TSheet& sheet, const Rect& rect) {
   SetPage(rect);
   std::vector<std::string> lines;
   if (!store_ || !ReadPrintLines(services_, *store_, sheet, lines)) return false;
-  DrawPage(sheet, lines, nullptr);
+  DrawPage(sheet, lines, nullptr, 0);
   return true;
 }
 
 void TSheetPrinter::PrintLines(TSheet& sheet, std::vector<std::string>& lines, const Rect& rect) {
   SetPage(rect);
-  DrawPage(sheet, lines, nullptr);
+  DrawPage(sheet, lines, nullptr, 0);
 }
 
-void TSheetPrinter::PrintBody(TSheet& sheet, std::vector<std::string>& head, const TPageBody& body,
-                              const Rect& rect) {
+size_t TSheetPrinter::PrintBody(TSheet& sheet, std::vector<std::string>& head, const TPageBody& body,
+                                const Rect& rect, size_t first) {
   SetPage(rect);
   if (head.size() > 2) head.resize(2);
-  DrawPage(sheet, head, &body);
+  return DrawPage(sheet, head, &body, first);
 }
 
-void TSheetPrinter::DrawPage(TSheet& sheet, std::vector<std::string>& lines, const TPageBody* body) {
+size_t TSheetPrinter::FrameLines() const {
+  // A line's top is 2 pixels below the frame's top; the last line ends 2 pixels above its bottom.
+  if (lineStep_ <= 0) return 1;
+  return static_cast<size_t>(std::max((frameHeight_ - 4) / lineStep_, 1));
+}
+
+size_t TSheetPrinter::DrawPage(TSheet& sheet, std::vector<std::string>& lines, const TPageBody* body,
+                               size_t first) {
   // A text of no lines at all still has a title line for the heading.
   if (lines.empty() || lines.front() == kSheetEndLine) lines.assign(1, std::string(kTitlePage));
 
@@ -115,14 +122,17 @@ void TSheetPrinter::DrawPage(TSheet& sheet, std::vector<std::string>& lines, con
   textFontSize_ = canvas_.font.size;
   const int penX = frameLeft_ + 2;
   penY_ = frameTop_ + 2;
+  size_t next = 0;
   if (body) {
     // The cell of the fixed-pitch face, rounded up so that a run never reaches into the next.
     constexpr int kProbe = 100;
     const int cell = (canvas_.TextWidth(std::string(kProbe, '0')) + kProbe - 1) / kProbe;
-    for (size_t i = 0; i < body->LineCount(); ++i) {
+    const size_t end = std::min(body->LineCount(), first + FrameLines());
+    for (size_t i = first; i < end; ++i) {
       body->DrawLine(canvas_, i, penX, penY_, cell);
       penY_ += lineStep_;
     }
+    next = std::max(end, first);
   } else {
     for (size_t i = 2; i < lines.size(); ++i) {
       canvas_.TextOut(penX, penY_, lines[i]);
@@ -132,6 +142,7 @@ void TSheetPrinter::DrawPage(TSheet& sheet, std::vector<std::string>& lines, con
 
   DrawHeading(sheet, lines);
   DrawFooter(sheet);
+  return next;
 }
 
 int TSheetPrinter::TextSize(const TSheet& sheet, int width, bool eightLpi) {
@@ -322,19 +333,29 @@ bool MakeRedlinePage(Services& services, TFileCluster& store, TSheet& older, con
   return true;
 }
 
-void PrintRedlinePage(Services& services, const TRedlinePage& page, TPrinterPort& printer,
-                      const std::string& fontName) {
+int PrintRedlinePage(Services& services, const TRedlinePage& page, TPrinterPort& printer,
+                     const std::string& fontName) {
   TSheet& sheet = *page.sheet;
   printer.SetLandscape(!sheet.Body.IsPortrait());
   Canvas& canvas = printer.BeginDoc();
+  int pages = 0;
   try {
-    std::vector<std::string> head = page.head;
-    TSheetPrinter(services, canvas, fontName).PrintBody(sheet, head, TRedlineBody(page.body), canvas.ClipRect());
+    const TRedlineBody body(page.body);
+    TSheetPrinter layout(services, canvas, fontName);
+    size_t next = 0;
+    do {
+      if (pages > 0) printer.NewPage();
+      // Every page draws the heading afresh from the text's own two lines.
+      std::vector<std::string> head = page.head;
+      next = layout.PrintBody(sheet, head, body, canvas.ClipRect(), next);
+      ++pages;
+    } while (next < body.LineCount());
   } catch (...) {
     EndAfterFailure(printer);
     throw;
   }
   printer.EndDoc();
+  return pages;
 }
 
 int PrintListing(Services& services, TPrinterPort& printer, const std::string& caption,

@@ -72,8 +72,14 @@ class TSheetPrinter {
   void PrintLines(TSheet& sheet, std::vector<std::string>& lines, const Rect& rect);
   // sheet's page with body inside the frame in place of the text's own body lines: head is the
   // text's title line and superseded line (the heading's), used up. The lines per inch and the
-  // text size are chosen for body's lines as for a text of that many lines and that width.
-  void PrintBody(TSheet& sheet, std::vector<std::string>& head, const TPageBody& body, const Rect& rect);
+  // text size are chosen for all of body's lines as for a text of that many lines and that width,
+  // so every page of one body looks alike. The frame gets body's lines from first on, as many as
+  // it holds (at least one); answers the index of the first line left for the next page
+  // (LineCount() when all are drawn).
+  size_t PrintBody(TSheet& sheet, std::vector<std::string>& head, const TPageBody& body, const Rect& rect,
+                   size_t first = 0);
+  // The lines the frame of the last page holds at its line step (at least one).
+  size_t FrameLines() const;
 
   // The page layout of rect (PrintSheet does this first).
   void SetPage(const Rect& rect);
@@ -95,7 +101,7 @@ class TSheetPrinter {
   const std::string& HeadName() const { return headName_; }
 
  private:
-  void DrawPage(TSheet& sheet, std::vector<std::string>& lines, const TPageBody* body);
+  size_t DrawPage(TSheet& sheet, std::vector<std::string>& lines, const TPageBody* body, size_t first);
   int TextSize(const TSheet& sheet, int width, bool eightLpi);
   void DrawHeading(TSheet& sheet, std::vector<std::string>& lines);
   void DrawFooter(TSheet& sheet);
@@ -226,9 +232,11 @@ struct TRedlinePage {
 bool MakeRedlinePage(Services& services, TFileCluster& store, TSheet& older, const SheetPtr& newer,
                      TRedlinePage& page);
 
-// Prints page as one document of printer in its sheet's orientation (landscape unless 'P').
-void PrintRedlinePage(Services& services, const TRedlinePage& page, TPrinterPort& printer,
-                      const std::string& fontName);
+// Prints page as one document of printer in its sheet's orientation (landscape unless 'P'): as
+// many pages as its marked lines need, each the sheet's whole page (heading, footer, dates and
+// frame) with the next lines its frame holds. Answers the pages printed.
+int PrintRedlinePage(Services& services, const TRedlinePage& page, TPrinterPort& printer,
+                     const std::string& fontName);
 
 // Prints lines as plain text pages of one portrait document of printer, in the sheet printer's
 // portrait page layout: on every page caption above the frame's left end and "Page N of M" above

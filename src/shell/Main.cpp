@@ -1265,21 +1265,39 @@ TPrinterPort* AskPrinter(PrinterDesk* dialogs) {
 }
 }  // namespace
 
+std::string TMainWindow::PrintFace(PrinterDesk* dialogs) {
+  std::string face = hdrForm_ ? hdrForm_->PrintFontName() : std::string(kDefaultPrintFont);
+  // In guru mode the printer fonts dialog comes first, as for the sheet list's print; the face
+  // chosen is the sheet list's from then on.
+  if (dialogs && ctx_.shell.GuruMode) {
+    std::string chosen = face;
+    if (dialogs->ShowPrinterFonts(chosen) && !chosen.empty()) {
+      face = chosen;
+      if (hdrForm_) hdrForm_->SetPrintFontName(face);
+    }
+  }
+  return face;
+}
+
 void TMainWindow::PrintRedline(const TRedlinePage& page) {
-  TPrinterPort* printer = AskPrinter(PrinterDialogs());
+  PrinterDesk* dialogs = PrinterDialogs();
+  const std::string face = PrintFace(dialogs);
+  TPrinterPort* printer = AskPrinter(dialogs);
   if (!printer) return;
   try {
-    PrintRedlinePage(ctx_, page, *printer, hdrForm_ ? hdrForm_->PrintFontName() : kDefaultPrintFont);
+    PrintRedlinePage(ctx_, page, *printer, face);
   } catch (const EInOutError& e) {
     ctx_.prompter.Message(e.what());
   }
 }
 
 void TMainWindow::PrintTextLines(const std::string& caption, const std::vector<std::string>& lines) {
-  TPrinterPort* printer = AskPrinter(PrinterDialogs());
+  PrinterDesk* dialogs = PrinterDialogs();
+  const std::string face = PrintFace(dialogs);
+  TPrinterPort* printer = AskPrinter(dialogs);
   if (!printer) return;
   try {
-    PrintListing(ctx_, *printer, caption, lines, hdrForm_ ? hdrForm_->PrintFontName() : kDefaultPrintFont);
+    PrintListing(ctx_, *printer, caption, lines, face);
   } catch (const EInOutError& e) {
     ctx_.prompter.Message(e.what());
   }

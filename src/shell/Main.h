@@ -517,6 +517,9 @@ class TMainWindow : public Desk, public RunProgress {
   // font. Nothing without a printer or after Cancel; a printer failure is shown.
   void PrintRedline(const TRedlinePage& page);
   void PrintTextLines(const std::string& caption, const std::vector<std::string>& lines);
+  // The face a window's Print uses: the sheet list's PrintFontName, or in guru mode the one the
+  // printer fonts dialog of dialogs chooses (kept as the sheet list's).
+  std::string PrintFace(PrinterDesk* dialogs);
   TFilePrintDialogPort* FilePrintDialog() override { return host_->FilePrintDialog(); }
   TDatePickerPort* DatePicker() override { return host_->DatePicker(); }
   std::unique_ptr<TverifyW> MakeVerifyWindow(AppContext& ctx) override;

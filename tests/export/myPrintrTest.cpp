@@ -1,6 +1,7 @@
 // The sheet printer on a recording canvas: the page layout, the lines per inch and the text size
 // it chooses, the heading and footer texts and where they go, and the print runs' documents.
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -470,6 +471,60 @@ TEST_F(SheetPrinterTest, RedlinePageCountsItsMarkedLinesForTheLinesPerInch) {
   TRedlinePage none;
   EXPECT_FALSE(MakeRedlinePage(ctx.App(), store_.Store(), *sheets[0], sheets[1], none));
   EXPECT_EQ(ctx.prompter.Texts(), std::vector<std::string>{"File seek failed for this sheet"});
+}
+
+// A redline longer than the frame goes on over further pages of the one document, each the
+// newer sheet's whole page; the frame holds 70 lines at 8 lpi portrait, 43 landscape (96 ppi).
+TEST_F(SheetPrinterTest, LongRedlineContinuesOnFurtherPagesInsideTheFrame) {
+  struct Case {
+    char orientation;
+    int lines;  // marked lines: the first half kept, the rest added
+    std::string pages;
+  } cases[] = {{'P', 70, "P"}, {'P', 71, "PP"}, {'P', 140, "PP"}, {'L', 90, "LLL"}};
+  for (const Case& k : cases) {
+    store_ = ExportStore();
+    std::vector<std::string> older{"Original Sheet No. 7", ""};
+    std::vector<std::string> newer{"First Revised Sheet No. 7", "Original Sheet No. 7"};
+    for (int i = 0; i < k.lines; ++i) {
+      const std::string word = (i < k.lines / 2 ? "kept" : "added") + std::to_string(i);
+      if (i < k.lines / 2) older.push_back(word);
+      newer.push_back(word);
+    }
+    AddSheet(older).orientation = k.orientation;
+    AddSheet(newer).orientation = k.orientation;
+    const auto sheets = Sheets();
+    TRedlinePage page;
+    ASSERT_TRUE(MakeRedlinePage(ctx.App(), store_.Store(), *sheets[0], sheets[1], page));
+    ASSERT_EQ(page.body.Lines().size(), static_cast<size_t>(k.lines));
+    RecordingPrinter printer(false);
+    EXPECT_EQ(PrintRedlinePage(ctx.App(), page, printer, kDefaultPrintFont), static_cast<int>(k.pages.size()));
+    EXPECT_EQ(printer.pages, k.pages) << k.lines;
+    EXPECT_EQ(printer.documents, 1);
+    EXPECT_FALSE(printer.Open());
+
+    RecordingCanvas layoutCanvas(k.orientation == 'L' ? kLandscape96 : kPortrait96);
+    TSheetPrinter layout(ctx.App(), layoutCanvas, kDefaultPrintFont);
+    layout.SetPage(layoutCanvas.ClipRect());
+    const int top = layout.FrameTop(), bottom = layout.FrameTop() + layout.FrameHeight(), step = 12;
+    const size_t perPage = static_cast<size_t>(k.orientation == 'L' ? 43 : 70);
+    std::map<std::string, int> drawn;
+    for (const auto& t : printer.Drawn().Texts()) {
+      ++drawn[t.text];
+      if (t.font.name != kDefaultPrintFont) continue;
+      const int line = std::stoi(t.text.substr(t.text[0] == 'k' ? 4 : 5));
+      EXPECT_EQ(t.y, top + 2 + static_cast<int>(line % perPage) * step) << t.text;
+      EXPECT_GE(t.y, top + 2) << t.text;
+      EXPECT_LE(t.y + step, bottom - 2) << t.text;
+      EXPECT_EQ(t.font.color, line < k.lines / 2 ? colors::kBlack : colors::kBlue) << t.text;
+    }
+    for (int i = 0; i < k.lines; ++i)
+      EXPECT_EQ(drawn[(i < k.lines / 2 ? "kept" : "added") + std::to_string(i)], 1) << i;
+    const int n = static_cast<int>(k.pages.size());
+    EXPECT_EQ(drawn["First Revised Sheet No. 7"], n);
+    EXPECT_EQ(drawn["Superseding Original Sheet No. 7"], n);
+    EXPECT_EQ(drawn["Issued by: John Q. Public, Vice President"], n);
+    EXPECT_EQ(drawn["Alpha Pipeline Co"], n);
+  }
 }
 
 // A text listing: pages of the portrait frame at 6 lines per inch (52 lines at 96 pixels per

@@ -1,5 +1,6 @@
 // korvatool's verbs on the tariff as of a date: in-effect, history and redline, on the volume of a
 // sheet number's whole life.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -7,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "export/ExportStore.h"
 #include "store/AsOfStore.h"
+#include "store/Headers.h"
 #include "support/TestSupport.h"
 #include "tool/ToolRun.h"
 
@@ -152,6 +155,59 @@ TEST_F(AsOfVerbsTest, RedlinePdfIsTheMarkedTariffPage) {
   EXPECT_LT(line.find("1.4500"), line.find("per Dth")) << line;
   // The title of the older sheet is not the page's: the heading is the newer sheet's alone.
   EXPECT_EQ(text.find("Original Sheet No. 5"), std::string::npos) << text;
+}
+
+// A redline longer than the frame: the PDF has a second page with the same heading, and the
+// marked lines go on there.
+TEST(RedlinePdfTest, LongRedlineGoesOnOverFurtherPages) {
+#if !KORVA_PDF_OUTPUT
+  GTEST_SKIP() << "korvatool is built without PDF output";
+#endif
+  TestContext ctx;
+  ExportStore store;
+  auto& v = store.Volume("Alpha Pipeline Co", "AAA");
+  v.issuers.push_back("Jane Doe, President");
+  std::vector<std::string> older{"Original Sheet No. 7", ""};
+  std::vector<std::string> newer{"First Revised Sheet No. 7", "Original Sheet No. 7"};
+  for (int i = 0; i < 40; ++i) older.push_back("kept" + std::to_string(i));
+  newer.insert(newer.end(), older.begin() + 2, older.end());
+  for (int i = 0; i < 40; ++i) newer.push_back("added" + std::to_string(i));
+  v.Sheet("7", older).issuer = 0;
+  v.Sheet("8", newer).issuer = 0;
+  TFileCluster& opened = store.Open(ctx);
+  opened.SetCurrentIndex(0);
+  THdrList list(opened.CurrentVolume(), ctx.App().criteria);
+  list.Load();
+  std::vector<int> records;
+  for (const SheetPtr& s : list.Sheets()) records.push_back(s->Position);
+  ASSERT_EQ(records.size(), 2u);
+  std::sort(records.begin(), records.end());  // the older sheet was written first
+
+  const std::string pdf = ctx.temp / "long.pdf", err = ctx.temp / "poppler.err";
+  const ToolRun r = RunToolWords({"redline", ctx.Native(ExportStore::kDir), "--volume", "0", "--record",
+                                  std::to_string(records[1]), "--against", std::to_string(records[0]), "--pdf", pdf});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::string info = RunCommand("pdfinfo " + Quote(pdf) + " 2>" + Quote(err), err).out;
+  const size_t pages = info.find("Pages:");
+  ASSERT_NE(pages, std::string::npos) << info;
+  EXPECT_EQ(std::stoi(info.substr(pages + 6)), 2) << info;
+  struct Page {
+    int number;
+    std::vector<std::string> present, absent;
+  } cases[] = {
+      {1, {"kept0", "added29"}, {"added31", "added39"}},
+      {2, {"added39"}, {"kept0", "added29"}},
+  };
+  for (const Page& p : cases) {
+    const std::string n = std::to_string(p.number);
+    const std::string text =
+        RunCommand("pdftotext -f " + n + " -l " + n + " -layout " + Quote(pdf) + " - 2>" + Quote(err), err).out;
+    for (const char* heading : {"ZELD Gas Tariff", "First Revised Sheet No. 7", "Superseding Original Sheet No. 7",
+                                "Issued by: Jane Doe"})
+      EXPECT_NE(text.find(heading), std::string::npos) << heading << " on page " << n << "\n" << text;
+    for (const auto& t : p.present) EXPECT_NE(text.find(t), std::string::npos) << t << " on page " << n;
+    for (const auto& t : p.absent) EXPECT_EQ(text.find(t), std::string::npos) << t << " on page " << n;
+  }
 }
 
 }  // namespace

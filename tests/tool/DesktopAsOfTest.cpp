@@ -31,7 +31,12 @@ namespace {
 class Printers : public PrinterDesk, public TPrinterPort {
  public:
   void ShowPrinterSetup() override {}
-  bool ShowPrinterFonts(std::string&) override { return false; }
+  bool ShowPrinterFonts(std::string& name) override {
+    ++fontAsks;
+    if (font.empty()) return false;
+    name = font;
+    return true;
+  }
   std::optional<bool> ShowPrintDialog(bool) override { return answer; }
   TPrinterPort& Printer() override { return *this; }
   bool Landscape() const override { return landscape; }
@@ -53,6 +58,8 @@ class Printers : public PrinterDesk, public TPrinterPort {
   }
 
   std::optional<bool> answer = true;
+  std::string font;  // the printer fonts dialog's choice; none = Cancel
+  int fontAsks = 0;
   bool landscape = true;
   int documents = 0;
   std::unique_ptr<RecordingCanvas> canvas;
@@ -227,10 +234,25 @@ TEST_F(DesktopAsOfTest, RedlineAndHistoryWindowsPrint) {
   EXPECT_LT(deleted.x, added.x);
   EXPECT_EQ(deleted.y, added.y);
 
+  EXPECT_EQ(printers.fontAsks, 0);  // no printer fonts dialog out of guru mode
+
+  // In guru mode the printer fonts dialog comes first; its face prints and is the sheet list's.
+  main_->Context().shell.GuruMode = true;
+  printers.font = "Lucida Console";
+  main_->PrintTextLines(windows_.textCaption, windows_.textLines);
+  EXPECT_EQ(printers.fontAsks, 1);
+  EXPECT_EQ(printers.Find(windows_.textLines.front()).font.name, "Lucida Console");
+  EXPECT_EQ(Form().PrintFontName(), "Lucida Console");
+  printers.font.clear();  // Cancel keeps the face
+  main_->PrintRedline(*windows_.redlinePage);
+  EXPECT_EQ(printers.fontAsks, 2);
+  EXPECT_EQ(printers.Find("1.4500").font.name, "Lucida Console");
+
   printers.answer = std::nullopt;
+  const int documents = printers.documents;
   main_->PrintRedline(*windows_.redlinePage);
   main_->PrintTextLines(windows_.textCaption, windows_.textLines);
-  EXPECT_EQ(printers.documents, 2);
+  EXPECT_EQ(printers.documents, documents);
 }
 
 }  // namespace
