@@ -4,6 +4,8 @@
 // (counter "x_floor"); the target is 1.5 at most.
 #include <benchmark/benchmark.h>
 
+#include "support/BenchStore.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -166,28 +168,17 @@ void BM_ImportIntoNewCompressedStore(benchmark::State& state) {
     std::fwrite(filing.bytes.data(), 1, filing.bytes.size(), f);
     std::fclose(f);
   }
-  DosFs fs{DriveMap()};
-  Intl intl;
-  SystemClock clock;
-  BatchPrompter prompter(std::cerr);
-  prompter.SetQuiet(true);
-  prompter.SetAnswerStartingWith("Is this a Match?", Answer::No);
   double total = 0;
   int64_t n = 0;
   size_t logLines = 0;
   for (auto _ : state) {
     Scratch dir;
     auto start = std::chrono::steady_clock::now();
-    {
-      AppContext ctx(fs, intl, clock, prompter);
-      auto store = std::make_unique<TFileCluster>(ctx, true);
-      if (!store->Open(dir.path + "/ZPRIME", true)) state.SkipWithError("store does not open");
-      SheetItems sheetList;
-      AnsweringVerifyView verifier(AnsweringVerifyView::Mode::Accept);
-      FixedDocketAnswer docket(std::nullopt);
-      TAddSheets window(ctx, sheetList, verifier, docket, dir.path + "/");
-      if (!window.ImportFiling(std::move(store), filingPath)) state.SkipWithError("filing does not open");
-      logLines = window.ErrorBox.size();
+    try {
+      logLines = bench::ImportFiling(filingPath, dir.path, true);
+    } catch (const std::exception& e) {
+      state.SkipWithError(e.what());
+      break;
     }
     total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ++n;

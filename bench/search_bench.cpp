@@ -93,15 +93,7 @@ uint64_t StreamFloor(const std::string& dir, bool compressed) {
 
 // Imports the filing at filingPath into the existing store in dir.
 void ImportInto(const std::string& dir, const std::string& filingPath) {
-  BenchPlatform p;
-  auto store = std::make_unique<TFileCluster>(p.ctx, true);
-  if (!store->Open(dir + "/" + PrimeName(true), true, ExistingStore::Add))
-    throw std::runtime_error("the store does not open");
-  SheetItems sheetList;
-  AnsweringVerifyView verifier(AnsweringVerifyView::Mode::Accept);
-  FixedDocketAnswer docket(std::nullopt);
-  TAddSheets window(p.ctx, sheetList, verifier, docket, dir + "/");
-  if (!window.ImportFiling(std::move(store), filingPath)) throw std::runtime_error("the filing does not open");
+  ImportFiling(filingPath, dir, true, ExistingStore::Add);
 }
 
 void Record(benchmark::State& state, const std::string& name, int size, double seconds) {

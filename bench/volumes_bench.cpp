@@ -10,6 +10,8 @@
 // sheets). For the growth, run it once with a filing of 10,000 sheets and once with 100,000.
 #include <benchmark/benchmark.h>
 
+#include "support/BenchStore.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -125,26 +127,16 @@ BENCHMARK(BM_PlainFloor)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 void BM_ImportManyVolumesIntoNewPlainStore(benchmark::State& state) {
   const Filing& filing = TheFiling();
-  DosFs fs{DriveMap()};
-  Intl intl;
-  SystemClock clock;
-  BatchPrompter prompter(std::cerr);
-  prompter.SetQuiet(true);
-  prompter.SetAnswerStartingWith("Is this a Match?", Answer::No);
   double total = 0;
   int64_t n = 0;
   for (auto _ : state) {
     Scratch dir;
     auto start = std::chrono::steady_clock::now();
-    {
-      AppContext ctx(fs, intl, clock, prompter);
-      auto store = std::make_unique<TFileCluster>(ctx, false);
-      if (!store->Open(dir.path + "/PRIME", true)) state.SkipWithError("store does not open");
-      SheetItems sheetList;
-      AnsweringVerifyView verifier(AnsweringVerifyView::Mode::Accept);
-      FixedDocketAnswer docket(std::nullopt);
-      TAddSheets window(ctx, sheetList, verifier, docket, dir.path + "/");
-      if (!window.ImportFiling(std::move(store), filing.path)) state.SkipWithError("filing does not open");
+    try {
+      bench::ImportFiling(filing.path, dir.path, false);
+    } catch (const std::exception& e) {
+      state.SkipWithError(e.what());
+      break;
     }
     total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ++n;

@@ -443,16 +443,19 @@ const char* HdrName(bool compressed) { return compressed ? "ZIPHDR" : "TARHDR"; 
 const char* DbfName(bool compressed) { return compressed ? "ZIPDBF" : "TARDBF"; }
 
 // Imports the filing into a new store of the kind in dir.
-void Import(const Workload& w, const std::string& dir, bool compressed) {
+size_t ImportFiling(const std::string& filingPath, const std::string& dir, bool compressed, ExistingStore existing) {
   BenchPlatform p;
   auto store = std::make_unique<TFileCluster>(p.ctx, compressed);
-  if (!store->Open(dir + "/" + PrimeName(compressed), true)) throw std::runtime_error("the store does not open");
+  if (!store->Open(dir + "/" + PrimeName(compressed), true, existing)) throw std::runtime_error("the store does not open");
   SheetItems sheetList;
   AnsweringVerifyView verifier(AnsweringVerifyView::Mode::Accept);
   FixedDocketAnswer docket(std::nullopt);
   TAddSheets window(p.ctx, sheetList, verifier, docket, dir + "/");
-  if (!window.ImportFiling(std::move(store), w.filingPath)) throw std::runtime_error("the filing does not open");
+  if (!window.ImportFiling(std::move(store), filingPath)) throw std::runtime_error("the filing does not open");
+  return window.ErrorBox.size();
 }
+
+void Import(const Workload& w, const std::string& dir, bool compressed) { ImportFiling(w.filingPath, dir, compressed); }
 
 // The store of the kind holding the workload's filing, imported once.
 const std::string& StoreOf(int size, bool compressed) {

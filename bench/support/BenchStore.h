@@ -20,6 +20,7 @@
 #include "platform/DosFs.h"
 #include "platform/Intl.h"
 #include "platform/Settings.h"
+#include "store/Cluster.h"
 
 namespace korva::bench {
 
@@ -102,6 +103,12 @@ const char* PrimeName(bool compressed);
 const char* HdrName(bool compressed);
 const char* DbfName(bool compressed);
 
+// Imports the filing at filingPath into the store of the kind in dir (a new one, or the one there
+// with ExistingStore::Add), as Add New Filing does with every company taken as the filing names
+// it; answers the error log's line count. Throws std::runtime_error when the store or the filing
+// does not open.
+size_t ImportFiling(const std::string& filingPath, const std::string& dir, bool compressed,
+                    ExistingStore existing = ExistingStore::Ask);
 // Imports the workload's filing into a new store of the kind in dir.
 void Import(const Workload& w, const std::string& dir, bool compressed);
 // The store of the kind holding the workload's filing, imported once per run.

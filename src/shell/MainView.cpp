@@ -971,6 +971,18 @@ std::unique_ptr<TCopyErrorsHost> TMainWindowView::MakeCopyErrorsWindow(TCopyErro
   return std::make_unique<TCopyErrorsView>(report, this);
 }
 
+namespace {
+
+// A selector dialog shown modally; its engine half keeps what OK or Cancel left.
+template <class View, class Dialog>
+bool ExecSelectorDialog(Dialog& dialog, QWidget* parent) {
+  View view(dialog, parent);
+  view.exec();
+  return true;
+}
+
+}  // namespace
+
 // The selector dialogs are shown whoever answers the questions: their rules are the engine's,
 // and their messages go to the prompter.
 void TMainWindowView::ShowSelectorDisplay(const TSelectorDisplay& display) {
@@ -978,29 +990,13 @@ void TMainWindowView::ShowSelectorDisplay(const TSelectorDisplay& display) {
   window->show();
 }
 
-bool TMainWindowView::RunStatusDialog(TStatusDlg& dialog) {
-  TStatusDlgView view(dialog, this);
-  view.exec();
-  return true;
-}
+bool TMainWindowView::RunStatusDialog(TStatusDlg& dialog) { return ExecSelectorDialog<TStatusDlgView>(dialog, this); }
 
-bool TMainWindowView::RunDatesDialog(TbyDatesDlg& dialog) {
-  TbyDatesDlgView view(dialog, this);
-  view.exec();
-  return true;
-}
+bool TMainWindowView::RunDatesDialog(TbyDatesDlg& dialog) { return ExecSelectorDialog<TbyDatesDlgView>(dialog, this); }
 
-bool TMainWindowView::RunTypeDialog(TbyTypeDlg& dialog) {
-  TbyTypeDlgView view(dialog, this);
-  view.exec();
-  return true;
-}
+bool TMainWindowView::RunTypeDialog(TbyTypeDlg& dialog) { return ExecSelectorDialog<TbyTypeDlgView>(dialog, this); }
 
-bool TMainWindowView::RunSheetNoDialog(TPickSheetno& dialog) {
-  TPickSheetnoView view(dialog, this);
-  view.exec();
-  return true;
-}
+bool TMainWindowView::RunSheetNoDialog(TPickSheetno& dialog) { return ExecSelectorDialog<TPickSheetnoView>(dialog, this); }
 
 std::optional<bool> TMainWindowView::RunToolbox(TToolboxDialog& dialog) {
   if (!Interactive()) return std::nullopt;

@@ -50,12 +50,7 @@ int RunSheets(const Args& args, VerbContext& vc) {
   auto store = OpenStoreArg(env, arg, vc);
   if (!store) return kExitCannotOpen;
 
-  size_t first = 0;
-  size_t last = store->VolumeList().Count();
-  if (args.Has("volume")) {
-    first = static_cast<size_t>(VolumeOption(args, *store));
-    last = first + 1;
-  }
+  const auto [first, last] = VolumeRange(args, *store);
   int rc = kExitDone;
   for (size_t i = first; i < last; ++i) {
     store->SetCurrentIndex(static_cast<int>(i));

@@ -179,4 +179,10 @@ int VolumeOption(const Args& args, const TFileCluster& store) {
   return n;
 }
 
+std::pair<size_t, size_t> VolumeRange(const Args& args, const TFileCluster& store) {
+  if (!args.Has("volume")) return {0, store.VolumeList().Count()};
+  const auto first = static_cast<size_t>(VolumeOption(args, store));
+  return {first, first + 1};
+}
+
 }  // namespace korva::tool

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "tool/Verb.h"
 
@@ -81,6 +82,8 @@ const std::string& StoreOperand(const Args& args);
 int NumberOption(const Args& args, const std::string& name);
 // The volume index of --volume, required and checked against the store's volume list.
 int VolumeOption(const Args& args, const TFileCluster& store);
+// The volume indexes [first, last) a verb works on: the one of --volume, else every volume.
+std::pair<size_t, size_t> VolumeRange(const Args& args, const TFileCluster& store);
 
 // Writes text (OutputText, escaped when vc.out is a terminal) and a "\n" to vc.out.
 void PrintLine(VerbContext& vc, const std::string& text, bool raw);
