@@ -11,15 +11,6 @@
 
 namespace korva {
 
-namespace {
-constexpr size_t kCompanyNameLimit = 45;
-constexpr size_t kVolumeNameLimit = 40;
-constexpr size_t kVolIDLimit = 2;
-constexpr int kCodeWidth = 6;
-constexpr int kVolIDTextWidth = 4;
-constexpr int kVolRevTextWidth = 3;
-}  // namespace
-
 bool ReadVolRevNo(const std::string& text, uint8_t& value) {
   const std::string t = TrimRight(text);
   const std::string digits = TrimBoth(t);
@@ -102,16 +93,17 @@ bool TPrimeEditor::OKBtnClick() {
       return false;
     }
 
-    entry.SetCompanyName(CompanyName.substr(0, std::min(CompanyName.size(), kCompanyNameLimit)));
-    entry.SetCompanyCode(PadRight(CompanyCode, kCodeWidth).substr(0, kCodeWidth));
-    entry.SetVolID(VolID.substr(0, std::min(VolID.size(), kVolIDLimit)));
+    // The record setters cut each text to its field and pad the fixed fields with blanks.
+    entry.SetCompanyName(CompanyName);
+    entry.SetCompanyCode(CompanyCode);
+    entry.SetVolID(VolID);
     entry.SetVolRevNo(revision);
-    VolRevNo = PadLeft(std::to_string(revision), kVolRevTextWidth);
+    VolRevNo = PadLeft(std::to_string(revision), VolumeRecord::kVolRevTextWidth);
 
     VolumeRecord v(record);
-    v.SetVolumeName(VolumeName.substr(0, std::min(VolumeName.size(), kVolumeNameLimit)));
-    v.SetCompanyCode(PadRight(CompanyCode, kCodeWidth).substr(0, kCodeWidth));
-    v.SetVolIDText(PadRight(VolID, kVolIDTextWidth).substr(0, kVolIDTextWidth));
+    v.SetVolumeName(VolumeName);
+    v.SetCompanyCode(CompanyCode);
+    v.SetVolIDText(VolID);
     v.SetVolRevText(VolRevNo);
     // The volume record first, on disk, then the PRIME entry that names it.
     store->WriteRecordAt(v, first);
