@@ -933,6 +933,11 @@ void OpenFile::Sync() {
   if (::fsync(fd_) != 0) Fail(IoCodeFromErrno(errno, true), "flush");
 }
 
+void OpenFile::StartWriteBack(int64_t pos, int64_t n) noexcept {
+  if (fd_ < 0 || pos < 0 || n <= 0) return;
+  ::sync_file_range(fd_, static_cast<off_t>(pos), static_cast<off_t>(n), SYNC_FILE_RANGE_WRITE);
+}
+
 void OpenFile::WriteBytes(const uint8_t* buf, size_t n, int64_t pos) {
   const FileFault fault = AskSeam(*fs_, FileOperation::kWrite, pathText_, n);
   if (fault.error != 0) {

@@ -298,6 +298,10 @@ class OpenFile {
   const std::string& PathText() const { return pathText_; }
   // Flushes the file to disk.
   void Sync();
+  // Asks the system to start writing bytes pos .. pos + n - 1 to disk now, without waiting for
+  // them, so that a later Sync has less to wait for. Only a hint: nothing about the file changes,
+  // and a failure is left for Sync to report.
+  void StartWriteBack(int64_t pos, int64_t n) noexcept;
 
  protected:
   explicit OpenFile(DosFs& fs) : fs_(&fs) {}
