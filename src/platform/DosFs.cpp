@@ -1051,6 +1051,13 @@ void ByteFile::WriteAt(int64_t pos, const uint8_t* buf, size_t n) {
 
 void ByteFile::Append(const uint8_t* buf, size_t n) { WriteAt(Size(), buf, n); }
 
+void ByteFile::WriteCounted(int64_t pos, const uint8_t* buf, size_t n) {
+  if (fd_ < 0) Fail(EInOutError::kFileNotOpen, "write");
+  if (!writable_) Fail(EInOutError::kAccessDenied, "write");
+  if (pos < 0) Fail(EInOutError::kReadPastEnd, "write");
+  if (n > 0) WriteBytes(buf, n, pos);
+}
+
 void ByteFile::Seek(int64_t pos) {
   if (fd_ < 0) Fail(EInOutError::kFileNotOpen, "seek in");
   if (pos < 0 || pos > Size()) Fail(EInOutError::kReadPastEnd, "seek in");

@@ -415,6 +415,9 @@ class ByteFile : public OpenFile {
   void WriteAt(int64_t pos, const uint8_t* buf, size_t n);
   // Writes n bytes at the end of the file.
   void Append(const uint8_t* buf, size_t n);
+  // WriteAt without the size check, for a caller that has just read Size() and checked pos
+  // against it (pos at most the size): one system call less per write.
+  void WriteCounted(int64_t pos, const uint8_t* buf, size_t n);
   // Cuts the file to size bytes (at most Size()), for a writer taking back a write-out that
   // failed part of the way. Throws EInOutError on failure.
   void Truncate(int64_t size) { TruncateBytes(size); }

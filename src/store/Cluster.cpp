@@ -1172,8 +1172,14 @@ void TFileCluster::NoteDamage(const PrimeObject& volume, const std::string& reas
 bool TFileCluster::OpenDataBuffer() {
   if (dataOpen_) return true;
   dataBuffer_.reset();
+  std::unique_ptr<TDataBuffer> spare = std::move(spareOutput_);
   try {
-    if (forOutput_)
+    if (spare && spare->Path() == DbfName()) {
+      // The plain writer the last volume closed starts again on the same file (Open puts it at
+      // the end of the file, empty, as a new one would be): its two windows are not made anew.
+      dataBuffer_ = std::move(spare);
+      dataBuffer_->Open();
+    } else if (forOutput_)
       dataBuffer_ = std::make_unique<OutDataBuffer>(ctx_.fs, ctx_.prompter, DbfName(), compressed_);
     else
       dataBuffer_ = std::make_unique<TDataBuffer>(ctx_.fs, ctx_.prompter, DbfName(), compressed_);
@@ -1209,6 +1215,14 @@ void TFileCluster::CloseDataBuffer() {
   const bool wasOpen = dataOpen_;
   dataOpen_ = false;
   if (buffer && wasOpen) buffer->Close();
+  KeepSpareOutput(std::move(buffer));
+}
+
+void TFileCluster::KeepSpareOutput(std::unique_ptr<TDataBuffer> buffer) {
+  // Only a plain writer that closed cleanly: it holds nothing, and nothing of it was lost.
+  auto* out = dynamic_cast<OutDataBuffer*>(buffer.get());
+  if (compressed_ || !forOutput_ || out == nullptr || out->IsOpen() || out->LostText()) return;
+  spareOutput_ = std::move(buffer);
 }
 
 void TFileCluster::CloseDataBufferToDisk() {
@@ -1226,6 +1240,7 @@ void TFileCluster::CloseDataBufferToDisk() {
   } else {
     out->CloseToDisk();
   }
+  KeepSpareOutput(std::move(buffer));
 }
 
 TDataBuffer* TFileCluster::DataBuffer() {

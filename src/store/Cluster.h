@@ -530,6 +530,9 @@ class TFileCluster {
   std::unique_ptr<ChunkImploder> imploder_;  // outlives the buffer that hands it chunks
   std::unique_ptr<TDataBuffer> dataBuffer_;
   bool dataOpen_ = false;
+  // A plain output buffer closed cleanly, kept for the next OpenDataBuffer on the same file.
+  std::unique_ptr<TDataBuffer> spareOutput_;
+  void KeepSpareOutput(std::unique_ptr<TDataBuffer> buffer);
   bool dataUnused_ = false;  // dataBuffer_ was opened by OpenDataBuffer and handed to no one since
   bool forOutput_ = false;
   bool newlyCreated_ = false;

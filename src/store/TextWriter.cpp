@@ -336,11 +336,12 @@ bool OutDataBuffer::WritePlain() {
     if (size < at) {
       // Complete an incomplete last block with zeros (see Open).
       std::vector<uint8_t> zeros(size_t(at - size), 0);
-      File().Append(zeros.data(), zeros.size());
+      File().WriteCounted(size, zeros.data(), zeros.size());
     }
+    // The file now ends at the end of the blocks, or further when it was longer already.
     const int64_t end = at + int64_t(blocksHeld_) * kBlockSize;
-    File().WriteAt(at, out_.data(), size_t(blocksHeld_) * kBlockSize);
-    outFirst_ = (FileSize() + kBlockSize - 1) / kBlockSize;
+    File().WriteCounted(at, out_.data(), size_t(blocksHeld_) * kBlockSize);
+    outFirst_ = (std::max(size, end) + kBlockSize - 1) / kBlockSize;
     // Each megabyte of the file is started once the text has passed its end: whole pages
     // that no later write-out touches, whichever writer wrote them.
     const int64_t from = std::min(size, at) / kWriteBackBytes * kWriteBackBytes;
