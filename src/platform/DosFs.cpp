@@ -933,6 +933,15 @@ void OpenFile::Sync() {
   if (::fsync(fd_) != 0) Fail(IoCodeFromErrno(errno, true), "flush");
 }
 
+bool OpenFile::StillNamedBy(const std::string& pathText) const {
+  if (fd_ < 0) return false;
+  const std::optional<std::string> native = fs_->Resolve(pathText);
+  if (!native) return false;
+  struct stat named {}, open {};
+  if (::stat(native->c_str(), &named) != 0 || ::fstat(fd_, &open) != 0) return false;
+  return named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
 void OpenFile::StartWriteBack(int64_t pos, int64_t n) noexcept {
   if (fd_ < 0 || pos < 0 || n <= 0) return;
   ::sync_file_range(fd_, static_cast<off_t>(pos), static_cast<off_t>(n), SYNC_FILE_RANGE_WRITE);

@@ -298,6 +298,10 @@ class OpenFile {
   const std::string& PathText() const { return pathText_; }
   // Flushes the file to disk.
   void Sync();
+  // True when pathText names the very file this object has open (the same file of the same
+  // device), not another put in its place since it was opened (renamed over it, or deleted and
+  // made again). False when it is not open or the path names nothing.
+  bool StillNamedBy(const std::string& pathText) const;
   // Asks the system to start writing bytes pos .. pos + n - 1 to disk now, without waiting for
   // them, so that a later Sync has less to wait for. Only a hint: nothing about the file changes,
   // and a failure is left for Sync to report.

@@ -517,6 +517,10 @@ class TFileCluster {
   void SetHdrFile(std::unique_ptr<TypedFile> file);
 
   std::unique_ptr<TypedFile> hdrFile_;
+  // The HDR file CloseHdr closed last, kept open for the next OpenHdr; dropped wherever the
+  // program replaces the store's files, and at the end of a run.
+  std::unique_ptr<TypedFile> idleHdr_;
+  void DropIdleHdr();
   int32_t hdrPos_ = 0;
   int64_t hdrCount_ = 0;             // records of hdrFile_ (see RecordCount)
   std::vector<uint8_t> readAhead_;   // records read ahead, from readAheadFirst_

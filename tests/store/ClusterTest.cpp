@@ -207,6 +207,54 @@ TEST_F(ClusterTest, APlainWriterOpenedAgainWritesAtTheEndOfTheStoresFileOfNow) {
   EXPECT_EQ(text.substr(257, 5), "After");
 }
 
+// The HDR file closed by CloseHdr is kept for the next OpenHdr, but never serves once another
+// file has taken its name (another program's replacement renamed over it, or the program's
+// own), nor for a mode it was not opened in.
+TEST_F(ClusterTest, AKeptHdrFileIsNotUsedOnceAnotherFileHasItsName) {
+  auto store = Store();
+  ASSERT_TRUE(store->Open("C:\\OUT\\PRIME", true));
+  HdrRecord record;
+  record.SetType(kVolumeRecordType);
+  ASSERT_TRUE(store->ReopenHdrForWrite());
+  store->AppendRecord(record);
+  store->CloseHdr();
+  ASSERT_TRUE(store->OpenHdr());
+  EXPECT_EQ(store->RecordCount(), 1);
+  store->CloseHdr();
+
+  // Three records put in its place, as a writer elsewhere swapping in a new file does.
+  const std::string hdr = ctx.Native("C:\\OUT\\TARHDR");
+  ctx.Write("C:\\OUT\\NEWHDR", std::string(3 * kHdrRecordSize, '\0'));
+  std::filesystem::rename(ctx.Native("C:\\OUT\\NEWHDR"), hdr);
+  ASSERT_TRUE(store->OpenHdr());
+  EXPECT_EQ(store->RecordCount(), 3);
+  store->AppendRecord(record);
+  store->CloseHdr();
+  EXPECT_EQ(ctx.Read("C:\\OUT\\TARHDR").size(), 4u * kHdrRecordSize) << "written to the file of that name";
+
+  {
+    FileModeScope readOnly(ctx.fs, FileMode::ReadOnlyShared);
+    ASSERT_TRUE(store->OpenHdr());
+    EXPECT_THROW(store->AppendRecord(record), EInOutError) << "opened for reading, as the mode says";
+    store->CloseHdr();
+  }
+
+  // The program's own replacement: the file swapped in serves from then on.
+  {
+    TStoreWriting writing(*store);
+    ASSERT_TRUE(store->Open("C:\\OUT\\PRIME", true, ExistingStore::Replace));
+    ASSERT_TRUE(store->ReopenHdrForWrite());
+    EXPECT_EQ(store->RecordCount(), 0);
+    store->CloseHdr();
+    writing.Commit();
+  }
+  ASSERT_TRUE(store->ReopenHdrForWrite());
+  EXPECT_EQ(store->RecordCount(), 0);
+  store->AppendRecord(record);
+  store->CloseHdr();
+  EXPECT_EQ(ctx.Read("C:\\OUT\\TARHDR").size(), size_t(kHdrRecordSize));
+}
+
 TEST_F(ClusterTest, OpenInputStoreWithoutPrimeSaysCantFind) {
   auto store = Store();
   EXPECT_FALSE(store->Open("C:\\NONE\\PRIME", false));
