@@ -14,11 +14,14 @@
 //   import/plain, import/zip     the filing imported into a new plain / compressed store
 //     floor: the filing read, every sheet's text through the store's text writer of that kind
 //     (a writer for each volume's filing, on one thread), the HDR records written in one go
+//     import-floor-durable/<kind>: the same, then one fsync of each file it wrote (the import
+//     flushes its files before it names them in the PRIME file; the floor above never waits)
 //   import-text/zip              the floor's work with the chunks imploded by the worker threads
 //     (KORVA_THREADS): the import's own text work, against the single-thread floor
 //   copy/zip>plain, copy/plain>zip   every volume copied into a new store of the other kind
 //     floor: the source DBF file read, its blocks (exploded when compressed) written out as the
 //     target kind keeps them (imploded when compressed), the HDR file read and written
+//     copy-floor-durable/<name>: the same, then one fsync of each file it wrote
 //   copy-text/plain>zip          the copy's text work alone (every volume's blocks copied into
 //     a compressed DBF file volume by volume) with the worker threads, against that floor
 //   export-db/zip                 the delimited file of every volume of the compressed store
@@ -32,6 +35,7 @@
 // growth from the smallest to the largest size, and the load average before and after.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -249,6 +253,18 @@ uint64_t ReadFloor(const std::string& dir, bool compressed) {
   return records + ExplodeThrough(dir + "/" + DbfName(compressed), [](const uint8_t*, size_t) {});
 }
 
+// Flushes each file of dir to disk, as a durable floor does once at its end.
+void SyncFiles(const std::string& dir) {
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (!entry.is_regular_file()) continue;
+    const int fd = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error("cannot open " + entry.path().string());
+    const int rc = ::fsync(fd);
+    ::close(fd);
+    if (rc != 0) throw std::runtime_error("a floor's flush failed");
+  }
+}
+
 // ---- the runs -----------------------------------------------------------------------------------
 
 // Every volume's sheet texts of a plain store, in the order the copy writes them: the volumes in
@@ -362,6 +378,7 @@ size_t LoadAllHeaderLists(const std::string& dir, bool compressed) {
 
 std::vector<std::string> g_ops;  // ops in the order registered, for the summary
 std::map<std::string, std::string> g_floorOf;
+std::map<std::string, std::string> g_durableOf;  // op -> its durable floor, where there is one
 
 void Register(const std::string& op, const std::string& floorOp,
               const std::function<void(benchmark::State&, int)>& fn) {
@@ -394,6 +411,16 @@ void RegisterAll() {
       Timed(s, "import-floor/" + kind, size, "", [&] { dir = std::make_unique<TempDir>("floor"); },
             [&] { ImportFloor(w, dir->path, zip); });
     });
+    Register("import-floor-durable/" + kind, "", [=](benchmark::State& s, int size) {
+      std::unique_ptr<TempDir> dir;
+      const Workload& w = For(size);
+      Timed(s, "import-floor-durable/" + kind, size, "", [&] { dir = std::make_unique<TempDir>("floor"); },
+            [&] {
+              ImportFloor(w, dir->path, zip);
+              SyncFiles(dir->path);
+            });
+    });
+    g_durableOf["import/" + kind] = "import-floor-durable/" + kind;
     if (zip) {
       // The import's text work alone, with the chunks imploded by KORVA_THREADS workers (one per
       // core, at most 8, when unset): what the import comes to once the rest of its work is done.
@@ -427,6 +454,16 @@ void RegisterAll() {
       Timed(s, "copy-floor/" + name, size, "", [&] { dir = std::make_unique<TempDir>("floor"); },
             [&] { CopyFloor(from, fromZip, dir->path, !fromZip); });
     });
+    Register("copy-floor-durable/" + name, "", [=](benchmark::State& s, int size) {
+      const std::string& from = StoreOf(size, fromZip);
+      std::unique_ptr<TempDir> dir;
+      Timed(s, "copy-floor-durable/" + name, size, "", [&] { dir = std::make_unique<TempDir>("floor"); },
+            [&] {
+              CopyFloor(from, fromZip, dir->path, !fromZip);
+              SyncFiles(dir->path);
+            });
+    });
+    g_durableOf["copy/" + name] = "copy-floor-durable/" + name;
     if (!fromZip) {
       Register("copy-text/plain>zip", "copy-floor/plain>zip", [=](benchmark::State& s, int size) {
         const std::string& from = StoreOf(size, false);
@@ -519,6 +556,15 @@ void PrintSummary(const std::string& loadBefore) {
       const double fa = floorOp.empty() ? 0 : MedianOf(Key(floorOp, sizes.front()));
       const double fb = floorOp.empty() ? 0 : MedianOf(Key(floorOp, sizes.back()));
       std::printf("  %6.1fx (%.1fx)", a > 0 ? b / a : 0, fa > 0 ? fb / fa : 0);
+    }
+    std::printf("\n");
+    // The same against the floor that also flushes what it wrote, where there is one.
+    const auto durable = g_durableOf.find(op);
+    if (durable == g_durableOf.end() || MedianOf(Key(durable->second, sizes.front())) <= 0) continue;
+    std::printf("%-18s", "  vs durable");
+    for (int size : sizes) {
+      const double t = MedianOf(Key(op, size)), f = MedianOf(Key(durable->second, size));
+      std::printf(" %11s %8.3f %6.2f", "", f, f > 0 ? t / f : 0);
     }
     std::printf("\n");
   }

@@ -51,6 +51,7 @@ void TCopyHdrObject::Release() {
   copySheets_.clear();
   removed_.clear();
   index_.clear();
+  indexStale_ = false;
   live_ = 0;
 }
 
@@ -59,6 +60,7 @@ void TCopyHdrObject::ShowCopyMode(const std::string& caption) { progress_->ShowC
 // ---- CopySheets -----------------------------------------------------------------------------
 
 long TCopyHdrObject::FindFirst(const std::string& identifier) const {
+  BuildIndex();
   auto it = index_.find(AnsiUpperCase(identifier));
   if (it == index_.end() || it->second.empty()) return -1;
   return static_cast<long>(it->second.front());
@@ -68,6 +70,7 @@ void TCopyHdrObject::RemoveItem(size_t index) {
   if (index >= copySheets_.size() || removed_[index]) return;
   removed_[index] = 1;
   --live_;
+  if (indexStale_) return;  // made without it
   auto it = index_.find(AnsiUpperCase(copySheets_[index].identifier));
   if (it == index_.end()) return;
   auto& items = it->second;
@@ -82,9 +85,16 @@ void TCopyHdrObject::Compact() {
   copySheets_ = std::move(kept);
   removed_.assign(copySheets_.size(), 0);
   index_.clear();
-  for (size_t i = 0; i < copySheets_.size(); ++i)
-    index_[AnsiUpperCase(copySheets_[i].identifier)].push_back(i);
+  indexStale_ = true;
   live_ = copySheets_.size();
+}
+
+void TCopyHdrObject::BuildIndex() const {
+  if (!indexStale_) return;
+  indexStale_ = false;
+  index_.clear();
+  for (size_t i = 0; i < copySheets_.size(); ++i)
+    if (!removed_[i]) index_[AnsiUpperCase(copySheets_[i].identifier)].push_back(i);
 }
 
 void TCopyHdrObject::LoadSource(THdrList& list, TDataBuffer* sourceText) {
@@ -120,9 +130,8 @@ void TCopyHdrObject::ReadIdentifiers() {
     copySheets_[i].identifier =
         source_ ? source_->TitleOf(sheet, SourceText) : sheet->TitleLine(SourceText);
   }
-  index_.clear();
-  for (size_t i = 0; i < copySheets_.size(); ++i)
-    if (!removed_[i]) index_[AnsiUpperCase(copySheets_[i].identifier)].push_back(i);
+  indexStale_ = true;
+  BuildIndex();
 }
 
 // ---- writing --------------------------------------------------------------------------------
@@ -280,6 +289,7 @@ void TCopyHdrObject::CleanUp() {
   copySheets_.clear();
   removed_.clear();
   index_.clear();
+  indexStale_ = false;
   live_ = 0;
   ctx_.prompter.busy(false);
 }

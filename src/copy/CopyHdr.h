@@ -171,6 +171,9 @@ class TCopyHdrObject : public TOutHdrObject, public TCopyWriter {
   long FindFirst(const std::string& identifier) const;
   void RemoveItem(size_t index);
   void Compact();
+  // Makes the index of the items not removed when it is stale (Compact leaves it so: a new
+  // volume's copy never looks an identifier up).
+  void BuildIndex() const;
 
   THdrList* source_ = nullptr;  // the header list the sheets came from (it keeps their titles)
   bool identified_ = false;     // the identifiers of CopySheets have been read
@@ -180,7 +183,8 @@ class TCopyHdrObject : public TOutHdrObject, public TCopyWriter {
   TCopyProgress noProgress_;  // used when there is none
   std::vector<CopyItem> copySheets_;  // CopySheets; removed items are marked until Compact
   std::vector<char> removed_;         // by index: the item was taken out
-  std::unordered_map<std::string, std::deque<size_t>> index_;  // folded identifier -> items
+  mutable std::unordered_map<std::string, std::vector<size_t>> index_;  // folded identifier -> items
+  mutable bool indexStale_ = false;   // index_ is to be made again before it is used
   size_t live_ = 0;                   // items not removed
   int deletedByReplacement_ = 0;      // live old sheets replaced by a sheet marked Deleted
 };

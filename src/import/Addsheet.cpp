@@ -423,7 +423,9 @@ void TAddSheets::HandleSheet(const std::string& line) {
   if (!companyOK_) return;
   sheetOpen_ = headerState_ == kVolumeSetUp && writer_ != nullptr;
   if (sheetOpen_) {
+    std::shared_ptr<TOutSheet> previous = std::move(filingSheet_);
     filingSheet_ = TOutSheet::FromRecord(line, TodayPacked(ctx_.clock), filingDate_, newSheetStatus_);
+    if (previous) previous->HandOnText(*filingSheet_);
     filingSheetItem_ = -1;
     titleStarted_ = true;
     sheetTitle_ = filingSheet_->Title();

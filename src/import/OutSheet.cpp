@@ -46,6 +46,15 @@ const std::string& TOutSheet::Title() const {
   return Lines.empty() ? none : Lines.front();
 }
 
+void TOutSheet::HandOnText(TOutSheet& next) {
+  if (Lines.size() <= 1 || &next == this) return;
+  std::vector<std::string> storage = std::move(Lines);
+  Lines.assign(1, std::move(storage.front()));
+  storage.clear();
+  for (std::string& line : next.Lines) storage.push_back(std::move(line));
+  next.Lines.swap(storage);
+}
+
 void TOutSheet::CheckPageFit(Logger& log) {
   // Orientation and lines per inch: anything but the two known values is replaced.
   bool landscape = Body.Orientation() == 'L';

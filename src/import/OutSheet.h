@@ -35,6 +35,12 @@ class TOutSheet : public TSheet {
   // The first text line ("" when there is none).
   const std::string& Title() const;
 
+  // The sheet is done with (its text is in the store, or it was dropped): its lines but the
+  // title are given up, and their list's storage goes to next, a sheet just made, for its own.
+  // A run holds every sheet of a volume until the volume is committed; only the one being read
+  // needs its text.
+  void HandOnText(TOutSheet& next);
+
   // Checks that the text fits the page at the sheet's orientation, pitch and lines per inch,
   // logging what does not fit and substituting a format that fits better: an orientation other
   // than 'P' or 'L' becomes portrait, lines per inch other than '6' or '8' become 6; a line too

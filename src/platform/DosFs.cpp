@@ -933,6 +933,20 @@ void OpenFile::Sync() {
   if (::fsync(fd_) != 0) Fail(IoCodeFromErrno(errno, true), "flush");
 }
 
+bool OpenFile::StillNamedBy(const std::string& pathText) const {
+  if (fd_ < 0) return false;
+  const std::optional<std::string> native = fs_->Resolve(pathText);
+  if (!native) return false;
+  struct stat named {}, open {};
+  if (::stat(native->c_str(), &named) != 0 || ::fstat(fd_, &open) != 0) return false;
+  return named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+void OpenFile::StartWriteBack(int64_t pos, int64_t n) noexcept {
+  if (fd_ < 0 || pos < 0 || n <= 0) return;
+  ::sync_file_range(fd_, static_cast<off_t>(pos), static_cast<off_t>(n), SYNC_FILE_RANGE_WRITE);
+}
+
 void OpenFile::WriteBytes(const uint8_t* buf, size_t n, int64_t pos) {
   const FileFault fault = AskSeam(*fs_, FileOperation::kWrite, pathText_, n);
   if (fault.error != 0) {
@@ -1045,6 +1059,13 @@ void ByteFile::WriteAt(int64_t pos, const uint8_t* buf, size_t n) {
 }
 
 void ByteFile::Append(const uint8_t* buf, size_t n) { WriteAt(Size(), buf, n); }
+
+void ByteFile::WriteCounted(int64_t pos, const uint8_t* buf, size_t n) {
+  if (fd_ < 0) Fail(EInOutError::kFileNotOpen, "write");
+  if (!writable_) Fail(EInOutError::kAccessDenied, "write");
+  if (pos < 0) Fail(EInOutError::kReadPastEnd, "write");
+  if (n > 0) WriteBytes(buf, n, pos);
+}
 
 void ByteFile::Seek(int64_t pos) {
   if (fd_ < 0) Fail(EInOutError::kFileNotOpen, "seek in");

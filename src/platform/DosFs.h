@@ -298,6 +298,14 @@ class OpenFile {
   const std::string& PathText() const { return pathText_; }
   // Flushes the file to disk.
   void Sync();
+  // True when pathText names the very file this object has open (the same file of the same
+  // device), not another put in its place since it was opened (renamed over it, or deleted and
+  // made again). False when it is not open or the path names nothing.
+  bool StillNamedBy(const std::string& pathText) const;
+  // Asks the system to start writing bytes pos .. pos + n - 1 to disk now, without waiting for
+  // them, so that a later Sync has less to wait for. Only a hint: nothing about the file changes,
+  // and a failure is left for Sync to report.
+  void StartWriteBack(int64_t pos, int64_t n) noexcept;
 
  protected:
   explicit OpenFile(DosFs& fs) : fs_(&fs) {}
@@ -411,6 +419,9 @@ class ByteFile : public OpenFile {
   void WriteAt(int64_t pos, const uint8_t* buf, size_t n);
   // Writes n bytes at the end of the file.
   void Append(const uint8_t* buf, size_t n);
+  // WriteAt without the size check, for a caller that has just read Size() and checked pos
+  // against it (pos at most the size): one system call less per write.
+  void WriteCounted(int64_t pos, const uint8_t* buf, size_t n);
   // Cuts the file to size bytes (at most Size()), for a writer taking back a write-out that
   // failed part of the way. Throws EInOutError on failure.
   void Truncate(int64_t size) { TruncateBytes(size); }

@@ -219,6 +219,7 @@ TFileCluster::~TFileCluster() {
     // An output buffer that cannot write what it holds at the end has nobody left to tell.
   }
   CloseHdr();
+  DropIdleHdr();
   // A replacement that no run ended well is not swapped in: the old store stays.
   try {
     FinishReplacement(false);
@@ -295,6 +296,7 @@ void TFileCluster::EndWriting(bool commit) {
     if (wellEnded) throw;
   }
   CloseHdr();
+  DropIdleHdr();
   FinishReplacement(wellEnded);
   if (commit && primeFailure) std::rethrow_exception(primeFailure);
 }
@@ -314,17 +316,20 @@ void TFileCluster::EndWriting(bool commit) {
 // still holds the store's writer lock.
 void TFileCluster::StartReplacement() {
   FinishReplacement(false);  // a replacement begun before starts anew
+  DropIdleHdr();
   buildDirectory_ = ctx_.fs.CreateUniqueDir(directory_, kBuildDirPrefix) + "\\";
 }
 
 void TFileCluster::AdoptReplacement(TFileCluster& other) {
   if (&other == this || other.buildDirectory_.empty() || other.compressed_ != compressed_ || other.Writing()) return;
   other.CloseHdr();
+  other.DropIdleHdr();
   try {
     other.CloseDataBuffer();
   } catch (...) {
   }
   CloseHdr();
+  DropIdleHdr();
   FinishReplacement(false);
   primePath_ = other.primePath_;
   directory_ = other.directory_;
@@ -334,6 +339,7 @@ void TFileCluster::AdoptReplacement(TFileCluster& other) {
 void TFileCluster::FinishReplacement(bool commit) {
   if (buildDirectory_.empty()) return;
   CloseHdr();
+  DropIdleHdr();
   try {
     CloseDataBuffer();
   } catch (...) {
@@ -406,6 +412,7 @@ bool TFileCluster::Open(const std::string& primePath, bool forOutput, ExistingSt
   }
   CloseDataBuffer();
   CloseHdr();
+  DropIdleHdr();
   // A run that moves on to another store (split stores) has finished with the one before; a
   // replacement begun outside a run was never written by one. The same store opened again
   // keeps its replacement: the old files are not the store any more.
@@ -710,6 +717,15 @@ void TFileCluster::AdjustSheetCount(int n) {
 bool TFileCluster::OpenHdr() {
   CloseHdr();
   fileFault_.clear();
+  // The file CloseHdr kept serves again when it is opened the same way and its name still
+  // names it: a file renamed over it (a replacement swapped in) or made anew is opened afresh.
+  if (std::unique_ptr<TypedFile> idle = std::move(idleHdr_)) {
+    const bool writable = ctx_.fs.GetFileMode() == FileMode::ReadWrite;
+    if (idle->Writable() == writable && idle->PathText() == HdrName() && idle->StillNamedBy(HdrName())) {
+      SetHdrFile(std::move(idle));
+      return true;
+    }
+  }
   try {
     auto hdr = std::make_unique<TypedFile>(ctx_.fs, kHdrRecordSize);
     hdr->Open(HdrName());
@@ -730,7 +746,15 @@ void TFileCluster::SetHdrFile(std::unique_ptr<TypedFile> file) {
   lastRead_ = -2;
 }
 
-void TFileCluster::CloseHdr() { SetHdrFile(nullptr); }
+void TFileCluster::CloseHdr() {
+  // A run opens the HDR file several times a volume: the descriptor is kept for the next
+  // OpenHdr, which checks that the file is still the one the store names (DropIdleHdr).
+  std::unique_ptr<TypedFile> file = std::move(hdrFile_);
+  SetHdrFile(nullptr);
+  if (file && file->IsOpen()) idleHdr_ = std::move(file);
+}
+
+void TFileCluster::DropIdleHdr() { idleHdr_.reset(); }
 
 bool TFileCluster::ReopenHdrForWrite() {
   CloseHdr();
@@ -837,6 +861,12 @@ int32_t TFileCluster::AppendRecords(const std::vector<HdrRecord>& records) {
   lastRead_ = -2;
   const int64_t count = static_cast<int64_t>(records.size());
   hdrFile_->WriteRecordsCounted(first, count, bytes.data());
+  // The appended records go to disk in the background, each quarter megabyte once the file has
+  // passed its end, so that the flush before the PRIME write finds little left to write.
+  constexpr int64_t kWriteBackBytes = 256 << 10;
+  const int64_t from = int64_t(first) * kHdrRecordSize / kWriteBackBytes * kWriteBackBytes;
+  const int64_t to = (int64_t(first) + count) * kHdrRecordSize / kWriteBackBytes * kWriteBackBytes;
+  if (to > from) hdrFile_->StartWriteBack(from, to - from);
   hdrCount_ += count;
   hdrPos_ = static_cast<int32_t>(first + count);
   return first;
@@ -1172,8 +1202,14 @@ void TFileCluster::NoteDamage(const PrimeObject& volume, const std::string& reas
 bool TFileCluster::OpenDataBuffer() {
   if (dataOpen_) return true;
   dataBuffer_.reset();
+  std::unique_ptr<TDataBuffer> spare = std::move(spareOutput_);
   try {
-    if (forOutput_)
+    if (spare && spare->Path() == DbfName()) {
+      // The plain writer the last volume closed starts again on the same file (Open puts it at
+      // the end of the file, empty, as a new one would be): its two windows are not made anew.
+      dataBuffer_ = std::move(spare);
+      dataBuffer_->Open();
+    } else if (forOutput_)
       dataBuffer_ = std::make_unique<OutDataBuffer>(ctx_.fs, ctx_.prompter, DbfName(), compressed_);
     else
       dataBuffer_ = std::make_unique<TDataBuffer>(ctx_.fs, ctx_.prompter, DbfName(), compressed_);
@@ -1209,6 +1245,14 @@ void TFileCluster::CloseDataBuffer() {
   const bool wasOpen = dataOpen_;
   dataOpen_ = false;
   if (buffer && wasOpen) buffer->Close();
+  KeepSpareOutput(std::move(buffer));
+}
+
+void TFileCluster::KeepSpareOutput(std::unique_ptr<TDataBuffer> buffer) {
+  // Only a plain writer that closed cleanly: it holds nothing, and nothing of it was lost.
+  auto* out = dynamic_cast<OutDataBuffer*>(buffer.get());
+  if (compressed_ || !forOutput_ || out == nullptr || out->IsOpen() || out->LostText()) return;
+  spareOutput_ = std::move(buffer);
 }
 
 void TFileCluster::CloseDataBufferToDisk() {
@@ -1226,6 +1270,7 @@ void TFileCluster::CloseDataBufferToDisk() {
   } else {
     out->CloseToDisk();
   }
+  KeepSpareOutput(std::move(buffer));
 }
 
 TDataBuffer* TFileCluster::DataBuffer() {

@@ -20,6 +20,10 @@ constexpr uint8_t kFF = 0x0C;
 
 constexpr char kNewDiskNeeded[] = "Won't fit, new disk needed";
 
+// A plain file's text goes to disk in the background as it grows, a megabyte at a time: the
+// flush that makes the texts part of the store then waits for little more than the last one.
+constexpr int64_t kWriteBackBytes = 1 << 20;
+
 // Stores the end line CR FF at p.
 void PutEndLine(uint8_t* p) {
   p[0] = 2;
@@ -332,10 +336,17 @@ bool OutDataBuffer::WritePlain() {
     if (size < at) {
       // Complete an incomplete last block with zeros (see Open).
       std::vector<uint8_t> zeros(size_t(at - size), 0);
-      File().Append(zeros.data(), zeros.size());
+      File().WriteCounted(size, zeros.data(), zeros.size());
     }
-    File().WriteAt(at, out_.data(), size_t(blocksHeld_) * kBlockSize);
-    outFirst_ = (FileSize() + kBlockSize - 1) / kBlockSize;
+    // The file now ends at the end of the blocks, or further when it was longer already.
+    const int64_t end = at + int64_t(blocksHeld_) * kBlockSize;
+    File().WriteCounted(at, out_.data(), size_t(blocksHeld_) * kBlockSize);
+    outFirst_ = (std::max(size, end) + kBlockSize - 1) / kBlockSize;
+    // Each megabyte of the file is started once the text has passed its end: whole pages
+    // that no later write-out touches, whichever writer wrote them.
+    const int64_t from = std::min(size, at) / kWriteBackBytes * kWriteBackBytes;
+    const int64_t to = end / kWriteBackBytes * kWriteBackBytes;
+    if (to > from) File().StartWriteBack(from, to - from);
   } catch (const EInOutError& e) {
     TakeBack(size);
     if (e.Code() == EInOutError::kDiskFull) throw EDiskOverrun(kNewDiskNeeded);

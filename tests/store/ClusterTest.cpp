@@ -172,6 +172,89 @@ TEST_F(ClusterTest, DataPositionWritesOutHeldTextOfABufferInUse) {
   EXPECT_EQ(store->DataPosition(), 1);
 }
 
+// A plain writer closed by one volume is opened again for the next: it must go on at the end of
+// the file the store names now, also once a replacement has been swapped in under the same name.
+TEST_F(ClusterTest, APlainWriterOpenedAgainWritesAtTheEndOfTheStoresFileOfNow) {
+  auto store = Store();
+  ASSERT_TRUE(store->Open("C:\\OUT\\PRIME", true));
+  TextLocation at;
+  for (int32_t volume = 0; volume < 2; ++volume) {
+    ASSERT_TRUE(store->OpenDataBuffer());
+    EXPECT_EQ(store->DataPosition(), volume);
+    ASSERT_TRUE(store->OutBuffer()->WriteSheet({"Volume " + std::to_string(volume)}, at));
+    EXPECT_EQ(at.TextPos, volume);
+    store->CloseDataBuffer();
+  }
+  EXPECT_EQ(ctx.Read("C:\\OUT\\TARDBF").size(), 512u);
+  {
+    TStoreWriting writing(*store);
+    ASSERT_TRUE(store->Open("C:\\OUT\\PRIME", true, ExistingStore::Replace));
+    ASSERT_TRUE(store->OpenDataBuffer());
+    EXPECT_EQ(store->DataPosition(), 0) << "the replacement's own file, empty";
+    ASSERT_TRUE(store->OutBuffer()->WriteSheet({"Replacement"}, at));
+    store->CloseDataBufferToDisk();
+    EXPECT_EQ(ctx.Read("C:\\OUT\\TARDBF").size(), 512u) << "the old store stays until the swap";
+    writing.Commit();
+  }
+  ASSERT_EQ(ctx.Read("C:\\OUT\\TARDBF").size(), 256u);
+  ASSERT_TRUE(store->OpenDataBuffer());
+  EXPECT_EQ(store->DataPosition(), 1) << "the file swapped in, not the one it replaced";
+  ASSERT_TRUE(store->OutBuffer()->WriteSheet({"After"}, at));
+  store->CloseDataBuffer();
+  const std::string text = ctx.Read("C:\\OUT\\TARDBF");
+  ASSERT_EQ(text.size(), 512u);
+  EXPECT_EQ(text.substr(1, 11), "Replacement");
+  EXPECT_EQ(text.substr(257, 5), "After");
+}
+
+// The HDR file closed by CloseHdr is kept for the next OpenHdr, but never serves once another
+// file has taken its name (another program's replacement renamed over it, or the program's
+// own), nor for a mode it was not opened in.
+TEST_F(ClusterTest, AKeptHdrFileIsNotUsedOnceAnotherFileHasItsName) {
+  auto store = Store();
+  ASSERT_TRUE(store->Open("C:\\OUT\\PRIME", true));
+  HdrRecord record;
+  record.SetType(kVolumeRecordType);
+  ASSERT_TRUE(store->ReopenHdrForWrite());
+  store->AppendRecord(record);
+  store->CloseHdr();
+  ASSERT_TRUE(store->OpenHdr());
+  EXPECT_EQ(store->RecordCount(), 1);
+  store->CloseHdr();
+
+  // Three records put in its place, as a writer elsewhere swapping in a new file does.
+  const std::string hdr = ctx.Native("C:\\OUT\\TARHDR");
+  ctx.Write("C:\\OUT\\NEWHDR", std::string(3 * kHdrRecordSize, '\0'));
+  std::filesystem::rename(ctx.Native("C:\\OUT\\NEWHDR"), hdr);
+  ASSERT_TRUE(store->OpenHdr());
+  EXPECT_EQ(store->RecordCount(), 3);
+  store->AppendRecord(record);
+  store->CloseHdr();
+  EXPECT_EQ(ctx.Read("C:\\OUT\\TARHDR").size(), 4u * kHdrRecordSize) << "written to the file of that name";
+
+  {
+    FileModeScope readOnly(ctx.fs, FileMode::ReadOnlyShared);
+    ASSERT_TRUE(store->OpenHdr());
+    EXPECT_THROW(store->AppendRecord(record), EInOutError) << "opened for reading, as the mode says";
+    store->CloseHdr();
+  }
+
+  // The program's own replacement: the file swapped in serves from then on.
+  {
+    TStoreWriting writing(*store);
+    ASSERT_TRUE(store->Open("C:\\OUT\\PRIME", true, ExistingStore::Replace));
+    ASSERT_TRUE(store->ReopenHdrForWrite());
+    EXPECT_EQ(store->RecordCount(), 0);
+    store->CloseHdr();
+    writing.Commit();
+  }
+  ASSERT_TRUE(store->ReopenHdrForWrite());
+  EXPECT_EQ(store->RecordCount(), 0);
+  store->AppendRecord(record);
+  store->CloseHdr();
+  EXPECT_EQ(ctx.Read("C:\\OUT\\TARHDR").size(), size_t(kHdrRecordSize));
+}
+
 TEST_F(ClusterTest, OpenInputStoreWithoutPrimeSaysCantFind) {
   auto store = Store();
   EXPECT_FALSE(store->Open("C:\\NONE\\PRIME", false));
