@@ -7,6 +7,7 @@
 #include <string>
 
 #include "copy/OutHdr.h"
+#include "desk/SheetItems.h"
 
 namespace korva {
 
@@ -45,6 +46,18 @@ class TNewHdrObject : public TOutHdrObject {
   // text buffer are closed and the cursor is normal.
   void CommitFiling();
 
+  // The filing's text is complete and its commit comes later, while the next filing's text goes
+  // into the same open text writer: the sheets go from the sheet list into the writer's own list
+  // (the sheet list is left empty for the next filing), and the writer's text is ended
+  // (OutDataBuffer::EndText) without waiting for the chunks with the store's workers.
+  // CommitFiling then makes the locations final, waiting only for this filing's chunks, and
+  // leaves the text writer open. For a run (the store's writer lock held) only: the segment's
+  // publication is what flushes the texts before anything reaches them.
+  void KeepText();
+  bool TextKept() const { return textKept_; }
+  // True for a filing that makes a new volume (StartNewVolume).
+  bool NewVolume() const { return newVolume_ != nullptr; }
+
   // Drops the sheets collected, for a run that stops midway: nothing was published, so nothing
   // is written and every chain stays as it was. Clean-up as CommitFiling.
   void AbandonFiling();
@@ -56,6 +69,9 @@ class TNewHdrObject : public TOutHdrObject {
   // FinalTextPos) while the store's text writer is open.
   void FinalizeTextPositions();
 
+  SheetItems kept_;                         // the sheets, once KeepText took them
+  SheetItems* sheets_ = &sheetList_;        // the sheets being written: the sheet list or kept_
+  bool textKept_ = false;                   // KeepText was called
   std::shared_ptr<PrimeObject> newVolume_;  // the new volume's entry, or none
   int32_t chainEnd_ = -1;                   // the extended volume's end record, or -1
   int liveSheets_ = -1;                     // sheets not Deleted in its chain, or -1
