@@ -397,10 +397,10 @@ bool TAddSheets::SetUpVolume() {
     line.replace(46, 8, "ProForma");
   SheetListCaption = line;
 
-  // A kept volume is committed before a volume that it could be, or that extends a stored one
-  // (whose chain is read now).
+  // A kept volume is committed before a volume of the same key: that volume's chain may be the
+  // kept one's.
   volumeKey_ = VolumeKey(line);
-  if (kept_ && (AnsiCompareText(volumeKey_, keptKey_) == 0 || store_->FindVolumeLine(line) >= 0)) CommitKept();
+  if (kept_ && AnsiCompareText(volumeKey_, keptKey_) == 0) CommitKept();
 
   // The store's list is the run's own (read once it held the writer lock, and kept up to date
   // by every volume committed since): it is not read again.
@@ -415,6 +415,8 @@ bool TAddSheets::SetUpVolume() {
     } else {
       writer_ = std::make_unique<TNewHdrObject>(ctx_, newVolumeRecord_, *store_, sheetList_);
       dupFinder_ = std::make_unique<TDupVerifier>(*store_, store_->CurrentVolume());
+      // The chain read is another volume's than the kept one, whose chunks go on meanwhile.
+      dupFinder_->KeepTextWriterOpen(kept_ != nullptr);
       const int32_t end = dupFinder_->GetHeaders();
       // A chain that does not end in its end record (damaged, or cut off by a crash) is not
       // extended: what was appended to it could join another volume's chain.
@@ -601,7 +603,7 @@ void TAddSheets::CommitVolume() {
   filingSheetItem_ = -1;
   sheetOpen_ = false;
   if (!writer) return;
-  // A new volume of a compressed store whose chunks go to worker threads is kept: its commit
+  // A volume of a compressed store whose chunks go to worker threads is kept: its commit
   // waits until the next volume's text is stored (or the filing ends), so that the workers go on
   // imploding while that text is read, instead of running dry at every volume. The commit then
   // waits only for this volume's chunks. Everything else is committed at once, as is the kept
@@ -616,8 +618,8 @@ void TAddSheets::CommitVolume() {
     }
     throw;
   }
-  const bool keep = writer->NewVolume() && store_ && store_->Writing() && store_->Compressed() &&
-                    store_->Imploder() != nullptr && store_->DataOpen();
+  const bool keep = store_ && store_->Writing() && store_->Compressed() && store_->Imploder() != nullptr &&
+                    store_->DataOpen();
   if (keep) {
     writer->KeepText();
     kept_ = std::move(writer);

@@ -24,6 +24,8 @@ void TNewHdrObject::StartNewVolume(std::shared_ptr<PrimeObject> entry) {
 
 void TNewHdrObject::StartExtension(int32_t chainEnd, int liveSheets) {
   newVolume_.reset();
+  // Kept (KeepText), the commit may come after other volumes changed the store's current one.
+  extended_ = Store.CurrentVolume();
   chainEnd_ = chainEnd;
   liveSheets_ = liveSheets;
 }
@@ -116,7 +118,7 @@ void TNewHdrObject::CommitFiling() {
         if (newVolume_) {
           VolumeEntry = newVolume_;
         } else {
-          VolumeEntry = Store.CurrentVolume();
+          VolumeEntry = textKept_ ? extended_ : Store.CurrentVolume();
           change.Changes(VolumeEntry);
           if (!VolumeEntry && Offered > 0) ctx_.prompter.Message("Cannot find Prime buffer");
           // The count starts from the sheets the chain holds, which is the stored count unless

@@ -55,8 +55,6 @@ class TNewHdrObject : public TOutHdrObject {
   // publication is what flushes the texts before anything reaches them.
   void KeepText();
   bool TextKept() const { return textKept_; }
-  // True for a filing that makes a new volume (StartNewVolume).
-  bool NewVolume() const { return newVolume_ != nullptr; }
 
   // Drops the sheets collected, for a run that stops midway: nothing was published, so nothing
   // is written and every chain stays as it was. Clean-up as CommitFiling.
@@ -73,6 +71,7 @@ class TNewHdrObject : public TOutHdrObject {
   SheetItems* sheets_ = &sheetList_;        // the sheets being written: the sheet list or kept_
   bool textKept_ = false;                   // KeepText was called
   std::shared_ptr<PrimeObject> newVolume_;  // the new volume's entry, or none
+  std::shared_ptr<PrimeObject> extended_;   // the extended volume's entry, or none
   int32_t chainEnd_ = -1;                   // the extended volume's end record, or -1
   int liveSheets_ = -1;                     // sheets not Deleted in its chain, or -1
 };
