@@ -621,7 +621,15 @@ void TAddSheets::CommitVolume() {
   const bool keep = store_ && store_->Writing() && store_->Compressed() && store_->Imploder() != nullptr &&
                     store_->DataOpen();
   if (keep) {
-    writer->KeepText();
+    try {
+      writer->KeepText();
+    } catch (...) {
+      try {
+        writer->AbandonFiling();
+      } catch (...) {
+      }
+      throw;
+    }
     kept_ = std::move(writer);
     keptKey_ = volumeKey_;
     return;

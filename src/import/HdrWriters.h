@@ -43,7 +43,8 @@ class TNewHdrObject : public TOutHdrObject {
   // it changed in the list. When an extended volume is not in the store's list any
   // more, shows "Cannot find Prime buffer" and writes only the end record. Afterwards, also when
   // an exception passes: both entry lists and the sheet list are cleared, the HDR file and the
-  // text buffer are closed and the cursor is normal.
+  // text buffer are closed and the cursor is normal. A kept filing (KeepText) leaves the text
+  // buffer open, and its commit waits only for its own chunks.
   void CommitFiling();
 
   // The filing's text is complete and its commit comes later, while the next filing's text goes
