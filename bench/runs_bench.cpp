@@ -194,8 +194,9 @@ uint64_t ExplodeThrough(const std::string& path, F each) {
 }
 
 // The filing read, every sheet's text through the text writer of the kind, one writer for each
-// volume's filing as the import has it (with workers imploding the chunks when there are any),
-// the sheets' locations made final, the HDR records of the sheets written.
+// volume's filing as the import has it without workers; with workers, as the import has it then:
+// one writer, each volume's text ended, and its locations made final once the next volume's
+// text is stored. The HDR records of the sheets written.
 void WriteFilingTexts(const Workload& w, const std::string& dir, bool compressed, ChunkImploder* workers) {
   benchmark::DoNotOptimize(ReadThrough(w.filingPath));
   BenchPlatform p;
@@ -203,17 +204,35 @@ void WriteFilingTexts(const Workload& w, const std::string& dir, bool compressed
   ByteFile(p.fs).Create(dbf);
   const auto& texts = w.filing.texts;
   const auto& segments = w.filing.segments;
-  std::vector<TextLocation> at;
-  for (size_t s = 0; s < segments.size(); ++s) {
-    const size_t end = s + 1 < segments.size() ? segments[s + 1] : texts.size();
+  if (workers != nullptr) {
     OutDataBuffer out(p.fs, p.prompter, dbf, compressed);
     out.SetImploder(workers);
-    at.assign(end - segments[s], TextLocation());
-    for (size_t i = segments[s]; i < end; ++i) out.WriteSheet(texts[i], at[i - segments[s]]);
-    out.FinishText();  // as the import's header writer does before it writes the records
-    for (TextLocation& l : at) l.TextPos = out.FinalTextPos(l.TextPos);
-    benchmark::DoNotOptimize(at.data());
+    std::vector<TextLocation> at, kept;
+    for (size_t s = 0; s < segments.size(); ++s) {
+      const size_t end = s + 1 < segments.size() ? segments[s + 1] : texts.size();
+      at.assign(end - segments[s], TextLocation());
+      for (size_t i = segments[s]; i < end; ++i) out.WriteSheet(texts[i], at[i - segments[s]]);
+      for (TextLocation& l : kept) l.TextPos = out.FinalTextPos(l.TextPos);
+      out.SettleEnded();
+      benchmark::DoNotOptimize(kept.data());
+      out.EndText();
+      kept.swap(at);
+    }
+    for (TextLocation& l : kept) l.TextPos = out.FinalTextPos(l.TextPos);
+    out.SettleEnded();
+    benchmark::DoNotOptimize(kept.data());
     out.Close();
+  } else {
+    std::vector<TextLocation> at;
+    for (size_t s = 0; s < segments.size(); ++s) {
+      const size_t end = s + 1 < segments.size() ? segments[s + 1] : texts.size();
+      OutDataBuffer out(p.fs, p.prompter, dbf, compressed);
+      at.assign(end - segments[s], TextLocation());
+      for (size_t i = segments[s]; i < end; ++i) out.WriteSheet(texts[i], at[i - segments[s]]);
+      for (TextLocation& l : at) l.TextPos = out.FinalTextPos(l.TextPos);
+      benchmark::DoNotOptimize(at.data());
+      out.Close();
+    }
   }
   OutFile(dir + "/" + HdrName(compressed)).Fill(texts.size() * kHdrRecordSize);
 }

@@ -1,5 +1,7 @@
 #include "copy/Dupcheck.h"
 
+#include <functional>
+
 #include "platform/CodePage.h"
 #include "platform/DosFs.h"
 #include "platform/Prompter.h"
@@ -8,6 +10,7 @@
 #include "store/Codes.h"
 #include "store/Sheets.h"
 #include "store/TextReader.h"
+#include "store/TextWriter.h"
 
 namespace korva {
 
@@ -31,21 +34,31 @@ int32_t TDupVerifier::GetHeaders() {
   ctx.prompter.pump();
   ctx.fs.SetFileMode(FileMode::ReadOnlyShared);
 
+  // A text writer that holds text still to be committed stays open: the text it gets from now
+  // on starts a new chunk, as after the close and open of a writer (see KeepTextWriterOpen).
+  OutDataBuffer* kept = keepWriterOpen_ && store_.DataOpen() ? store_.OutBuffer() : nullptr;
+  auto release = [this, kept] {
+    if (kept != nullptr)
+      kept->EndText();
+    else
+      store_.CloseDataBuffer();
+  };
   if (!entry_ || !store_.OpenDataBuffer()) return -1;
   if (!store_.OpenHdr()) {
-    store_.CloseDataBuffer();
+    release();
     return -1;
   }
   struct Close {
     TFileCluster& store;
+    std::function<void()> release;
     ~Close() {
       store.CloseHdr();
       try {
-        store.CloseDataBuffer();
+        release();
       } catch (...) {
       }
     }
-  } close{store_};
+  } close{store_, release};
 
   TChainWalker walker(store_, entry_->Entry.FirstRecord());
   HdrRecord record;

@@ -27,6 +27,10 @@ class TDupVerifier {
   // Volume record"). Files are read shared read-only; the file mode is read/write again and the
   // cursor normal on every way out. The HDR file and the text buffer are closed afterwards.
   int32_t GetHeaders();
+  // The store's open text writer holds text whose records are still to be written: GetHeaders
+  // reads through it and, instead of closing it afterwards, ends its text (the chunk the close
+  // would write, see OutDataBuffer::EndText), so that it stays open.
+  void KeepTextWriterOpen(bool keep) { keepWriterOpen_ = keep; }
 
   // True when the list holds title, letter case ignored.
   bool isDuplicate(const std::string& title) const;
@@ -42,6 +46,7 @@ class TDupVerifier {
   std::vector<std::string> titles_;       // title lines of the volume's sheets
   std::unordered_set<std::string> folded_;  // the titles upper-cased, for the lookup
   int live_ = 0;                          // sheets read not marked Deleted
+  bool keepWriterOpen_ = false;           // see KeepTextWriterOpen
 };
 
 }  // namespace korva

@@ -34,6 +34,14 @@ void SheetItems::Clear() {
   itemIndex_ = -1;
 }
 
+void SheetItems::MoveItemsTo(SheetItems& to) {
+  if (&to == this) return;
+  to.Clear();
+  to.items_ = std::move(items_);
+  to.index_ = std::move(index_);
+  Clear();
+}
+
 int SheetItems::IndexOfLine(const std::string& line) const {
   auto range = index_.equal_range(AnsiUpperCase(line));
   int best = -1;

@@ -42,6 +42,8 @@ class SheetItems {
   void Delete(int i);
   // Removes every item; the current index and the top index become -1 and 0.
   void Clear();
+  // Hands every item over to to (what to held is dropped); this list is left cleared.
+  void MoveItemsTo(SheetItems& to);
 
   int Count() const { return static_cast<int>(items_.size()); }
   bool Empty() const { return items_.empty(); }

@@ -185,8 +185,24 @@ void TAddSheets::ReadFiling() {
     }
     if (pending) FinishSheet();
     if (writer_) CommitVolume();
+    CommitKept();
   } catch (...) {
     // The run stops: the open volume keeps a closed chain, without the sheets not yet written.
+    // A volume whose text was complete before is committed first, as it would have been before
+    // this volume began, unless the text writer lost text since.
+    try {
+      if (kept_) {
+        OutDataBuffer* out = store_ ? store_->OutBuffer() : nullptr;
+        if (out != nullptr && !out->Failed()) {
+          CommitKept();
+        } else {
+          std::unique_ptr<TNewHdrObject> kept = std::move(kept_);
+          kept->AbandonFiling();
+        }
+      }
+    } catch (...) {
+    }
+    kept_.reset();
     try {
       AbandonVolume();
     } catch (...) {
@@ -202,6 +218,7 @@ void TAddSheets::ReadFiling() {
 void TAddSheets::EndRun() {
   if (store_) DamageMet = store_->DamageMet();
   writer_.reset();
+  kept_.reset();
   dupFinder_.reset();
   filingSheet_.reset();
   activeIssuer_.reset();
@@ -380,6 +397,11 @@ bool TAddSheets::SetUpVolume() {
     line.replace(46, 8, "ProForma");
   SheetListCaption = line;
 
+  // A kept volume is committed before a volume of the same key: that volume's chain may be the
+  // kept one's.
+  volumeKey_ = VolumeKey(line);
+  if (kept_ && AnsiCompareText(volumeKey_, keptKey_) == 0) CommitKept();
+
   // The store's list is the run's own (read once it held the writer lock, and kept up to date
   // by every volume committed since): it is not read again.
   storedSheets_ = 0;
@@ -393,6 +415,8 @@ bool TAddSheets::SetUpVolume() {
     } else {
       writer_ = std::make_unique<TNewHdrObject>(ctx_, newVolumeRecord_, *store_, sheetList_);
       dupFinder_ = std::make_unique<TDupVerifier>(*store_, store_->CurrentVolume());
+      // The chain read is another volume's than the kept one, whose chunks go on meanwhile.
+      dupFinder_->KeepTextWriterOpen(kept_ != nullptr);
       const int32_t end = dupFinder_->GetHeaders();
       // A chain that does not end in its end record (damaged, or cut off by a crash) is not
       // extended: what was appended to it could join another volume's chain.
@@ -410,8 +434,11 @@ bool TAddSheets::SetUpVolume() {
     store_->CloseHdr();
     return false;
   }
-  store_->OpenDataBuffer();
-  store_->DataPosition();
+  // The text writer of a kept volume stays open: this volume's text follows its chunks.
+  if (!kept_) {
+    store_->OpenDataBuffer();
+    store_->DataPosition();
+  }
   // The store's workers implode the filing's chunks while it is read; the header writer makes
   // the sheets' text locations final as it writes their records.
   if (OutDataBuffer* out = store_->OutBuffer()) out->SetImploder(store_->Imploder());
@@ -578,8 +605,49 @@ void TAddSheets::CommitVolume() {
   filingSheetItem_ = -1;
   sheetOpen_ = false;
   if (!writer) return;
+  // A volume of a compressed store whose chunks go to worker threads is kept: its commit
+  // waits until the next volume's text is stored (or the filing ends), so that the workers go on
+  // imploding while that text is read, instead of running dry at every volume. The commit then
+  // waits only for this volume's chunks. Everything else is committed at once, as is the kept
+  // volume before it.
+  // The kept volume goes first; its commit waits for its own chunks, not for this volume's.
+  try {
+    CommitKept(false);
+  } catch (...) {
+    try {
+      writer->AbandonFiling();
+    } catch (...) {
+    }
+    throw;
+  }
+  const bool keep = store_ && store_->Writing() && store_->Compressed() && store_->Imploder() != nullptr &&
+                    store_->DataOpen();
+  if (keep) {
+    try {
+      writer->KeepText();
+    } catch (...) {
+      try {
+        writer->AbandonFiling();
+      } catch (...) {
+      }
+      throw;
+    }
+    kept_ = std::move(writer);
+    keptKey_ = volumeKey_;
+    return;
+  }
   writer->CommitFiling();
   // A new volume is in the store's list from its commit on.
+  if (OnShowVolumes && store_) OnShowVolumes(*store_);
+}
+
+void TAddSheets::CommitKept(bool closeText) {
+  std::unique_ptr<TNewHdrObject> kept = std::move(kept_);
+  if (!kept) return;
+  kept->CommitFiling();
+  // Without a volume's text after it the writer is closed, as a volume committed at once leaves
+  // it (it adds nothing: the kept volume's text was ended).
+  if (closeText && store_) store_->CloseDataBufferToDisk();
   if (OnShowVolumes && store_) OnShowVolumes(*store_);
 }
 

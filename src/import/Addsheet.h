@@ -137,6 +137,8 @@ class TAddSheets {
   void FinishSheet();
   void DropSheet();
   void CommitVolume();
+  // Commits the kept volume, if any; closeText: no volume's text follows it in the text writer.
+  void CommitKept(bool closeText = true);
   void AbandonVolume();
   void EndRun();
   void Notify() {
@@ -168,6 +170,12 @@ class TAddSheets {
   TStoreWriting writing_;                     // store_'s writer lock, while the run writes it
   std::unique_ptr<TDupVerifier> dupFinder_;   // sheets of the stored volume being extended
   std::unique_ptr<TNewHdrObject> writer_;     // writer of the current volume
+  // The new volume before it, whose text is complete and whose commit waits until the current
+  // volume's text is stored, so that its chunks are imploded meanwhile; none when that volume
+  // was committed at once (see CommitVolume).
+  std::unique_ptr<TNewHdrObject> kept_;
+  std::string keptKey_;                       // its key in the store's volume list
+  std::string volumeKey_;                     // the current volume's key
   std::shared_ptr<TOutSheet> filingSheet_;    // the sheet being assembled
   int filingSheetItem_ = -1;                  // its item in the sheet list once finished, or -1
   int storedSheets_ = 0;                      // SheetCount of the volume before this filing

@@ -6,6 +6,7 @@
 #include "platform/Prompter.h"
 #include "platform/ScopeExit.h"
 #include "desk/SheetItems.h"
+#include "import/OutSheet.h"
 #include "desk/AppContext.h"
 #include "store/Cluster.h"
 #include "store/Fields.h"
@@ -23,24 +24,39 @@ void TNewHdrObject::StartNewVolume(std::shared_ptr<PrimeObject> entry) {
 
 void TNewHdrObject::StartExtension(int32_t chainEnd, int liveSheets) {
   newVolume_.reset();
+  // Kept (KeepText), the commit may come after other volumes changed the store's current one.
+  extended_ = Store.CurrentVolume();
   chainEnd_ = chainEnd;
   liveSheets_ = liveSheets;
+}
+
+void TNewHdrObject::KeepText() {
+  if (textKept_) return;
+  sheets_->MoveItemsTo(kept_);
+  sheets_ = &kept_;
+  // The texts are stored: the records are all the commit needs of the sheets. The import's sheet
+  // list holds the filing's sheets only (TOutSheet).
+  for (const auto& item : kept_.Items())
+    if (item.sheet) std::vector<std::string>().swap(static_cast<TOutSheet&>(*item.sheet).Lines);
+  if (OutDataBuffer* text = Store.DataOpen() ? Store.OutBuffer() : nullptr) text->EndText();
+  textKept_ = true;
 }
 
 void TNewHdrObject::WriteSheets() {
   // The texts' locations become final here: the chunks they lie in may still have been with the
   // store's workers (see TAddSheets). The filing's text is complete, so its last chunk is
-  // written out now, imploded here while the workers finish the ones before it.
+  // written out now, imploded here while the workers finish the ones before it (or handed to
+  // them already, when the text was ended by KeepText).
   OutDataBuffer* text = Store.DataOpen() ? Store.OutBuffer() : nullptr;
-  if (text != nullptr) text->FinishText();
+  if (text != nullptr && !textKept_) text->FinishText();
   // The sheet records go out together, in one write at the end of the file.
   std::vector<HdrRecord> records;
   std::vector<TSheet*> written;
-  records.reserve(static_cast<size_t>(sheetList_.Count()));
-  for (int i = 0; i < sheetList_.Count(); ++i) {
-    const SheetPtr& sheet = sheetList_.Sheet(i);
+  records.reserve(static_cast<size_t>(sheets_->Count()));
+  for (int i = 0; i < sheets_->Count(); ++i) {
+    const SheetPtr& sheet = sheets_->Sheet(i);
     if (!sheet) continue;
-    sheetList_.SetTopIndex(i);
+    sheets_->SetTopIndex(i);
     sheet->Body.SetIssuerRecord(sheet->IssuerEntry ? sheet->IssuerEntry->Position : -1);
     sheet->Body.SetDocketRecord(sheet->DocketEntry ? sheet->DocketEntry->Position : -1);
     if (text != nullptr) sheet->Body.SetTextPos(text->FinalTextPos(sheet->Body.TextPos()));
@@ -56,23 +72,24 @@ void TNewHdrObject::FinalizeTextPositions() {
   OutDataBuffer* text = Store.DataOpen() ? Store.OutBuffer() : nullptr;
   if (text == nullptr) return;
   // The filing's text is complete: its last chunk goes to the workers beside the ones before it.
-  text->FinishText();
-  for (int i = 0; i < sheetList_.Count(); ++i)
-    if (const SheetPtr& sheet = sheetList_.Sheet(i))
+  if (!textKept_) text->FinishText();
+  for (int i = 0; i < sheets_->Count(); ++i)
+    if (const SheetPtr& sheet = sheets_->Sheet(i))
       sheet->Body.SetTextPos(text->FinalTextPos(sheet->Body.TextPos()));
 }
 
 void TNewHdrObject::CleanUp() {
   DocketEntries.Clear();
   IssuerEntries.Clear();
-  sheetList_.Clear();
+  sheets_->Clear();
   Store.CloseHdr();
-  Store.CloseDataBuffer();
+  // A kept text's writer holds the next filing's text already: it stays open.
+  if (!textKept_) Store.CloseDataBuffer();
   ctx_.prompter.busy(false);
 }
 
 void TNewHdrObject::AbandonFiling() {
-  sheetList_.Clear();
+  sheets_->Clear();
   RunWithCleanUp([] {}, [this] { CleanUp(); });
 }
 
@@ -80,12 +97,19 @@ void TNewHdrObject::CommitFiling() {
   // Clean-up runs however the commit ends.
   RunWithCleanUp(
       [this] {
-        Offered = sheetList_.Count();
+        Offered = sheets_->Count();
         // The texts go first: every one is on disk before a record points at it. Their
         // locations are made final while the text writer is still open (the chunks may have
         // been with the store's workers).
         FinalizeTextPositions();
-        Store.CloseDataBufferToDisk();
+        if (!textKept_) {
+          Store.CloseDataBufferToDisk();
+        } else if (OutDataBuffer* text = Store.DataOpen() ? Store.OutBuffer() : nullptr) {
+          // The writer stays open with the next filing's text: this filing's chunks are written
+          // out (FinalizeTextPositions), and the segment's publication flushes the file before
+          // anything reaches them (the store's run). A lost write-out stops the commit here.
+          text->SettleEnded();
+        }
         // The entry the statistics go to: the store's list is kept up to date by the run, which
         // holds the store's writer lock, so it is not read again. What the list takes for this
         // filing is put back unless the segment is published.
@@ -94,7 +118,7 @@ void TNewHdrObject::CommitFiling() {
         if (newVolume_) {
           VolumeEntry = newVolume_;
         } else {
-          VolumeEntry = Store.CurrentVolume();
+          VolumeEntry = textKept_ ? extended_ : Store.CurrentVolume();
           change.Changes(VolumeEntry);
           if (!VolumeEntry && Offered > 0) ctx_.prompter.Message("Cannot find Prime buffer");
           // The count starts from the sheets the chain holds, which is the stored count unless
@@ -121,7 +145,7 @@ void TNewHdrObject::CommitFiling() {
           // whatever order the filing gave them in.
           std::string low, high;
           int count = 0;
-          for (const auto& item : sheetList_.Items()) {
+          for (const auto& item : sheets_->Items()) {
             if (!item.sheet) continue;
             const std::string no = item.sheet->Body.SheetNo();
             if (count == 0 || CompareSheetNo(no, low) < 0) low = no;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "copy/OutHdr.h"
+#include "desk/SheetItems.h"
 
 namespace korva {
 
@@ -42,8 +43,19 @@ class TNewHdrObject : public TOutHdrObject {
   // it changed in the list. When an extended volume is not in the store's list any
   // more, shows "Cannot find Prime buffer" and writes only the end record. Afterwards, also when
   // an exception passes: both entry lists and the sheet list are cleared, the HDR file and the
-  // text buffer are closed and the cursor is normal.
+  // text buffer are closed and the cursor is normal. A kept filing (KeepText) leaves the text
+  // buffer open, and its commit waits only for its own chunks.
   void CommitFiling();
+
+  // The filing's text is complete and its commit comes later, while the next filing's text goes
+  // into the same open text writer: the sheets go from the sheet list into the writer's own list
+  // (the sheet list is left empty for the next filing), and the writer's text is ended
+  // (OutDataBuffer::EndText) without waiting for the chunks with the store's workers.
+  // CommitFiling then makes the locations final, waiting only for this filing's chunks, and
+  // leaves the text writer open. For a run (the store's writer lock held) only: the segment's
+  // publication is what flushes the texts before anything reaches them.
+  void KeepText();
+  bool TextKept() const { return textKept_; }
 
   // Drops the sheets collected, for a run that stops midway: nothing was published, so nothing
   // is written and every chain stays as it was. Clean-up as CommitFiling.
@@ -56,7 +68,11 @@ class TNewHdrObject : public TOutHdrObject {
   // FinalTextPos) while the store's text writer is open.
   void FinalizeTextPositions();
 
+  SheetItems kept_;                         // the sheets, once KeepText took them
+  SheetItems* sheets_ = &sheetList_;        // the sheets being written: the sheet list or kept_
+  bool textKept_ = false;                   // KeepText was called
   std::shared_ptr<PrimeObject> newVolume_;  // the new volume's entry, or none
+  std::shared_ptr<PrimeObject> extended_;   // the extended volume's entry, or none
   int32_t chainEnd_ = -1;                   // the extended volume's end record, or -1
   int liveSheets_ = -1;                     // sheets not Deleted in its chain, or -1
 };

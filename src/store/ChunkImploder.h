@@ -3,8 +3,8 @@
 // The writer hands over each chunk's blocks in the order the chunks go into the file and takes
 // the imploded chunks back in that same order, so the file is what imploding on the writer's own
 // thread would give, byte for byte. At most Workers() chunks are handed over and not yet taken
-// back (a writer whose workers all hold one implodes the next itself), so the workers hold at
-// most one chunk each. Everything that can go wrong in a worker reaches the
+// back (a writer whose workers all hold one writes the oldest out before it hands over the next),
+// so the workers hold at most one chunk each. Everything that can go wrong in a worker reaches the
 // writer when it takes that chunk back: the kit's result code, or the exception (out of memory)
 // rethrown on the writer's thread.
 //

@@ -1031,7 +1031,9 @@ void TFileCluster::PublishSegment(int32_t chainEnd, int32_t segmentStart, bool r
     if (dataOpen_)
       if (auto* out = dynamic_cast<OutDataBuffer*>(dataBuffer_.get())) {
         dataUnused_ = false;
-        out->Settle();
+        // A writer whose volume texts are ended one by one may hold the next volume's chunks
+        // already: only the ones up to the last end are needed by this segment.
+        out->SettleEnded();
       }
     unsynced_ = true;
     if (chainEnd >= 0) {

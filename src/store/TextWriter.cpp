@@ -59,6 +59,9 @@ void OutDataBuffer::Open() {
   if (isOpen_) kept = WritePending() && kept;
   lostText_ = !kept;
   finished_ = false;
+  ended_ = false;
+  endedEmpty_ = false;
+  dropped_ = false;
   CloseFile();
   ResetWindow();
   blocksHeld_ = 0;
@@ -83,7 +86,7 @@ void OutDataBuffer::Open() {
 void OutDataBuffer::Close() {
   if (!isOpen_) return;
   try {
-    if (!finished_) Flush();
+    if (!finished_ && !endedEmpty_) Flush();
     WritePending();
   } catch (...) {
     DropPending();
@@ -99,6 +102,15 @@ void OutDataBuffer::Settle() {
   if (lostText_) throw EDiskOverrun(kNewDiskNeeded);
 }
 
+void OutDataBuffer::SettleEnded() {
+  if (!ended_) {
+    Settle();
+    return;
+  }
+  while (isOpen_ && chunksWritten_ < endedChunks_ && Pending() > 0) WriteOldest();
+  if (lostText_) throw EDiskOverrun(kNewDiskNeeded);
+}
+
 void OutDataBuffer::SyncToDisk() {
   Settle();
   if (isOpen_ && file_) File().Sync();
@@ -107,7 +119,7 @@ void OutDataBuffer::SyncToDisk() {
 void OutDataBuffer::CloseToDisk() {
   if (!isOpen_) return;
   try {
-    if (!finished_) Flush();
+    if (!finished_ && !endedEmpty_) Flush();
     WritePending();
     SyncToDisk();
   } catch (...) {
@@ -121,7 +133,7 @@ void OutDataBuffer::CloseToDisk() {
 void OutDataBuffer::CloseSettled() {
   if (!isOpen_) return;
   try {
-    if (!finished_) Flush();
+    if (!finished_ && !endedEmpty_) Flush();
     Settle();
   } catch (...) {
     DropPending();
@@ -155,6 +167,7 @@ bool OutDataBuffer::WriteBlock(const uint8_t* data, size_t size) {
   WritePending();
   const int64_t before = FileSize();
   try {
+    endedEmpty_ = false;
     File().Append(data, size);
     const int64_t fileSize = FileSize();
     outFirst_ = Compressed() ? fileSize : (fileSize + kBlockSize - 1) / kBlockSize;
@@ -282,6 +295,7 @@ bool OutDataBuffer::WriteSheet(const std::vector<std::string>& lines, TextLocati
   }
   at.BlockCount = uint8_t(blocksHeld_ - at.BlockIndex);
   where = at;
+  endedEmpty_ = false;
   return true;
 }
 
@@ -296,6 +310,7 @@ bool OutDataBuffer::CopyBlocks(const uint8_t* source, int count, TextLocation& w
   std::memcpy(OutBlock(blocksHeld_), source, size_t(count) * kBlockSize);
   blocksHeld_ += count;
   outLinePos_ = 1;
+  endedEmpty_ = false;
   return result;
 }
 
@@ -357,13 +372,17 @@ bool OutDataBuffer::WritePlain() {
 }
 
 // Writes the held blocks (possibly none) as one chunk at the end of the file; with workers,
-// hands them over instead. When every worker has a chunk already, or the writer is to wait for
-// them anyway (here), this thread implodes the chunk itself meanwhile and writes it out after
-// theirs.
+// hands them over instead. When the writer is to wait for the workers anyway (here), this thread
+// implodes the chunk itself meanwhile and writes it out after theirs.
 bool OutDataBuffer::Compress(bool here) {
   const size_t size = size_t(blocksHeld_) * kBlockSize;
   if (imploder_ != nullptr && imploder_->TakesNextChunk()) {
-    if (!here && Pending() < size_t(imploder_->Workers())) {
+    // Every worker holding a chunk, the oldest is waited for and written out: its worker takes
+    // this one. Imploding it here instead would have to wait for all of theirs before it could
+    // be written, and leave the workers idle meanwhile.
+    bool written = true;
+    if (!here && Pending() >= size_t(imploder_->Workers())) written = WriteOldest();
+    if (!here) {
       try {
         imploder_->Submit(out_.data(), size);
       } catch (const std::bad_alloc&) {
@@ -372,7 +391,7 @@ bool OutDataBuffer::Compress(bool here) {
       }
       ++compressions_;
       ++chunksOut_;
-      return true;
+      return written;
     }
     int rc = kDclOk;
     bool outOfMemory = false;
@@ -383,7 +402,7 @@ bool OutDataBuffer::Compress(bool here) {
     }
     ++compressions_;
     // The chunks before it go first, as they would have on this thread alone.
-    const bool written = WritePending();
+    written = WritePending();
     if (outOfMemory) {
       Prompt().Message("Not enough RAM for Zip Output Buffer");
       throw EAbort();
@@ -460,6 +479,7 @@ bool OutDataBuffer::AppendChunk() {
 // chunk goes) so that no caller meets a location it cannot read.
 void OutDataBuffer::DropPending() {
   if (Pending() == 0) return;
+  dropped_ = true;
   if (imploder_ != nullptr) imploder_->DropPending();
   while (chunksWritten_ < chunksOut_) {
     if (imploder_ != nullptr) offsets_.push_back(outFirst_);
@@ -479,6 +499,15 @@ void OutDataBuffer::SetImploder(ChunkImploder* imploder) {
   imploder_ = imploder;
   offsets_.clear();
   firstOffset_ = chunksWritten_;
+}
+
+void OutDataBuffer::EndText() {
+  RefuseWhenFinished();
+  if (!isOpen_) return;
+  WriteOutHeld(false);
+  ended_ = true;
+  endedEmpty_ = true;
+  endedChunks_ = chunksOut_;
 }
 
 void OutDataBuffer::FinishText() {

@@ -145,6 +145,19 @@ class OutDataBuffer : public TDataBuffer {
   // its chunk (the chunks before it are written out first, as at WritePending); any other comes
   // back as it is.
   int32_t FinalTextPos(int32_t textPos);
+  // Ends a stretch of text (a volume's) as Close followed by Open would, without waiting for the
+  // workers: the held blocks (possibly none) are written out as one chunk, handed to the workers
+  // when there are any, and the text stored after this starts a new chunk. A Close with nothing
+  // stored since adds no chunk (as a Close after FinishText). The locations handed
+  // out before stay provisional until FinalTextPos; SettleEnded waits for the chunks up to here.
+  void EndText();
+  // Settle for the text ended by the last EndText since the writer was opened: the chunks up to
+  // it are written out, the ones handed over after it may still be with the workers. Without an
+  // EndText since Open, Settle.
+  void SettleEnded();
+  // True when text whose location was handed out is lost: a write-out failed (LostText) or the
+  // chunks with the workers were given up after a failed implode.
+  bool Failed() const { return lostText_ || dropped_; }
   // With workers: the writer's text is complete until it is opened again, so the held blocks
   // (possibly none) are written out now as the chunk Close would write (imploded on this thread
   // while the workers finish theirs, which are written out before it); Close then adds nothing,
@@ -185,6 +198,10 @@ class OutDataBuffer : public TDataBuffer {
   uint64_t firstOffset_ = 0;           // number of the chunk at offsets_[0]
   std::vector<int64_t> offsets_;       // where each chunk went since the imploder was set
   bool finished_ = false;              // FinishText has handed over the last chunk
+  bool ended_ = false;                 // EndText was called since Open
+  bool endedEmpty_ = false;            // nothing stored since the last EndText: Close adds no chunk
+  uint64_t endedChunks_ = 0;           // chunks written out or handed over at the last EndText
+  bool dropped_ = false;               // chunks with the workers were given up since Open
 };
 
 }  // namespace korva

@@ -157,6 +157,15 @@ TEST_F(InterruptedWritesTest, EveryWriteOfARunCanFailOrBeTheLastAndTheStoreStays
     storeDir = kTo;
     Import(importing, compressed_);
   };
+  // With one thread each volume is committed when its text ends; with workers a new volume's
+  // commit waits until the next volume's text is stored.
+  auto importOn = [&](int threads) {
+    return [&, threads] {
+      workerThreads = threads;
+      import();
+      workerThreads = 0;
+    };
+  };
   auto merge = [&] {
     Merge(ctx.App(), std::string(kFrom) + "ZPRIME", std::string(kTo) + "ZPRIME", true);
   };
@@ -171,7 +180,8 @@ TEST_F(InterruptedWritesTest, EveryWriteOfARunCanFailOrBeTheLastAndTheStoreStays
     MarkSheetsDeleted(ctx.App(), store, list.Sheets());
   };
   const Scenario scenarios[] = {
-      {"import, compressed", true, import, false},
+      {"import, compressed", true, importOn(1), false},
+      {"import, compressed, 4 workers", true, importOn(4), false},
       {"import, plain", false, import, false},
       {"merge", true, merge, false},
       {"delete sheets", true, markDeleted, true},

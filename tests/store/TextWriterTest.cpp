@@ -6,6 +6,7 @@
 
 #include <csignal>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -436,6 +437,62 @@ TEST_F(TextWriterTest, FinishedTextGoesToTheWorkersAndCloseAddsNothing) {
   EXPECT_EQ(write(&imploder, true), alone);
 }
 
+// Texts ended one after the other in one writer (EndText) lie as they do when each is written by
+// a writer of its own that is closed at its end: chunk for chunk, an empty stretch included. The
+// workers may still hold the next text's chunks when the ended one is settled, and a Close after
+// the last end adds nothing.
+TEST_F(TextWriterTest, EndedTextsLieAsTextsOfWritersClosedAtTheirEnds) {
+  const auto sheets = VariedSheets(150);
+  const std::vector<std::pair<size_t, size_t>> stretches = {{0, 60}, {60, 61}, {61, 61}, {61, 130}, {130, 150}};
+  std::vector<std::vector<int32_t>> alone(stretches.size());
+  ctx.Write(kZipDbf, "");
+  for (size_t s = 0; s < stretches.size(); ++s) {
+    OutDataBuffer w(ctx.fs, ctx.prompter, Dbf(true), true);
+    for (size_t i = stretches[s].first; i < stretches[s].second; ++i) {
+      TextLocation where;
+      ASSERT_TRUE(w.WriteSheet(sheets[i], where));
+      alone[s].push_back(where.TextPos);
+    }
+    w.Close();
+  }
+  const std::string file = Bytes(true);
+  const size_t chunks = Chunks().size();
+  ASSERT_GT(chunks, 2 * stretches.size()) << "several chunks a stretch";
+
+  for (int workers : {0, 1, 2, 4}) {
+    SCOPED_TRACE(workers);
+    ctx.Write(kZipDbf, "");
+    std::unique_ptr<ChunkImploder> imploder = workers > 0 ? std::make_unique<ChunkImploder>(workers) : nullptr;
+    OutDataBuffer w(ctx.fs, ctx.prompter, Dbf(true), true);
+    w.SetImploder(imploder.get());
+    std::vector<std::vector<int32_t>> at(stretches.size());
+    for (size_t s = 0; s < stretches.size(); ++s) {
+      for (size_t i = stretches[s].first; i < stretches[s].second; ++i) {
+        TextLocation where;
+        ASSERT_TRUE(w.WriteSheet(sheets[i], where));
+        at[s].push_back(where.TextPos);
+      }
+      // The stretch before is settled while this one's chunks may be with the workers: its
+      // locations are final and its chunks are in the file.
+      if (s > 0) {
+        for (int32_t& pos : at[s - 1]) pos = w.FinalTextPos(pos);
+        w.SettleEnded();
+        EXPECT_EQ(at[s - 1], alone[s - 1]) << "stretch " << s - 1;
+        if (!at[s - 1].empty())
+          EXPECT_GT(int64_t(ctx.Read(kZipDbf).size()), int64_t(alone[s - 1].back())) << "stretch " << s - 1;
+      }
+      w.EndText();
+    }
+    for (int32_t& pos : at.back()) pos = w.FinalTextPos(pos);
+    w.SettleEnded();
+    EXPECT_EQ(at.back(), alone.back());
+    EXPECT_FALSE(w.Failed());
+    w.Close();
+    EXPECT_TRUE(Bytes(true) == file) << "the files differ";
+    EXPECT_EQ(Chunks().size(), chunks);
+  }
+}
+
 // A chunk the disk does not take is said when the writer writes it out, as on one thread: the
 // same message for every chunk, and the write-out that met it answers false.
 TEST_F(TextWriterTest, AFailedChunkWriteIsSaidOnTheWritersThread) {
@@ -459,6 +516,10 @@ TEST_F(TextWriterTest, AFailedChunkWriteIsSaidOnTheWritersThread) {
     const bool flushed = w.Flush();
     const bool pending = w.WritePending();
     EXPECT_FALSE(flushed && pending);
+    // Nothing may point at the texts of a writer that lost some: an ended text is not settled.
+    w.EndText();
+    EXPECT_TRUE(w.Failed());
+    EXPECT_THROW(w.SettleEnded(), EDiskOverrun);
     w.Close();
     setrlimit(RLIMIT_FSIZE, &old);
     return ctx.prompter.Texts();
