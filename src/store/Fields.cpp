@@ -173,27 +173,44 @@ std::string SheetNoKey(std::string_view field) {
 // ---- Names ----------------------------------------------------------------------------------------
 
 std::string TitleCase(std::string_view text) {
+  std::string s;
+  AppendTitleCase(s, text);
+  return s;
+}
+
+void AppendTitleCase(std::string& out, std::string_view text) {
   text = text.substr(0, kTitleLimit);
   size_t start = 0, end = text.size();
   while (start < end && text[start] == ' ') ++start;
   while (end > start && (text[end - 1] == ' ' || text[end - 1] == '\0')) --end;
-  std::string s(text.substr(start, end - start));
-  for (char& c : s) c = LowerAZ(c);
+  text = text.substr(start, end - start);
+  const size_t at = out.size();
+  out.resize(at + text.size());
+  char* s = out.data() + at;
+  // One pass: each character is put in lower case, then given its capital when a word starts
+  // there; "sheet" is looked for in the lower-case form of the text ahead.
+  auto sheetAt = [&text](size_t i) {
+    static constexpr char kSheet[] = "sheet";
+    if (text.size() - i < 5) return false;
+    for (size_t k = 0; k < 5; ++k)
+      if (LowerAZ(text[i + k]) != kSheet[k]) return false;
+    return true;
+  };
   bool capitalize = true;
   bool sheetMode = false;  // after "sheet" a period no longer starts a word, a digit does
-  for (size_t i = 0; i < s.size(); ++i) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = LowerAZ(text[i]);
     if (capitalize) {
-      if (!sheetMode && s[i] == 's' && s.compare(i, 5, "sheet") == 0) sheetMode = true;
-      s[i] = UpperAZ(s[i]);
+      if (!sheetMode && c == 's' && sheetAt(i)) sheetMode = true;
+      c = UpperAZ(c);
     }
-    const char c = s[i];
+    s[i] = c;
     if (sheetMode) {
       capitalize = c == ' ' || c == '&' || c == ',' || c == '-' || c == '/' || IsDigit(c);
     } else {
       capitalize = c == ' ' || c == '&' || c == ',' || c == '-' || c == '.' || c == '/';
     }
   }
-  return s;
 }
 
 // ---- Packed dates ---------------------------------------------------------------------------------
