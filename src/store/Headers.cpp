@@ -190,7 +190,27 @@ void THdrList::AddSheetRecord(const SheetBody& body, int32_t n) {
 }
 
 void THdrList::AddSheet(const SheetPtr& sheet) {
-  slots_.push_back(Slot{sheet, sheet->SheetNoText()});
+  Slot& slot = slots_.emplace_back(Slot{sheet, sheet->SheetNoText()});
+  FoldedKey& f = slot.folded;
+  if (slot.key.size() > 16) return;
+  unsigned char bytes[16] = {};
+  for (size_t i = 0; i < slot.key.size(); ++i) bytes[i] = AnsiUpperChar(static_cast<unsigned char>(slot.key[i]));
+  for (size_t i = 0; i < 8; ++i) {
+    f.high = (f.high << 8) | bytes[i];
+    f.low = (f.low << 8) | bytes[8 + i];
+  }
+  // Zero bytes after a shorter key: its length tells it from a key that goes on with zero bytes.
+  f.length = uint32_t(slot.key.size());
+  f.folded = true;
+}
+
+int THdrList::CompareKeys(uint32_t a, uint32_t b) const {
+  const FoldedKey& x = slots_[a].folded;
+  const FoldedKey& y = slots_[b].folded;
+  if (!x.folded || !y.folded) return AnsiCompareText(slots_[a].key, slots_[b].key);
+  if (x.high != y.high) return x.high < y.high ? -1 : 1;
+  if (x.low != y.low) return x.low < y.low ? -1 : 1;
+  return x.length < y.length ? -1 : x.length > y.length ? 1 : 0;
 }
 
 void THdrList::Settle() {
@@ -201,7 +221,7 @@ void THdrList::Settle() {
   // number order, and then there is nothing to sort.
   std::vector<uint32_t> taken(slots_.size() - settled_);
   for (size_t i = 0; i < taken.size(); ++i) taken[i] = uint32_t(settled_ + i);
-  auto keyLess = [this](uint32_t a, uint32_t b) { return AnsiCompareText(slots_[a].key, slots_[b].key) < 0; };
+  auto keyLess = [this](uint32_t a, uint32_t b) { return CompareKeys(a, b) < 0; };
   if (!std::is_sorted(taken.begin(), taken.end(), keyLess)) std::stable_sort(taken.begin(), taken.end(), keyLess);
   settled_ = slots_.size();
 
@@ -217,7 +237,7 @@ void THdrList::Settle() {
   while (g < groups_.size() || t < taken.size()) {
     const int c = g == groups_.size()   ? 1
                   : t == taken.size() ? -1
-                                      : AnsiCompareText(KeyOf(groups_[g]), slots_[taken[t]].key);
+                                      : CompareKeys(groups_[g].keySlot, taken[t]);
     members.clear();
     uint32_t keySlot;
     if (c <= 0) {
@@ -228,8 +248,7 @@ void THdrList::Settle() {
       keySlot = taken[t];
     }
     if (c >= 0) {
-      const std::string& key = slots_[keySlot].key;
-      for (; t < taken.size() && AnsiCompareText(slots_[taken[t]].key, key) == 0; ++t) {
+      for (; t < taken.size() && CompareKeys(taken[t], keySlot) == 0; ++t) {
         if (members.empty())
           members.push_back(taken[t]);
         else

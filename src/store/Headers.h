@@ -149,9 +149,18 @@ class THdrList {
 
  private:
   // A sheet of the list: the sheet, its group key and where its title line is kept.
+  // A key of at most 16 characters folded by AnsiUpperChar, in two numbers that compare as
+  // AnsiCompareText compares the keys; longer keys are compared as texts.
+  struct FoldedKey {
+    uint64_t high = 0;
+    uint64_t low = 0;
+    uint32_t length = 0;
+    bool folded = false;
+  };
   struct Slot {
     SheetPtr sheet;
     std::string key;           // SheetNoText
+    FoldedKey folded;          // key, folded
     uint32_t titleAt = 0;      // the title line: titleText_ from titleAt,
     uint32_t titleLength = 0;  //   titleLength characters,
     bool titled = false;       //   once it has been read
@@ -174,6 +183,8 @@ class THdrList {
   // Reads and keeps the title lines of the listed sheets that have none yet, in text order.
   void ReadTitles(TDataBuffer* reader);
   const std::string& KeyOf(const GroupSpan& g) const { return slots_[g.keySlot].key; }
+  // AnsiCompareText of the keys of two slots.
+  int CompareKeys(uint32_t a, uint32_t b) const;
 
   std::shared_ptr<PrimeObject> volume_;  // the volume (shared with the store's list)
   TFileCluster* store_;                  // the volume's store (not owned)
