@@ -102,7 +102,8 @@ class THdrList {
   virtual bool DocketTest(const DocketBody& body);
 
   bool IsEmpty() const { return groups_.empty(); }
-  // The groups in key order.
+  // The groups in key order. A group (GroupAt, FindGroup) stays valid until the list changes
+  // (Load, KeepOnly).
   size_t GroupCount() const { return groups_.size(); }
   const std::string& Key(size_t i) const { return KeyOf(groups_.at(i)); }
   const Group& GroupAt(size_t i) const;
@@ -195,15 +196,15 @@ class THdrList {
   int32_t endPosition_ = -1;             // end record that ended the load, or -1
   std::string loadFault_;                // why the last load ended badly, or empty
   bool endedAtFileEnd_ = false;          // the last load ran into the end of the file
-  std::vector<Slot> slots_;         // every sheet taken, in the order taken
-  size_t settled_ = 0;              // slots_ placed in groups
-  std::vector<uint32_t> order_;     // the listed sheets (slots_ indexes): groups in key order
-  std::vector<GroupSpan> groups_;   // by key, AnsiCompareText order
-  std::string titleText_;           // the title lines read, one after another
-  mutable std::vector<Group> groupSheets_;  // GroupAt's groups, made when first asked for
-  std::unordered_map<const TSheet*, uint32_t> slotOf_;  // slot of each sheet, made for TitleOf
-  std::unordered_map<const TSheet*, std::pair<SheetPtr, std::string>> otherTitles_;  // of sheets
-                                                                                     // not listed
+  std::vector<Slot> slots_;              // every sheet taken, in the order taken
+  size_t settled_ = 0;                   // slots_ placed in groups
+  std::vector<uint32_t> order_;          // the listed sheets (slots_ indexes), groups in key order
+  std::vector<GroupSpan> groups_;        // by key, AnsiCompareText order
+  std::string titleText_;                // the title lines read, one after another
+  mutable std::vector<Group> groupSheets_;              // GroupAt's groups, made when asked for
+  std::unordered_map<const TSheet*, uint32_t> slotOf_;  // each sheet's slot, made for TitleOf
+  // Title lines read for sheets that are not in the list.
+  std::unordered_map<const TSheet*, std::pair<SheetPtr, std::string>> otherTitles_;
   std::set<int32_t> rejectedDockets_;  // docket records that failed DocketTest during load
 };
 
