@@ -9,7 +9,7 @@ namespace korva {
 
 int SheetItems::Add(std::string line, std::shared_ptr<TSheet> sheet, int32_t number) {
   int i = Count();
-  index_.emplace(AnsiUpperCase(line), i);
+  if (indexed_) index_.emplace(AnsiUpperCase(line), i);
   items_.push_back(Item{std::move(line), std::move(sheet), number});
   return i;
 }
@@ -30,6 +30,7 @@ void SheetItems::Delete(int i) {
 void SheetItems::Clear() {
   items_.clear();
   index_.clear();
+  indexed_ = false;
   topIndex_ = 0;
   itemIndex_ = -1;
 }
@@ -43,6 +44,10 @@ void SheetItems::MoveItemsTo(SheetItems& to) {
 }
 
 int SheetItems::IndexOfLine(const std::string& line) const {
+  if (!indexed_) {
+    for (int i = 0; i < Count(); ++i) index_.emplace(AnsiUpperCase(items_[static_cast<size_t>(i)].line), i);
+    indexed_ = true;
+  }
   auto range = index_.equal_range(AnsiUpperCase(line));
   int best = -1;
   for (auto it = range.first; it != range.second; ++it)
@@ -58,7 +63,7 @@ void SheetItems::SetItemIndex(int i) { itemIndex_ = (i >= 0 && i < Count()) ? i 
 
 void SheetItems::Reindex() {
   index_.clear();
-  for (int i = 0; i < Count(); ++i) index_.emplace(AnsiUpperCase(items_[static_cast<size_t>(i)].line), i);
+  indexed_ = false;
 }
 
 uint8_t SheetStatusStyle(int status) {

@@ -6,7 +6,9 @@
 // the test listing carries its record number instead.
 //
 // Lines are looked up ignoring letter case (AnsiCompareText), through an index, so that checking
-// every new sheet of a large filing against the list stays cheap.
+// every new sheet of a large filing against the list stays cheap. The index is made at the first
+// lookup and kept up from then on: a list that is only filled and shown (a sheet list, an export)
+// never makes it.
 #pragma once
 
 #include <cstddef>
@@ -65,10 +67,12 @@ class SheetItems {
   void SetItemIndex(int i);
 
  private:
+  // Drops the index; the next lookup makes it again.
   void Reindex();
 
   std::vector<Item> items_;                        // the items in list order
-  std::unordered_multimap<std::string, int> index_;  // upper-cased line -> item index
+  mutable std::unordered_multimap<std::string, int> index_;  // upper-cased line -> item index
+  mutable bool indexed_ = false;                             // index_ holds every item
   int topIndex_ = 0;                               // first visible item
   int itemIndex_ = -1;                             // current item, -1 = none
 };

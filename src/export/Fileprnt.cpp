@@ -1,6 +1,9 @@
 #include "export/Fileprnt.h"
 
+#include <charconv>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "desk/SheetListPort.h"
 #include "platform/CodePage.h"
@@ -242,46 +245,93 @@ void AppendQuotedField(std::string& out, std::string_view field) {
   out += '"';
 }
 
-std::string DelimitedLine(const std::string& volumeLine, const std::string& listLine,
-                          const TSheet& sheet, const Intl& intl) {
-  const SheetBody& b = sheet.Body;
-  const std::string company = TrimRight(volumeLine.substr(0, kVolumeLineNameWidth));
+namespace {
+
+// The company and designation fields of a volume's lines.
+struct TVolumeFields {
+  std::string company;
+  std::string designation;
+};
+
+TVolumeFields VolumeFields(const std::string& volumeLine) {
+  TVolumeFields v;
+  v.company = TrimRight(volumeLine.substr(0, kVolumeLineNameWidth));
   std::string designation;
   if (volumeLine.size() > kVolumeLineDesignationFrom)
     designation = volumeLine.substr(kVolumeLineDesignationFrom, kVolumeLineDesignationWidth);
   // A one-character volume number leaves the line's ":" inside these columns.
-  designation = TrimBoth(designation.substr(0, designation.find(':')));
+  v.designation = TrimBoth(designation.substr(0, designation.find(':')));
+  return v;
+}
 
+// The date texts of one volume's lines: its sheets and dockets share a few dates, each made into
+// its text once.
+class TDateTexts {
+ public:
+  explicit TDateTexts(const Intl& intl) : intl_(intl) {}
+  const std::string& Of(uint16_t packed) {
+    for (const auto& k : known_)
+      if (k.first == packed) return k.second;
+    if (known_.size() < kMostKept) {
+      known_.emplace_back(packed, DateTextOrMask(packed, intl_));
+      return known_.back().second;
+    }
+    spare_ = DateTextOrMask(packed, intl_);
+    return spare_;
+  }
+
+ private:
+  static constexpr size_t kMostKept = 32;
+  const Intl& intl_;
+  std::vector<std::pair<uint16_t, std::string>> known_;
+  std::string spare_;  // a date past the kept ones, until the next
+};
+
+void AppendDelimitedLine(std::string& line, const TVolumeFields& volume, std::string_view listLine,
+                         const TSheet& sheet, TDateTexts& dates) {
+  const SheetBody& b = sheet.Body;
   std::shared_ptr<T6Entry> missing;
   const T6Entry* docket = sheet.CurrentDocket();
   if (docket == nullptr) {
     missing = T6Entry::CreateMissing();
     docket = missing.get();
   }
+  char digits[8];
+  const char* const digitsEnd = std::to_chars(digits, digits + sizeof digits, int(b.SheetType())).ptr;
 
-  std::string line;
-  line.reserve(256);
-  AppendQuotedField(line, company);
+  AppendQuotedField(line, volume.company);
   line += ',';
-  AppendQuotedField(line, designation);
+  AppendQuotedField(line, volume.designation);
   line += ',';
-  AppendQuotedField(line, DateTextOrMask(b.UpdDate(), intl));
+  AppendQuotedField(line, dates.Of(b.UpdDate()));
   line += ',';
   AppendQuotedField(line, b.SheetNo());
-  line += ',' + Decimal(b.SheetType()) + ',';
+  line += ',';
+  line.append(digits, size_t(digitsEnd - digits));
+  line += ',';
   AppendQuotedField(line, listLine);
   line += ',';
   AppendQuotedField(line, b.Refund() != 0 ? "Y" : "N");
   line += ',';
-  AppendQuotedField(line, DateTextOrMask(b.FilingDate(), intl));
+  AppendQuotedField(line, dates.Of(b.FilingDate()));
   line += ',';
   AppendQuotedField(line, StatusName(b.Status()));
   line += ',';
-  AppendQuotedField(line, DateTextOrMask(docket->Body.EffectiveDate(), intl));
+  AppendQuotedField(line, dates.Of(docket->Body.EffectiveDate()));
   line += ',';
-  AppendQuotedField(line, DateTextOrMask(docket->Body.OrderDate(), intl));
+  AppendQuotedField(line, dates.Of(docket->Body.OrderDate()));
   line += ',';
   AppendQuotedField(line, TrimLeadingZeros(docket->DocketTxt));
+}
+
+}  // namespace
+
+std::string DelimitedLine(const std::string& volumeLine, const std::string& listLine,
+                          const TSheet& sheet, const Intl& intl) {
+  TDateTexts dates(intl);
+  std::string line;
+  line.reserve(256);
+  AppendDelimitedLine(line, VolumeFields(volumeLine), listLine, sheet, dates);
   return line;
 }
 
@@ -295,8 +345,17 @@ void LoadAndExport(TSheetListPort& window, THdrList& list, const std::string& vo
   window.ClearSheetList();
   window.SetPlainStyle();
   window.LoadSheetList(list);
-  for (const auto& item : window.Items().Items())
-    if (item.sheet) WriteDelimitedLine(volumeLine, item.line, file, *item.sheet, intl);
+  // One line's storage for every line, the volume's fields and dates made once.
+  const TVolumeFields volume = VolumeFields(volumeLine);
+  TDateTexts dates(intl);
+  std::string line;
+  line.reserve(256);
+  for (const auto& item : window.Items().Items()) {
+    if (!item.sheet) continue;
+    line.clear();
+    AppendDelimitedLine(line, volume, item.line, *item.sheet, dates);
+    file.WriteLine(line);
+  }
 }
 
 void ExportVolume(AppContext& ctx, TSheetListPort& window, const std::string& volumeLine,

@@ -173,27 +173,69 @@ std::string SheetNoKey(std::string_view field) {
 // ---- Names ----------------------------------------------------------------------------------------
 
 std::string TitleCase(std::string_view text) {
+  std::string s;
+  AppendTitleCase(s, text);
+  return s;
+}
+
+namespace {
+
+// What title casing needs of each character: its lower and upper case (A-Z only) and whether a
+// word starts after it, before and after "sheet" has been seen.
+struct TitleCaseTable {
+  char lower[256];
+  char upper[256];
+  bool breaks[2][256];  // [sheetMode][c]: a word starts after c
+  TitleCaseTable() {
+    for (int i = 0; i < 256; ++i) {
+      const char c = static_cast<char>(i);
+      lower[i] = LowerAZ(c);
+      upper[i] = UpperAZ(c);
+      const bool common = c == ' ' || c == '&' || c == ',' || c == '-' || c == '/';
+      breaks[0][i] = common || c == '.';
+      breaks[1][i] = common || IsDigit(c);
+    }
+  }
+};
+
+const TitleCaseTable& TitleCasing() {
+  static const TitleCaseTable table;
+  return table;
+}
+
+}  // namespace
+
+void AppendTitleCase(std::string& out, std::string_view text) {
   text = text.substr(0, kTitleLimit);
   size_t start = 0, end = text.size();
   while (start < end && text[start] == ' ') ++start;
   while (end > start && (text[end - 1] == ' ' || text[end - 1] == '\0')) --end;
-  std::string s(text.substr(start, end - start));
-  for (char& c : s) c = LowerAZ(c);
+  text = text.substr(start, end - start);
+  const TitleCaseTable& t = TitleCasing();
+  const size_t at = out.size();
+  out.resize(at + text.size());
+  char* s = out.data() + at;
+  // One pass: each character is put in lower case, then given its capital when a word starts
+  // there; "sheet" is looked for in the lower-case form of the text ahead.
+  auto sheetAt = [&](size_t i) {
+    static constexpr char kSheet[] = "sheet";
+    if (text.size() - i < 5) return false;
+    for (size_t k = 1; k < 5; ++k)
+      if (t.lower[static_cast<unsigned char>(text[i + k])] != kSheet[k]) return false;
+    return true;
+  };
   bool capitalize = true;
-  bool sheetMode = false;  // after "sheet" a period no longer starts a word, a digit does
-  for (size_t i = 0; i < s.size(); ++i) {
+  int sheetMode = 0;  // after "sheet" a period no longer starts a word, a digit does
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto u = static_cast<unsigned char>(text[i]);
+    char c = t.lower[u];
     if (capitalize) {
-      if (!sheetMode && s[i] == 's' && s.compare(i, 5, "sheet") == 0) sheetMode = true;
-      s[i] = UpperAZ(s[i]);
+      if (sheetMode == 0 && c == 's' && sheetAt(i)) sheetMode = 1;
+      c = t.upper[u];
     }
-    const char c = s[i];
-    if (sheetMode) {
-      capitalize = c == ' ' || c == '&' || c == ',' || c == '-' || c == '/' || IsDigit(c);
-    } else {
-      capitalize = c == ' ' || c == '&' || c == ',' || c == '-' || c == '.' || c == '/';
-    }
+    s[i] = c;
+    capitalize = t.breaks[sheetMode][static_cast<unsigned char>(c)];
   }
-  return s;
 }
 
 // ---- Packed dates ---------------------------------------------------------------------------------

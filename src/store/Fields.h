@@ -99,6 +99,8 @@ std::string SheetNoKey(std::string_view field);
 // after a digit does: "first revised sheet no. 12a" -> "First Revised Sheet No. 12A",
 // "A.B. smith & co" -> "A.B. Smith & Co". At most 54 characters.
 std::string TitleCase(std::string_view text);
+// TitleCase(text) appended to out.
+void AppendTitleCase(std::string& out, std::string_view text);
 
 // ---- Packed dates ---------------------------------------------------------------------------------
 

@@ -124,7 +124,12 @@ int32_t THdrList::Load() {
     }
   } catch (const EInOutError& e) {
     loadFault_ = e.what();
+  } catch (...) {
+    // A selection test that raises ends the load: the sheets taken before it stay listed.
+    Settle();
+    throw;
   }
+  Settle();
   if (loadFault_.empty() && walker.Damaged()) loadFault_ = walker.Damage();
   if (loadFault_.empty() && !walker.EndedByEndRecord()) {
     loadFault_ = kChainWithoutEnd;
@@ -184,88 +189,195 @@ void THdrList::AddSheetRecord(const SheetBody& body, int32_t n) {
   AddSheet(sheet);
 }
 
-void THdrList::KeepOnly(const std::function<bool(const SheetPtr&)>& keep) {
-  for (auto& g : groups_) std::erase_if(g.second, [&keep](const SheetPtr& s) { return !keep(s); });
-  std::erase_if(groups_, [](const std::pair<std::string, Group>& g) { return g.second.empty(); });
+void THdrList::AddSheet(const SheetPtr& sheet) {
+  Slot& slot = slots_.emplace_back(Slot{sheet, sheet->SheetNoText()});
+  FoldedKey& f = slot.folded;
+  if (slot.key.size() > 16) return;
+  unsigned char bytes[16] = {};
+  for (size_t i = 0; i < slot.key.size(); ++i) bytes[i] = AnsiUpperChar(static_cast<unsigned char>(slot.key[i]));
+  for (size_t i = 0; i < 8; ++i) {
+    f.high = (f.high << 8) | bytes[i];
+    f.low = (f.low << 8) | bytes[8 + i];
+  }
+  // Zero bytes after a shorter key: its length tells it from a key that goes on with zero bytes.
+  f.length = uint32_t(slot.key.size());
+  f.folded = true;
 }
 
-void THdrList::AddSheet(const SheetPtr& sheet) {
-  std::string key = sheet->SheetNoText();
-  // Chains mostly hold their sheets in number order: a key after the last group's starts a new
-  // group at the end without a search.
-  if (groups_.empty() || AnsiCompareText(groups_.back().first, key) < 0) {
-    groups_.emplace_back(std::move(key), Group{sheet});
-    return;
+int THdrList::CompareKeys(uint32_t a, uint32_t b) const {
+  const FoldedKey& x = slots_[a].folded;
+  const FoldedKey& y = slots_[b].folded;
+  if (!x.folded || !y.folded) return AnsiCompareText(slots_[a].key, slots_[b].key);
+  if (x.high != y.high) return x.high < y.high ? -1 : 1;
+  if (x.low != y.low) return x.low < y.low ? -1 : 1;
+  return x.length < y.length ? -1 : x.length > y.length ? 1 : 0;
+}
+
+void THdrList::Settle() {
+  if (settled_ == slots_.size()) return;
+  groupSheets_.clear();
+  slotOf_.clear();
+  // The new sheets by key, each key's in the order taken. Chains mostly hold their sheets in
+  // number order, and then there is nothing to sort.
+  std::vector<uint32_t> taken(slots_.size() - settled_);
+  for (size_t i = 0; i < taken.size(); ++i) taken[i] = uint32_t(settled_ + i);
+  auto keyLess = [this](uint32_t a, uint32_t b) { return CompareKeys(a, b) < 0; };
+  if (!std::is_sorted(taken.begin(), taken.end(), keyLess)) std::stable_sort(taken.begin(), taken.end(), keyLess);
+  settled_ = slots_.size();
+
+  // Merged with the groups there are: a key of both keeps its group and key, its new sheets
+  // placed among the group's.
+  std::vector<uint32_t> order;
+  std::vector<GroupSpan> groups;
+  order.reserve(order_.size() + taken.size());
+  groups.reserve(groups_.size() + taken.size());
+  std::vector<uint32_t> members;
+  size_t g = 0;
+  size_t t = 0;
+  while (g < groups_.size() || t < taken.size()) {
+    const int c = g == groups_.size()   ? 1
+                  : t == taken.size() ? -1
+                                      : CompareKeys(groups_[g].keySlot, taken[t]);
+    members.clear();
+    uint32_t keySlot;
+    if (c <= 0) {
+      const GroupSpan& old = groups_[g++];
+      keySlot = old.keySlot;
+      members.assign(order_.begin() + old.begin, order_.begin() + old.begin + old.count);
+    } else {
+      keySlot = taken[t];
+    }
+    if (c >= 0) {
+      for (; t < taken.size() && CompareKeys(taken[t], keySlot) == 0; ++t) {
+        if (members.empty())
+          members.push_back(taken[t]);
+        else
+          PlaceInGroup(members, taken[t]);
+      }
+    }
+    groups.push_back({keySlot, uint32_t(order.size()), uint32_t(members.size())});
+    order.insert(order.end(), members.begin(), members.end());
   }
-  auto at = std::lower_bound(groups_.begin(), groups_.end(), key,
-                             [](const std::pair<std::string, Group>& g, const std::string& k) {
-                               return AnsiCompareText(g.first, k) < 0;
-                             });
-  if (at == groups_.end() || AnsiCompareText(at->first, key) != 0) {
-    groups_.insert(at, {key, Group{sheet}});
-    return;
-  }
+  order_ = std::move(order);
+  groups_ = std::move(groups);
+}
+
+void THdrList::PlaceInGroup(std::vector<uint32_t>& group, uint32_t slot) {
+  const TSheet& sheet = *slots_[slot].sheet;
   // The group stands in CompareFull order, so the sheet's place is found by halving, not by
   // walking the group: a volume can hold thousands of sheets of one key (sheet numbers past the
   // 16-bit range all read as 32767), and walking made loading such a volume quadratic.
-  Group& group = at->second;
   auto place = [&group](size_t from, auto&& stillBefore) {
     return static_cast<size_t>(
         std::partition_point(group.begin() + static_cast<std::ptrdiff_t>(from), group.end(),
                              stillBefore) -
         group.begin());
   };
-  size_t i = place(0, [&sheet](const SheetPtr& g) { return g->CompareFull(*sheet) == 1; });
-  if (i < group.size() && group[i]->CompareFull(*sheet) == 0) {
+  size_t i = place(0, [&](uint32_t g) { return slots_[g].sheet->CompareFull(sheet) == 1; });
+  if (i < group.size() && slots_[group[i]].sheet->CompareFull(sheet) == 0) {
     TDataBuffer* reader = store_->DataOpen() ? ReaderOf(*store_) : nullptr;
-    const std::string title = TitleOf(sheet, reader).substr(0, kCompareTitleWidth);
-    const TSheet& other = *group[i];
-    const bool same = CompareSheetNo(other.Body.SheetNo(), sheet->Body.SheetNo()) == 0 &&
-                      other.Body.RevNo() == sheet->Body.RevNo() &&
-                      other.Body.SheetSeq() == sheet->Body.SheetSeq() &&
-                      TitleOf(group[i], reader).substr(0, kCompareTitleWidth) == title &&
-                      other.DocketTextOf() == sheet->DocketTextOf();
+    auto title = [&](uint32_t s) {
+      return ReaderOpen(reader) ? std::string(SlotTitle(s, reader).substr(0, kCompareTitleWidth))
+                                : slots_[s].sheet->TitleLine(reader).substr(0, kCompareTitleWidth);
+    };
+    const std::string mine = title(slot);
+    const TSheet& other = *slots_[group[i]].sheet;
+    const bool same = CompareSheetNo(other.Body.SheetNo(), sheet.Body.SheetNo()) == 0 &&
+                      other.Body.RevNo() == sheet.Body.RevNo() &&
+                      other.Body.SheetSeq() == sheet.Body.SheetSeq() && title(group[i]) == mine &&
+                      other.DocketTextOf() == sheet.DocketTextOf();
     if (same) {
       ++i;  // a repeated sheet stands right after the sheet it repeats
     } else {
       // After the sheets it compares equal with.
-      i = place(i, [&sheet](const SheetPtr& g) { return g->CompareFull(*sheet) == 0; });
+      i = place(i, [&](uint32_t g) { return slots_[g].sheet->CompareFull(sheet) == 0; });
     }
   }
-  group.insert(group.begin() + static_cast<std::ptrdiff_t>(i), sheet);
+  group.insert(group.begin() + static_cast<std::ptrdiff_t>(i), slot);
+}
+
+void THdrList::KeepOnly(const std::function<bool(const SheetPtr&)>& keep) {
+  Settle();
+  groupSheets_.clear();
+  std::vector<uint32_t> order;
+  std::vector<GroupSpan> groups;
+  order.reserve(order_.size());
+  for (const GroupSpan& g : groups_) {
+    const size_t begin = order.size();
+    for (uint32_t i = g.begin; i < g.begin + g.count; ++i)
+      if (keep(slots_[order_[i]].sheet)) order.push_back(order_[i]);
+    if (order.size() > begin) groups.push_back({g.keySlot, uint32_t(begin), uint32_t(order.size() - begin)});
+  }
+  order_ = std::move(order);
+  groups_ = std::move(groups);
+}
+
+std::string_view THdrList::SlotTitle(uint32_t slot, TDataBuffer* reader) {
+  Slot& s = slots_[slot];
+  if (!s.titled) {
+    const size_t at = titleText_.size();
+    s.sheet->AppendTitleLine(titleText_, reader);
+    s.titleAt = uint32_t(at);
+    s.titleLength = uint32_t(titleText_.size() - at);
+    s.titled = true;
+  }
+  return std::string_view(titleText_).substr(s.titleAt, s.titleLength);
 }
 
 std::string THdrList::TitleOf(const SheetPtr& sheet, TDataBuffer* reader) {
   if (!ReaderOpen(reader)) return sheet->TitleLine(reader);
-  return KeptTitle(sheet, reader);
+  return std::string(KeptTitle(sheet, reader));
 }
 
-const std::string& THdrList::KeptTitle(const SheetPtr& sheet, TDataBuffer* reader) {
-  auto it = titles_.find(sheet.get());
-  if (it == titles_.end()) it = titles_.emplace(sheet.get(), std::make_pair(sheet, sheet->TitleLine(reader))).first;
+std::string_view THdrList::KeptTitle(const SheetPtr& sheet, TDataBuffer* reader) {
+  if (slotOf_.size() != slots_.size()) {
+    slotOf_.clear();
+    slotOf_.reserve(slots_.size());
+    for (size_t i = 0; i < slots_.size(); ++i) slotOf_.emplace(slots_[i].sheet.get(), uint32_t(i));
+  }
+  if (const auto at = slotOf_.find(sheet.get()); at != slotOf_.end()) return SlotTitle(at->second, reader);
+  auto it = otherTitles_.find(sheet.get());
+  if (it == otherTitles_.end())
+    it = otherTitles_.emplace(sheet.get(), std::make_pair(sheet, sheet->TitleLine(reader))).first;
   return it->second.second;
 }
 
-void THdrList::ReadTitles(const std::vector<SheetPtr>& sheets, TDataBuffer* reader) {
+void THdrList::ReadTitles(TDataBuffer* reader) {
   if (!ReaderOpen(reader)) return;
-  titles_.reserve(titles_.size() + sheets.size());
-  std::vector<const SheetPtr*> pending;
-  pending.reserve(sheets.size());
-  for (const auto& s : sheets)
-    if (titles_.find(s.get()) == titles_.end()) pending.push_back(&s);
+  std::vector<uint32_t> pending;
+  pending.reserve(order_.size());
+  for (uint32_t slot : order_)
+    if (!slots_[slot].titled) pending.push_back(slot);
   // Text order: each chunk (or run of blocks) comes into the reader's window once.
-  std::stable_sort(pending.begin(), pending.end(), [](const SheetPtr* a, const SheetPtr* b) {
-    if ((*a)->Body.TextPos() != (*b)->Body.TextPos()) return (*a)->Body.TextPos() < (*b)->Body.TextPos();
-    return (*a)->Body.BlockIndex() < (*b)->Body.BlockIndex();
-  });
-  // A plain reader reads no further than the last of these sheets' blocks.
-  int64_t end = -1;
-  if (!reader->Compressed())
-    for (const SheetPtr* s : pending)
-      end = std::max<int64_t>(end, int64_t((*s)->Body.TextPos()) + std::max<int>(1, (*s)->Body.BlockCount()));
-  reader->LimitPlainReads(end);
+  auto textLess = [this](uint32_t a, uint32_t b) {
+    const SheetBody& x = slots_[a].sheet->Body;
+    const SheetBody& y = slots_[b].sheet->Body;
+    if (x.TextPos() != y.TextPos()) return x.TextPos() < y.TextPos();
+    return x.BlockIndex() < y.BlockIndex();
+  };
+  if (!std::is_sorted(pending.begin(), pending.end(), textLess))
+    std::stable_sort(pending.begin(), pending.end(), textLess);
+  if (reader->Compressed()) {
+    for (uint32_t slot : pending) SlotTitle(slot, reader);
+    return;
+  }
+  // A plain reader reads no further than the end of the run of these sheets' blocks it is in: a
+  // volume's texts lie in a run per filing, with other volumes' texts between them. Runs apart by
+  // less than a gap of kRunGapBlocks are read as one.
+  constexpr int64_t kRunGapBlocks = 16;
+  auto endOf = [this](uint32_t slot) {
+    const SheetBody& b = slots_[slot].sheet->Body;
+    return int64_t(b.TextPos()) + std::max<int>(1, b.BlockCount());
+  };
   ScopeExit unlimit([reader] { reader->LimitPlainReads(-1); });
-  for (const SheetPtr* s : pending) KeptTitle(*s, reader);
+  for (size_t i = 0; i < pending.size();) {
+    int64_t end = endOf(pending[i]);
+    size_t j = i + 1;
+    for (; j < pending.size() && slots_[pending[j]].sheet->Body.TextPos() <= end + kRunGapBlocks; ++j)
+      end = std::max(end, endOf(pending[j]));
+    reader->LimitPlainReads(end);
+    for (; i < j; ++i) SlotTitle(pending[i], reader);
+  }
 }
 
 void THdrList::FillList(std::vector<TSheetLine>& items,
@@ -273,20 +385,31 @@ void THdrList::FillList(std::vector<TSheetLine>& items,
                         TAuxList<T5Entry>& issuerList, TAuxList<T6Entry>& docketList,
                         size_t maxItems) {
   if (store_ == nullptr) return;
+  Settle();
   TDataBuffer* reader = ReaderOf(*store_);
   BusyCursor busy(store_->Context().prompter);
-  const std::vector<SheetPtr> sheets = Sheets();
-  ReadTitles(sheets, reader);
-  for (const auto& sheet : sheets) {
+  ReadTitles(reader);
+  const bool open = ReaderOpen(reader);
+  if (items.capacity() - items.size() < order_.size())
+    items.reserve(std::max(items.size() + order_.size(), 2 * items.capacity()));
+  // Sheets in a row mostly share their entries: an entry just seen is not looked up again.
+  const T5Entry* lastIssuer = nullptr;
+  const T6Entry* lastDocket = nullptr;
+  for (uint32_t slot : order_) {
+    const SheetPtr& sheet = slots_[slot].sheet;
     sheet->SetVolumeText(volumeText);
-    std::string line = ReaderOpen(reader) ? KeptTitle(sheet, reader).substr(0, kTitleLineWidth)
-                                          : TitleOf(sheet, reader).substr(0, kTitleLineWidth);
+    std::string line = open ? std::string(SlotTitle(slot, reader).substr(0, kTitleLineWidth))
+                            : sheet->TitleLine(reader).substr(0, kTitleLineWidth);
     if (items.size() >= maxItems) throw EListNotAdded();
     items.push_back({std::move(line), sheet});
-    if (sheet->IssuerEntry && !issuerList.Contains(sheet->IssuerEntry.get()))
-      issuerList.Add(sheet->IssuerEntry);
-    if (sheet->DocketEntry && !docketList.Contains(sheet->DocketEntry.get()))
-      docketList.Add(sheet->DocketEntry);
+    if (const T5Entry* issuer = sheet->IssuerEntry.get(); issuer != nullptr && issuer != lastIssuer) {
+      if (!issuerList.Contains(issuer)) issuerList.Add(sheet->IssuerEntry);
+      lastIssuer = issuer;
+    }
+    if (const T6Entry* docket = sheet->DocketEntry.get(); docket != nullptr && docket != lastDocket) {
+      if (!docketList.Contains(docket)) docketList.Add(sheet->DocketEntry);
+      lastDocket = docket;
+    }
   }
 }
 
@@ -301,14 +424,14 @@ bool THdrList::CheckTitles(std::vector<std::string>& log) {
     }
     if (store_ == nullptr) return ok;
     TDataBuffer* reader = store_->DataBuffer();
-    const std::vector<SheetPtr> sheets = Sheets();
-    ReadTitles(sheets, reader);
-    for (const auto& sheet : sheets) {
-      const std::string title = TitleOf(sheet, reader);
-      if (sheet->TitleMatchesHeader(title)) continue;
+    ReadTitles(reader);
+    const bool open = ReaderOpen(reader);
+    for (uint32_t slot : order_) {
+      const TSheet& sheet = *slots_[slot].sheet;
+      const std::string title = open ? std::string(SlotTitle(slot, reader)) : sheet.TitleLine(reader);
+      if (sheet.TitleMatchesHeader(title)) continue;
       ok = false;
-      log.push_back(sheet->Body.SheetNo() + ":" + std::to_string(sheet->Body.RevNo()) + "; " +
-                    title);
+      log.push_back(sheet.Body.SheetNo() + ":" + std::to_string(sheet.Body.RevNo()) + "; " + title);
     }
   } catch (const EUnzipError&) {
     log.push_back("Unzip failed");
@@ -317,22 +440,28 @@ bool THdrList::CheckTitles(std::vector<std::string>& log) {
   return ok;
 }
 
+const THdrList::Group& THdrList::GroupAt(size_t i) const {
+  (void)groups_.at(i);  // out of range raises, as for Key
+  if (groupSheets_.size() != groups_.size()) {
+    groupSheets_.assign(groups_.size(), Group{});
+    for (size_t k = 0; k < groups_.size(); ++k)
+      for (uint32_t j = groups_[k].begin; j < groups_[k].begin + groups_[k].count; ++j)
+        groupSheets_[k].push_back(slots_[order_[j]].sheet);
+  }
+  return groupSheets_[i];
+}
+
 const THdrList::Group* THdrList::FindGroup(const std::string& key) const {
-  for (const auto& g : groups_)
-    if (AnsiSameText(g.first, key)) return &g.second;
+  for (size_t i = 0; i < groups_.size(); ++i)
+    if (AnsiSameText(KeyOf(groups_[i]), key)) return &GroupAt(i);
   return nullptr;
 }
 
 std::vector<SheetPtr> THdrList::Sheets() const {
   std::vector<SheetPtr> all;
-  for (const auto& g : groups_) all.insert(all.end(), g.second.begin(), g.second.end());
+  all.reserve(order_.size());
+  for (uint32_t slot : order_) all.push_back(slots_[slot].sheet);
   return all;
-}
-
-size_t THdrList::SheetCount() const {
-  size_t n = 0;
-  for (const auto& g : groups_) n += g.second.size();
-  return n;
 }
 
 TDataBuffer* THdrList::DataBuffer() { return store_ ? ReaderOf(*store_) : nullptr; }

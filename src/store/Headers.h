@@ -24,6 +24,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -101,15 +102,16 @@ class THdrList {
   virtual bool DocketTest(const DocketBody& body);
 
   bool IsEmpty() const { return groups_.empty(); }
-  // The groups in key order.
+  // The groups in key order. A group (GroupAt, FindGroup) stays valid until the list changes
+  // (Load, KeepOnly).
   size_t GroupCount() const { return groups_.size(); }
-  const std::string& Key(size_t i) const { return groups_.at(i).first; }
-  const Group& GroupAt(size_t i) const { return groups_.at(i).second; }
+  const std::string& Key(size_t i) const { return KeyOf(groups_.at(i)); }
+  const Group& GroupAt(size_t i) const;
   // The group of a key (compared without regard to case), or none.
   const Group* FindGroup(const std::string& key) const;
   // Every sheet, groups in key order and sheets in group order.
   std::vector<SheetPtr> Sheets() const;
-  size_t SheetCount() const;
+  size_t SheetCount() const { return order_.size(); }
 
   // The store's text reader, opened when needed; none when it cannot be opened.
   TDataBuffer* DataBuffer();
@@ -137,16 +139,54 @@ class THdrList {
   void AddSheetRecord(const SheetBody& body, int32_t n);
   // Adds a docket record read at record n unless it fails DocketTest or is already held.
   void AddDocketRecord(const DocketBody& body, int32_t n);
-  // Puts sheet in its group at its place.
+  // Takes sheet into the list; Load puts the sheets taken in their groups at their places when
+  // its walk ends (Settle), so that a group is not searched for each sheet.
   void AddSheet(const SheetPtr& sheet);
-  // Reads and keeps the title lines of the sheets that have none yet, in text order.
-  void ReadTitles(const std::vector<SheetPtr>& sheets, TDataBuffer* reader);
   // Drops every sheet for which keep answers false, and the groups left empty.
   void KeepOnly(const std::function<bool(const SheetPtr&)>& keep);
-  // TitleOf with the reader open: the kept title, read first when there is none.
-  const std::string& KeptTitle(const SheetPtr& sheet, TDataBuffer* reader);
+  // TitleOf with the reader open: the kept title, read first when there is none. Valid until the
+  // next title is read.
+  std::string_view KeptTitle(const SheetPtr& sheet, TDataBuffer* reader);
 
  private:
+  // A sheet of the list: the sheet, its group key and where its title line is kept.
+  // A key of at most 16 characters folded by AnsiUpperChar, in two numbers that compare as
+  // AnsiCompareText compares the keys; longer keys are compared as texts.
+  struct FoldedKey {
+    uint64_t high = 0;
+    uint64_t low = 0;
+    uint32_t length = 0;
+    bool folded = false;
+  };
+  struct Slot {
+    SheetPtr sheet;
+    std::string key;           // SheetNoText
+    FoldedKey folded;          // key, folded
+    uint32_t titleAt = 0;      // the title line: titleText_ from titleAt,
+    uint32_t titleLength = 0;  //   titleLength characters,
+    bool titled = false;       //   once it has been read
+  };
+  // A group: its key is the key of the sheet that started it; its sheets are order_[begin,
+  // begin + count).
+  struct GroupSpan {
+    uint32_t keySlot;
+    uint32_t begin;
+    uint32_t count;
+  };
+
+  // Puts the sheets taken since the last Settle in their groups, each group's new sheets in the
+  // order they were taken: the place of a sheet is found among the sheets of its group before it.
+  void Settle();
+  // Puts slot in members (the sheets of one group, in order) at its place.
+  void PlaceInGroup(std::vector<uint32_t>& members, uint32_t slot);
+  // The kept title of a listed sheet, read first when there is none (reader open).
+  std::string_view SlotTitle(uint32_t slot, TDataBuffer* reader);
+  // Reads and keeps the title lines of the listed sheets that have none yet, in text order.
+  void ReadTitles(TDataBuffer* reader);
+  const std::string& KeyOf(const GroupSpan& g) const { return slots_[g.keySlot].key; }
+  // AnsiCompareText of the keys of two slots.
+  int CompareKeys(uint32_t a, uint32_t b) const;
+
   std::shared_ptr<PrimeObject> volume_;  // the volume (shared with the store's list)
   TFileCluster* store_;                  // the volume's store (not owned)
   const SheetSelection& selection_;      // the tests applied while loading (not owned)
@@ -156,8 +196,15 @@ class THdrList {
   int32_t endPosition_ = -1;             // end record that ended the load, or -1
   std::string loadFault_;                // why the last load ended badly, or empty
   bool endedAtFileEnd_ = false;          // the last load ran into the end of the file
-  std::vector<std::pair<std::string, Group>> groups_;  // by key, AnsiCompareText order
-  std::unordered_map<const TSheet*, std::pair<SheetPtr, std::string>> titles_;  // title lines read so far
+  std::vector<Slot> slots_;              // every sheet taken, in the order taken
+  size_t settled_ = 0;                   // slots_ placed in groups
+  std::vector<uint32_t> order_;          // the listed sheets (slots_ indexes), groups in key order
+  std::vector<GroupSpan> groups_;        // by key, AnsiCompareText order
+  std::string titleText_;                // the title lines read, one after another
+  mutable std::vector<Group> groupSheets_;              // GroupAt's groups, made when asked for
+  std::unordered_map<const TSheet*, uint32_t> slotOf_;  // each sheet's slot, made for TitleOf
+  // Title lines read for sheets that are not in the list.
+  std::unordered_map<const TSheet*, std::pair<SheetPtr, std::string>> otherTitles_;
   std::set<int32_t> rejectedDockets_;  // docket records that failed DocketTest during load
 };
 

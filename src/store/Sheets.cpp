@@ -263,23 +263,35 @@ void TSheet::NoteUnreadableText(const std::string& why) const {
 }
 
 std::string TSheet::TitleLine(TDataBuffer* reader) const {
-  if (reader == nullptr || !reader->IsOpen()) return PlainLine();
+  std::string title;
+  AppendTitleLine(title, reader);
+  return title;
+}
+
+void TSheet::AppendTitleLine(std::string& out, TDataBuffer* reader) const {
+  if (reader == nullptr || !reader->IsOpen()) {
+    out += PlainLine();
+    return;
+  }
   try {
     if (reader->GetSheet(Body.TextPos(), Body.BlockIndex()) == nullptr) {
       NoteUnreadableText("text position " + std::to_string(Body.TextPos()) + ", block index " +
                          std::to_string(Body.BlockIndex()));
-      return "";
+      return;
     }
     // The line read in place: a header list reads one for every sheet it loads.
     const std::string_view line = reader->ReadLineView().substr(0, kTitleLineWidth);
-    if (line.empty()) return kTitlePage;
-    return TitleCase(line);  // never longer than the line
+    if (line.empty()) {
+      out += kTitlePage;
+      return;
+    }
+    AppendTitleCase(out, line);  // never longer than the line
   } catch (const EUnzipError& e) {
     NoteUnreadableText(e.what());
-    return SheetNoText();
+    out += SheetNoText();
   } catch (const EmptyBufError& e) {
     NoteUnreadableText(e.what());
-    return SheetNoText();
+    out += SheetNoText();
   }
 }
 

@@ -242,6 +242,8 @@ class TSheet {
   // line in title case; SheetNoText when decompression fails or the buffer is empty. The last
   // three are damage, which the sheet's store notes (TFileCluster::NoteDamage) for the run.
   std::string TitleLine(TDataBuffer* reader) const;
+  // TitleLine(reader) appended to out, for lists that keep many titles in one text.
+  void AppendTitleLine(std::string& out, TDataBuffer* reader) const;
   // Whether a title agrees with SheetNo and RevNo (the consistency check of header lists).
   bool TitleMatchesHeader(const std::string& title) const;
   // SheetNo compares equal, RevNo and SheetSeq are equal, and other's title line (cut to 20, as

@@ -36,7 +36,7 @@ TDataBuffer::TDataBuffer(DosFs& fs, Prompter& prompter, std::string dbfPath, boo
       prompter_(prompter),
       path_(std::move(dbfPath)),
       compressed_(compressed),
-      buffer_(kWindowBytes, 0) {}
+      buffer_(compressed ? kWindowBytes : kPlainWindowBytes, 0) {}
 
 TDataBuffer::~TDataBuffer() = default;
 
@@ -133,7 +133,7 @@ bool TDataBuffer::ReadBlocks(int64_t start, int64_t target, bool limited) {
   firstBlock_ = int32_t(start);
   currentBlock_ = int(target - start);
   lastIndex_ = -1;
-  size_t want = kWindowBytes;
+  size_t want = buffer_.size();
   if (limited && readEnd_ > target) want = std::min(want, size_t(readEnd_ - start) * kBlockSize);
   size_t got = 0;
   try {

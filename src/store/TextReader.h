@@ -67,6 +67,9 @@ class TDataBuffer {
  public:
   static constexpr int kWindowBlocks = kMaxChunkBlocks + 1;             // blocks in the window
   static constexpr size_t kWindowBytes = size_t(kWindowBlocks) * kBlockSize;  // 25,856
+  // A plain window reads this much at once (a run of sheets' blocks in one read; the window still
+  // holds at least kWindowBlocks).
+  static constexpr size_t kPlainWindowBytes = 400 * size_t(kBlockSize);
 
   // A reader over the DBF file at dbfPath (a path text for fs) of the given kind, opened at
   // once (Open). The reader does not own fs or prompter; both must outlive it. Check IsOpen():
@@ -194,7 +197,7 @@ class TDataBuffer {
   std::string path_;     // path text of the DBF file
   bool compressed_;      // store kind: chunks of imploded blocks
 
-  std::vector<uint8_t> buffer_;  // the window: kWindowBlocks blocks, block i at i * 256
+  std::vector<uint8_t> buffer_;  // the window (plain kPlainWindowBytes), block i at i * 256
   int32_t firstBlock_ = 0;       // plain: file block of window block 0; compressed: chunk offset
   int lastIndex_ = -1;           // last valid block of the window, -1 when the window is empty
   int linePos_ = 1;              // 1-based offset in the current block of the next length byte

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "desk/AppContext.h"
+#include "platform/CodePage.h"
 #include "store/Cluster.h"
 #include "store/Compression.h"
 #include "store/Fields.h"
@@ -344,6 +345,69 @@ TEST_F(HeadersTest, TitlesAreReadInTextOrderOneExplodePerChunk) {
   EXPECT_EQ(DecompressionCount() - before, 2u);
   ASSERT_EQ(items.size(), 6u);
   for (int n = 1; n <= 6; ++n) EXPECT_EQ(items[n - 1].line, "Original Sheet No. " + std::to_string(n));
+}
+
+// A chain whose sheets come out of number order (a second filing's after the first's, its texts
+// far behind the first's with another volume's text between): the groups stand in key order, sheet
+// numbers whose suffixes differ only in case share a group, and every line is its own sheet's
+// title. A second Load takes the sheets again into the same groups, each after its first copy.
+TEST_F(HeadersTest, GroupsAndTitlesWhateverTheChainOrder) {
+  StoreBuilder b;
+  const int32_t first = b.AddVolumeRecord("000001", "1", "0", "Tariff");
+  struct Case {
+    const char* sheetNo;
+    uint16_t rev;
+  };
+  const std::vector<Case> firstFiling = {{"1", 0}, {"2a", 0}, {"3", 0}, {"10", 0}};
+  const std::vector<Case> secondFiling = {{"3", 1}, {"2A", 1}, {"1", 1}, {"7", 0}, {"10", 1}};
+  std::vector<int32_t> record(9);
+  size_t k = 0;
+  auto add = [&](const Case& c) {
+    const std::string title = std::string(c.rev ? "First Revised" : "Original") + " Sheet No. " + c.sheetNo;
+    record[k++] = b.AddSheet(Sheet(b, c.sheetNo, title, c.rev));
+  };
+  for (const Case& c : firstFiling) add(c);
+  // Text of no sheet of this volume: more blocks than a window holds.
+  for (int i = 0; i < 40; ++i) b.AddText({std::string(200, 'x'), std::string(200, 'y')});
+  for (const Case& c : secondFiling) add(c);
+  b.AddEnd();
+  PrimeSpec p;
+  p.firstRecord = first;
+  b.AddPrime(p);
+  Open(b);
+
+  THdrList list(Volume(), ctx.App().criteria);
+  ASSERT_GE(list.Load(), 0);
+  EXPECT_EQ(Keys(list), (std::vector<std::string>{"       1", "       2A", "       3", "       7", "      10"}));
+  // Newest revision first in each group.
+  const std::vector<int32_t> order = {record[6], record[0], record[5], record[1], record[4],
+                                      record[2], record[7], record[8], record[3]};
+  EXPECT_EQ(Positions(list), order);
+  ASSERT_NE(list.FindGroup("       2A"), nullptr);
+  EXPECT_EQ(list.FindGroup("       2A")->size(), 2u);
+  EXPECT_EQ(list.GroupAt(1).front()->Position, record[5]);
+
+  std::vector<TSheetLine> items;
+  TAuxList<T5Entry> issuers;
+  TAuxList<T6Entry> dockets;
+  list.FillList(items, nullptr, issuers, dockets);
+  ASSERT_EQ(items.size(), order.size());
+  for (const TSheetLine& item : items) {
+    const std::string no = TrimBoth(item.sheet->Body.SheetNo());
+    EXPECT_EQ(item.line, std::string(item.sheet->Body.RevNo() ? "First Revised" : "Original") +
+                             " Sheet No. " + UpperCaseAZ(no))
+        << item.sheet->Position;
+  }
+
+  ASSERT_GE(list.Load(), 0);
+  EXPECT_EQ(list.GroupCount(), 5u);
+  std::vector<int32_t> twice;
+  for (size_t g = 0; g < list.GroupCount(); ++g)
+    for (const SheetPtr& s : list.GroupAt(g)) twice.push_back(s->Position);
+  const std::vector<int32_t> doubled = {record[6], record[6], record[0], record[0], record[5], record[5],
+                                        record[1], record[1], record[4], record[4], record[2], record[2],
+                                        record[7], record[7], record[8], record[8], record[3], record[3]};
+  EXPECT_EQ(twice, doubled);
 }
 
 TEST_F(HeadersTest, FullListRefusesMoreLinesAndKeepsThoseAdded) {

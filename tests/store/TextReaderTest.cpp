@@ -123,13 +123,14 @@ TEST_F(TextReaderTest, MissingFileLeavesReaderClosed) {
 // Sheets at blocks 0, 100, 150 and 250 of a plain file; asking for them out of order moves the
 // window on, back to 60 blocks before a sheet, back to the start, or not at all.
 TEST_F(TextReaderTest, PlainWindowMovesForwardsAndBackwards) {
+  // Blocks: A 0-99, B 100-149, C 150-249, D 250-349, E 350-449, F 450; the window holds 400.
   const std::vector<std::vector<std::string>> sheets = {
-      SheetLines("A", 126), SheetLines("B", 63), SheetLines("C", 126), SheetLines("D", 0)};
+      SheetLines("A", 126), SheetLines("B", 63),  SheetLines("C", 126),
+      SheetLines("D", 126), SheetLines("E", 126), SheetLines("F", 0)};
   std::vector<TextLocation> at = Store(false, sheets, true);
-  ASSERT_EQ(0, at[0].TextPos);
-  ASSERT_EQ(100, at[1].TextPos);
-  ASSERT_EQ(150, at[2].TextPos);
-  ASSERT_EQ(250, at[3].TextPos);
+  const std::vector<int32_t> starts = {0, 100, 150, 250, 350, 450};
+  for (size_t i = 0; i < starts.size(); ++i) ASSERT_EQ(starts[i], at[i].TextPos) << i;
+  ASSERT_EQ(400u, TDataBuffer::kPlainWindowBytes / kBlockSize);
 
   TDataBuffer r(ctx.fs, ctx.prompter, kPlainDbf, false);
   struct Step {
@@ -139,11 +140,11 @@ TEST_F(TextReaderTest, PlainWindowMovesForwardsAndBackwards) {
   };
   const Step steps[] = {
       {0, 0, 0},        // read from the sheet on (opening reads nothing)
-      {2, 150, 150},    // past the window: read from the sheet on
-      {3, 150, 150},    // wholly in the window: no read
-      {1, 40, 140},     // before the window: from 60 blocks earlier; it runs past the window's end
+      {4, 350, 350},    // begins in the window but ends past it: read from the sheet on
+      {5, 350, 350},    // wholly in the window: no read
+      {1, 40, 40},      // before the window: from 60 blocks earlier
       {0, 0, 0},        // before the window near the start of the file: from block 0
-      {3, 250, 250},
+      {5, 450, 450},    // past the window
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.sheet);
