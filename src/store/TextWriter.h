@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "store/SheetLines.h"
 #include "store/TextReader.h"
 
 namespace korva {
@@ -90,6 +91,8 @@ class OutDataBuffer : public TDataBuffer {
   // than 100 blocks shows "Won't fit, Page too large" (error box, OK), is not stored at all (the
   // held blocks stay held), and answers false with where unchanged. Write-out failures as at
   // Flush.
+  bool WriteSheet(const TSheetLines& lines, TextLocation& where);
+  // The same for lines held as strings of their own.
   bool WriteSheet(const std::vector<std::string>& lines, TextLocation& where);
 
   // Stores count (1..100) blocks taken as they are from source (a sheet's blocks, e.g. from
@@ -166,10 +169,10 @@ class OutDataBuffer : public TDataBuffer {
   void FinishText();
 
  private:
-  static int BlocksNeeded(const std::vector<std::string>& lines);
-  bool AddLine(const std::string& line);
+  static int BlocksNeeded(const TSheetLines& lines);
+  bool AddLine(std::string_view line);
   bool EndSheet();
-  bool Fill(const std::vector<std::string>& lines, TextLocation& where);
+  bool Fill(const TSheetLines& lines, TextLocation& where);
   void Store(const uint8_t* bytes, size_t n);
   bool WriteOutHeld(bool here);
   bool Compress(bool here);
