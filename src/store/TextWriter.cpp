@@ -62,7 +62,13 @@ void OutDataBuffer::Open() {
   ended_ = false;
   endedEmpty_ = false;
   dropped_ = false;
-  CloseFile();
+  // A descriptor kept from the last close serves again only while the path names its file: a
+  // descriptor of a file replaced since is never written through.
+  const bool reuse = keepFile_ && file_ && file_->IsOpen() && file_->Writable() && file_->StillNamedBy(Path());
+  if (reuse)
+    isOpen_ = false;
+  else
+    CloseFile();
   ResetWindow();
   blocksHeld_ = 0;
   outLinePos_ = 1;
@@ -70,7 +76,7 @@ void OutDataBuffer::Open() {
   Fs().SetFileMode(FileMode::ReadWrite);
   int64_t size = 0;
   try {
-    OpenFile();
+    if (!reuse) OpenFile();
     size = FileSize();
   } catch (const EInOutError&) {
     CloseFile();
@@ -93,7 +99,7 @@ void OutDataBuffer::Close() {
     CloseFile();
     throw;
   }
-  CloseFile();
+  CloseOrKeepFile();
 }
 
 void OutDataBuffer::Settle() {
@@ -127,7 +133,7 @@ void OutDataBuffer::CloseToDisk() {
     CloseFile();
     throw;
   }
-  CloseFile();
+  CloseOrKeepFile();
 }
 
 void OutDataBuffer::CloseSettled() {
@@ -140,7 +146,14 @@ void OutDataBuffer::CloseSettled() {
     CloseFile();
     throw;
   }
-  CloseFile();
+  CloseOrKeepFile();
+}
+
+void OutDataBuffer::CloseOrKeepFile() {
+  if (keepFile_ && file_ && file_->IsOpen() && !lostText_)
+    isOpen_ = false;
+  else
+    CloseFile();
 }
 
 void OutDataBuffer::TakeBack(int64_t size) {
