@@ -514,7 +514,8 @@ void TAddSheets::AddTextLine(const std::string& raw) {
     filingSheet_->Lines.push_back(TOutSheet::kEmptyLine);
     titleStarted_ = false;
   }
-  // Cut in place, one copy into the sheet: the filing's text lines are most of its lines.
+  // Cut in place, one copy into the sheet's buffer: the filing's text lines are most of its
+  // lines.
   std::string_view line = raw;
   if (!line.empty() && (line[0] == '\n' || line[0] == '\f')) line.remove_prefix(1);
   size_t n = line.size();
@@ -523,7 +524,7 @@ void TAddSheets::AddTextLine(const std::string& raw) {
   if (line.empty())
     filingSheet_->Lines.push_back(TOutSheet::kEmptyLine);
   else
-    filingSheet_->Lines.emplace_back(line);
+    filingSheet_->Lines.push_back(line);
 }
 
 void TAddSheets::DropSheet() {
@@ -547,7 +548,7 @@ void TAddSheets::FinishSheet() {
   if (activeIssuer_) sheet.AttachIssuer(activeIssuer_);
   if (activeDocket_) sheet.AttachDocket(activeDocket_);
   for (size_t i = TOutSheet::kMaxLines; i < sheet.Lines.size(); ++i)
-    if (sheet.Lines[i] != TOutSheet::kEmptyLine) logger_.Log(sheet.Lines[i] + " Lost");
+    if (sheet.Lines[i] != TOutSheet::kEmptyLine) logger_.Log(std::string(sheet.Lines[i]) + " Lost");
   sheet.CheckPageFit(logger_);
 
   const std::string sheetNo = sheet.Body.SheetNo();

@@ -37,7 +37,7 @@ void TNewHdrObject::KeepText() {
   // The texts are stored: the records are all the commit needs of the sheets. The import's sheet
   // list holds the filing's sheets only (TOutSheet).
   for (const auto& item : kept_.Items())
-    if (item.sheet) std::vector<std::string>().swap(static_cast<TOutSheet&>(*item.sheet).Lines);
+    if (item.sheet) static_cast<TOutSheet&>(*item.sheet).Lines.release();
   if (OutDataBuffer* text = Store.DataOpen() ? Store.OutBuffer() : nullptr) text->EndText();
   textKept_ = true;
 }

@@ -41,18 +41,18 @@ std::shared_ptr<TOutSheet> TOutSheet::FromRecord(const std::string& record, uint
   return sheet;
 }
 
-const std::string& TOutSheet::Title() const {
-  static const std::string none;
-  return Lines.empty() ? none : Lines.front();
-}
+std::string_view TOutSheet::Title() const { return Lines.empty() ? std::string_view() : Lines.front(); }
 
 void TOutSheet::HandOnText(TOutSheet& next) {
   if (Lines.size() <= 1 || &next == this) return;
-  std::vector<std::string> storage = std::move(Lines);
-  Lines.assign(1, std::move(storage.front()));
-  storage.clear();
-  for (std::string& line : next.Lines) storage.push_back(std::move(line));
-  next.Lines.swap(storage);
+  // This sheet's buffers take next's lines (its title, so far); next's own take this sheet's
+  // title.
+  const std::string title(Lines.front());
+  Lines.clear();
+  for (std::string_view line : next.Lines) Lines.push_back(line);
+  Lines.swap(next.Lines);
+  Lines.clear();
+  Lines.push_back(title);
 }
 
 void TOutSheet::CheckPageFit(Logger& log) {
@@ -104,7 +104,7 @@ void TOutSheet::CheckPageFit(Logger& log) {
       Body.SetLinesPerInch('8');
       log.Log("  8 lines per inch substituted");
     }
-    if (Lines.size() > kMaxLines) Lines.resize(kMaxLines);
+    Lines.truncate(kMaxLines);
   }
 }
 

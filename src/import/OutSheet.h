@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
+#include <string_view>
 
+#include "store/SheetLines.h"
 #include "store/Sheets.h"
 
 namespace korva {
@@ -29,14 +30,15 @@ class TOutSheet : public TSheet {
 
   explicit TOutSheet(const SheetBody& body);
 
-  // The sheet's text lines; the first is its title line.
-  std::vector<std::string> Lines;
+  // The sheet's text lines, in one buffer; the first is its title line.
+  TSheetLines Lines;
 
   // The first text line ("" when there is none).
-  const std::string& Title() const;
+  std::string_view Title() const;
 
   // The sheet is done with (its text is in the store, or it was dropped): its lines but the
-  // title are given up, and their list's storage goes to next, a sheet just made, for its own.
+  // title are given up, and their buffers go to next, a sheet just made, for its own: the
+  // sheets of a filing reuse one buffer that has grown to the largest sheet.
   // A run holds every sheet of a volume until the volume is committed; only the one being read
   // needs its text.
   void HandOnText(TOutSheet& next);

@@ -219,7 +219,7 @@ TFileCluster::~TFileCluster() {
     // An output buffer that cannot write what it holds at the end has nobody left to tell.
   }
   CloseHdr();
-  DropIdleHdr();
+  DropIdleFiles();
   // A replacement that no run ended well is not swapped in: the old store stays.
   try {
     FinishReplacement(false);
@@ -296,7 +296,7 @@ void TFileCluster::EndWriting(bool commit) {
     if (wellEnded) throw;
   }
   CloseHdr();
-  DropIdleHdr();
+  DropIdleFiles();
   FinishReplacement(wellEnded);
   if (commit && primeFailure) std::rethrow_exception(primeFailure);
 }
@@ -316,20 +316,20 @@ void TFileCluster::EndWriting(bool commit) {
 // still holds the store's writer lock.
 void TFileCluster::StartReplacement() {
   FinishReplacement(false);  // a replacement begun before starts anew
-  DropIdleHdr();
+  DropIdleFiles();
   buildDirectory_ = ctx_.fs.CreateUniqueDir(directory_, kBuildDirPrefix) + "\\";
 }
 
 void TFileCluster::AdoptReplacement(TFileCluster& other) {
   if (&other == this || other.buildDirectory_.empty() || other.compressed_ != compressed_ || other.Writing()) return;
   other.CloseHdr();
-  other.DropIdleHdr();
+  other.DropIdleFiles();
   try {
     other.CloseDataBuffer();
   } catch (...) {
   }
   CloseHdr();
-  DropIdleHdr();
+  DropIdleFiles();
   FinishReplacement(false);
   primePath_ = other.primePath_;
   directory_ = other.directory_;
@@ -339,12 +339,14 @@ void TFileCluster::AdoptReplacement(TFileCluster& other) {
 void TFileCluster::FinishReplacement(bool commit) {
   if (buildDirectory_.empty()) return;
   CloseHdr();
-  DropIdleHdr();
+  DropIdleFiles();
   try {
     CloseDataBuffer();
   } catch (...) {
+    DropIdleFiles();
     if (commit) throw;
   }
+  DropIdleFiles();
   const std::string build = buildDirectory_;
   const std::string builtPrime = PrimeName(), builtHdr = HdrName(), builtDbf = DbfName();
   DosFs& fs = ctx_.fs;
@@ -412,7 +414,7 @@ bool TFileCluster::Open(const std::string& primePath, bool forOutput, ExistingSt
   }
   CloseDataBuffer();
   CloseHdr();
-  DropIdleHdr();
+  DropIdleFiles();
   // A run that moves on to another store (split stores) has finished with the one before; a
   // replacement begun outside a run was never written by one. The same store opened again
   // keeps its replacement: the old files are not the store any more.
@@ -748,13 +750,16 @@ void TFileCluster::SetHdrFile(std::unique_ptr<TypedFile> file) {
 
 void TFileCluster::CloseHdr() {
   // A run opens the HDR file several times a volume: the descriptor is kept for the next
-  // OpenHdr, which checks that the file is still the one the store names (DropIdleHdr).
+  // OpenHdr, which checks that the file is still the one the store names (DropIdleFiles).
   std::unique_ptr<TypedFile> file = std::move(hdrFile_);
   SetHdrFile(nullptr);
   if (file && file->IsOpen()) idleHdr_ = std::move(file);
 }
 
-void TFileCluster::DropIdleHdr() { idleHdr_.reset(); }
+void TFileCluster::DropIdleFiles() {
+  idleHdr_.reset();
+  spareOutput_.reset();
+}
 
 bool TFileCluster::ReopenHdrForWrite() {
   CloseHdr();
@@ -1211,9 +1216,12 @@ bool TFileCluster::OpenDataBuffer() {
       // the end of the file, empty, as a new one would be): its two windows are not made anew.
       dataBuffer_ = std::move(spare);
       dataBuffer_->Open();
-    } else if (forOutput_)
-      dataBuffer_ = std::make_unique<OutDataBuffer>(ctx_.fs, ctx_.prompter, DbfName(), compressed_);
-    else
+    } else if (forOutput_) {
+      auto out = std::make_unique<OutDataBuffer>(ctx_.fs, ctx_.prompter, DbfName(), compressed_);
+      // The spare writer (see KeepSpareOutput) keeps its descriptor too.
+      if (!compressed_) out->KeepFileWhenClosed();
+      dataBuffer_ = std::move(out);
+    } else
       dataBuffer_ = std::make_unique<TDataBuffer>(ctx_.fs, ctx_.prompter, DbfName(), compressed_);
   } catch (const EInOutError&) {
     dataBuffer_.reset();

@@ -517,10 +517,11 @@ class TFileCluster {
   void SetHdrFile(std::unique_ptr<TypedFile> file);
 
   std::unique_ptr<TypedFile> hdrFile_;
-  // The HDR file CloseHdr closed last, kept open for the next OpenHdr; dropped wherever the
-  // program replaces the store's files, and at the end of a run.
+  // The HDR file CloseHdr closed last, kept open for the next OpenHdr; dropped (with the spare
+  // output writer and its descriptor) wherever the program replaces the store's files, and at
+  // the end of a run.
   std::unique_ptr<TypedFile> idleHdr_;
-  void DropIdleHdr();
+  void DropIdleFiles();
   int32_t hdrPos_ = 0;
   int64_t hdrCount_ = 0;             // records of hdrFile_ (see RecordCount)
   std::vector<uint8_t> readAhead_;   // records read ahead, from readAheadFirst_
@@ -534,7 +535,8 @@ class TFileCluster {
   std::unique_ptr<ChunkImploder> imploder_;  // outlives the buffer that hands it chunks
   std::unique_ptr<TDataBuffer> dataBuffer_;
   bool dataOpen_ = false;
-  // A plain output buffer closed cleanly, kept for the next OpenDataBuffer on the same file.
+  // A plain output buffer closed cleanly, kept for the next OpenDataBuffer on the same file,
+  // with its file's descriptor (OutDataBuffer::KeepFileWhenClosed).
   std::unique_ptr<TDataBuffer> spareOutput_;
   void KeepSpareOutput(std::unique_ptr<TDataBuffer> buffer);
   bool dataUnused_ = false;  // dataBuffer_ was opened by OpenDataBuffer and handed to no one since

@@ -62,7 +62,13 @@ void OutDataBuffer::Open() {
   ended_ = false;
   endedEmpty_ = false;
   dropped_ = false;
-  CloseFile();
+  // A descriptor kept from the last close serves again only while the path names its file: a
+  // descriptor of a file replaced since is never written through.
+  const bool reuse = keepFile_ && file_ && file_->IsOpen() && file_->Writable() && file_->StillNamedBy(Path());
+  if (reuse)
+    isOpen_ = false;
+  else
+    CloseFile();
   ResetWindow();
   blocksHeld_ = 0;
   outLinePos_ = 1;
@@ -70,7 +76,7 @@ void OutDataBuffer::Open() {
   Fs().SetFileMode(FileMode::ReadWrite);
   int64_t size = 0;
   try {
-    OpenFile();
+    if (!reuse) OpenFile();
     size = FileSize();
   } catch (const EInOutError&) {
     CloseFile();
@@ -93,7 +99,7 @@ void OutDataBuffer::Close() {
     CloseFile();
     throw;
   }
-  CloseFile();
+  CloseOrKeepFile();
 }
 
 void OutDataBuffer::Settle() {
@@ -127,7 +133,7 @@ void OutDataBuffer::CloseToDisk() {
     CloseFile();
     throw;
   }
-  CloseFile();
+  CloseOrKeepFile();
 }
 
 void OutDataBuffer::CloseSettled() {
@@ -140,7 +146,14 @@ void OutDataBuffer::CloseSettled() {
     CloseFile();
     throw;
   }
-  CloseFile();
+  CloseOrKeepFile();
+}
+
+void OutDataBuffer::CloseOrKeepFile() {
+  if (keepFile_ && file_ && file_->IsOpen() && !lostText_)
+    isOpen_ = false;
+  else
+    CloseFile();
 }
 
 void OutDataBuffer::TakeBack(int64_t size) {
@@ -183,7 +196,7 @@ bool OutDataBuffer::WriteBlock(const uint8_t* data, size_t size) {
 // Stores one line at the next free byte; it may run on into the next block (the buffer has one
 // block more than it can hold, for the line that runs past block 99). Answers true when the
 // buffer is full.
-bool OutDataBuffer::AddLine(const std::string& line) {
+bool OutDataBuffer::AddLine(std::string_view line) {
   if (blocksHeld_ >= kMaxChunkBlocks) return true;
   const int length = int(std::min(line.size(), size_t(kMaxLineLength)));
   uint8_t* p = OutBlock(blocksHeld_) + (outLinePos_ - 1);
@@ -243,11 +256,11 @@ bool OutDataBuffer::EndSheet() {
 
 // One attempt at storing a sheet from the next free block. Answers true when the buffer filled
 // before the sheet was complete.
-bool OutDataBuffer::Fill(const std::vector<std::string>& lines, TextLocation& where) {
+bool OutDataBuffer::Fill(const TSheetLines& lines, TextLocation& where) {
   where.TextPos = Position();
   where.BlockIndex = uint8_t(blocksHeld_);
   if (blocksHeld_ >= kMaxChunkBlocks) return true;
-  for (const std::string& line : lines) {
+  for (std::string_view line : lines) {
     if (AddLine(line)) return true;
   }
   return EndSheet();
@@ -255,10 +268,10 @@ bool OutDataBuffer::Fill(const std::vector<std::string>& lines, TextLocation& wh
 
 // The blocks a sheet takes when stored from byte 0 of a block, counted as AddLine and EndSheet
 // lay it out.
-int OutDataBuffer::BlocksNeeded(const std::vector<std::string>& lines) {
+int OutDataBuffer::BlocksNeeded(const TSheetLines& lines) {
   int blocks = 0;
   int pos = 1;
-  for (const std::string& line : lines) {
+  for (std::string_view line : lines) {
     const int next = pos + int(std::min(line.size(), size_t(kMaxLineLength))) + 1;
     if (next < kBlockSize) {
       pos = next;
@@ -272,6 +285,10 @@ int OutDataBuffer::BlocksNeeded(const std::vector<std::string>& lines) {
 }
 
 bool OutDataBuffer::WriteSheet(const std::vector<std::string>& lines, TextLocation& where) {
+  return WriteSheet(TSheetLines(lines), where);
+}
+
+bool OutDataBuffer::WriteSheet(const TSheetLines& lines, TextLocation& where) {
   RefuseWhenFinished();
   // A sheet larger than a whole load is refused before anything of it is stored, so that no
   // record can point at text without an end and the held sheets stay as they are.

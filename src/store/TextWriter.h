@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "store/SheetLines.h"
 #include "store/TextReader.h"
 
 namespace korva {
@@ -90,6 +91,8 @@ class OutDataBuffer : public TDataBuffer {
   // than 100 blocks shows "Won't fit, Page too large" (error box, OK), is not stored at all (the
   // held blocks stay held), and answers false with where unchanged. Write-out failures as at
   // Flush.
+  bool WriteSheet(const TSheetLines& lines, TextLocation& where);
+  // The same for lines held as strings of their own.
   bool WriteSheet(const std::vector<std::string>& lines, TextLocation& where);
 
   // Stores count (1..100) blocks taken as they are from source (a sheet's blocks, e.g. from
@@ -158,6 +161,11 @@ class OutDataBuffer : public TDataBuffer {
   // True when text whose location was handed out is lost: a write-out failed (LostText) or the
   // chunks with the workers were given up after a failed implode.
   bool Failed() const { return lostText_ || dropped_; }
+  // From now on a clean Close (CloseToDisk, CloseSettled) leaves the file's descriptor open for
+  // the next Open, which uses it again while the path still names that very file (it asks for
+  // the file's size afresh); a file renamed over it or made anew is opened anew. Destroying the
+  // writer closes it. For a writer that a store reopens for each of its volumes.
+  void KeepFileWhenClosed() { keepFile_ = true; }
   // With workers: the writer's text is complete until it is opened again, so the held blocks
   // (possibly none) are written out now as the chunk Close would write (imploded on this thread
   // while the workers finish theirs, which are written out before it); Close then adds nothing,
@@ -166,10 +174,10 @@ class OutDataBuffer : public TDataBuffer {
   void FinishText();
 
  private:
-  static int BlocksNeeded(const std::vector<std::string>& lines);
-  bool AddLine(const std::string& line);
+  static int BlocksNeeded(const TSheetLines& lines);
+  bool AddLine(std::string_view line);
   bool EndSheet();
-  bool Fill(const std::vector<std::string>& lines, TextLocation& where);
+  bool Fill(const TSheetLines& lines, TextLocation& where);
   void Store(const uint8_t* bytes, size_t n);
   bool WriteOutHeld(bool here);
   bool Compress(bool here);
@@ -182,6 +190,8 @@ class OutDataBuffer : public TDataBuffer {
   // A write-out failed: the file is cut back to size bytes (what it held before), as far as
   // that works, and the texts handed out since the writer was opened count as lost.
   void TakeBack(int64_t size);
+  // The end of a clean close: the file is closed, or kept open (KeepFileWhenClosed).
+  void CloseOrKeepFile();
   uint8_t* OutBlock(int index) { return &out_[size_t(index) * kBlockSize]; }
 
   std::vector<uint8_t> out_;    // held blocks: kWindowBlocks blocks (a line may run into 100)
@@ -202,6 +212,7 @@ class OutDataBuffer : public TDataBuffer {
   bool endedEmpty_ = false;            // nothing stored since the last EndText: Close adds no chunk
   uint64_t endedChunks_ = 0;           // chunks written out or handed over at the last EndText
   bool dropped_ = false;               // chunks with the workers were given up since Open
+  bool keepFile_ = false;              // a clean close keeps the descriptor (KeepFileWhenClosed)
 };
 
 }  // namespace korva

@@ -1,6 +1,7 @@
 // The error log, the title check, the page-fit check and the filing column conversions.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,28 @@ TEST(PageFitTest, SubstitutesAFormatThatFitsAndLogsWhy) {
   }
 }
 
+// Each sheet hands its buffers on to the next: the next keeps exactly its own lines, whether
+// the one before was longer or shorter, and the one done with keeps its title.
+TEST(OutSheetTest, ASheetHandedTheBuffersOfTheOneBeforeKeepsItsOwnLines) {
+  const std::vector<Lines> texts = {
+      {"First", std::string(170, 'a'), "   ", "b"},
+      {"Second"},
+      {"Third", "c"},
+      {"Fourth", std::string(100, 'd'), std::string(170, 'e'), "f", "g"},
+      {"Fifth", ""},
+  };
+  std::vector<std::shared_ptr<TOutSheet>> sheets;
+  for (const Lines& text : texts) {
+    auto sheet = std::make_shared<TOutSheet>(SheetBody());
+    sheet->Lines.push_back(text.front());
+    if (!sheets.empty()) sheets.back()->HandOnText(*sheet);
+    for (size_t i = 1; i < text.size(); ++i) sheet->Lines.push_back(text[i]);
+    sheets.push_back(sheet);
+  }
+  for (size_t i = 0; i + 1 < sheets.size(); ++i) EXPECT_EQ(sheets[i]->Lines.Strings(), Lines{texts[i].front()});
+  EXPECT_EQ(sheets.back()->Lines.Strings(), texts.back());
+}
+
 TEST(OutSheetTest, SheetRecordColumnsBecomeTheSheetsFields) {
   const std::string record = std::string("TF03") + "     12A" + "  3" + " 2" + " 3" + "L" + "15" +
                              "8" + "00THIRD REVISED ALTERNATE SHEET NO. 12A AND A TITLE TOO LONG";
@@ -217,7 +240,7 @@ TEST(OutSheetTest, SheetRecordColumnsBecomeTheSheetsFields) {
   EXPECT_EQ(b.Status(), 4);
   EXPECT_EQ(b.RangeFrom(), kBlankSheetNo);
   EXPECT_EQ(b.IssuerRecord(), 0);
-  EXPECT_EQ(sheet->Lines, (Lines{"Third Revised Alternate Sheet No. 12A An"}));
+  EXPECT_EQ(sheet->Lines.Strings(), (Lines{"Third Revised Alternate Sheet No. 12A An"}));
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ TEST(FilingJunkTest, SheetRecordsOfJunkAreCheckedWithoutHarmAndEndWithAKnownForm
     auto sheet = TOutSheet::FromRecord(record, 1, 2, 4);
     ASSERT_EQ(sheet->Lines.size(), 1u);
     EXPECT_LE(sheet->Title().size(), 40u);
-    logger.CheckTitle(sheet->Body, sheet->Title());
+    logger.CheckTitle(sheet->Body, std::string(sheet->Title()));
     for (int n = lineCount(random); n > 0; --n) sheet->Lines.push_back(JunkLine(random, 170));
     sheet->CheckPageFit(logger);
 

@@ -186,6 +186,23 @@ TEST_F(ClusterTest, APlainWriterOpenedAgainWritesAtTheEndOfTheStoresFileOfNow) {
     store->CloseDataBuffer();
   }
   EXPECT_EQ(ctx.Read("C:\\OUT\\TARDBF").size(), 512u);
+
+  // Another file renamed over it between volumes (as a writer elsewhere swapping in its own):
+  // the writer kept for the next volume writes to the file of that name, at its end.
+  ctx.Write("C:\\OUT\\NEWDBF", std::string(3 * 256, '\0'));
+  std::filesystem::rename(ctx.Native("C:\\OUT\\NEWDBF"), ctx.Native("C:\\OUT\\TARDBF"));
+  ASSERT_TRUE(store->OpenDataBuffer());
+  EXPECT_EQ(store->DataPosition(), 3);
+  ASSERT_TRUE(store->OutBuffer()->WriteSheet({"Outside"}, at));
+  store->CloseDataBuffer();
+  ASSERT_EQ(ctx.Read("C:\\OUT\\TARDBF").size(), 1024u) << "written to the file of that name";
+  EXPECT_EQ(ctx.Read("C:\\OUT\\TARDBF").substr(3 * 256 + 1, 7), "Outside");
+  // The same file grown from outside: the next volume starts after what was added.
+  ctx.Write("C:\\OUT\\TARDBF", ctx.Read("C:\\OUT\\TARDBF") + std::string(256, '\0'));
+  ASSERT_TRUE(store->OpenDataBuffer());
+  EXPECT_EQ(store->DataPosition(), 5);
+  store->CloseDataBuffer();
+  ctx.Write("C:\\OUT\\TARDBF", std::string(2 * 256, '\0'));  // back to the two volumes' size
   {
     TStoreWriting writing(*store);
     ASSERT_TRUE(store->Open("C:\\OUT\\PRIME", true, ExistingStore::Replace));
