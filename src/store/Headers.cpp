@@ -1,7 +1,9 @@
 #include "store/Headers.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <map>
+#include <memory>
 
 #include "platform/CodePage.h"
 #include "platform/DosFs.h"
@@ -32,6 +34,55 @@ TDataBuffer* ReaderOf(TFileCluster& store) {
 }
 
 bool ReaderOpen(const TDataBuffer* reader) { return reader != nullptr && reader->IsOpen(); }
+
+}  // namespace
+
+// Memory for the sheets a header list makes: blocks of room for many sheets, handed out one
+// after another and never given back singly. Every sheet holds the arena through its allocator
+// (kept in the sheet's shared control block), so the blocks are freed when the last sheet made
+// in them is gone, whichever list, window or thread held it last. Only the list that owns the
+// arena makes sheets in it.
+class TSheetArena {
+ public:
+  void* Take(size_t size, size_t align) {
+    size_t at = (used_ + align - 1) / align * align;
+    if (blocks_.empty() || at + size > blockSize_) {
+      blockSize_ = std::max(size, std::min(kMaxBlock, size * next_));
+      next_ = std::min<size_t>(next_ * 2, kMaxBlock);
+      blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(blockSize_));
+      at = 0;
+    }
+    used_ = at + size;
+    return blocks_.back().get() + at;
+  }
+
+ private:
+  static constexpr size_t kMaxBlock = 256 * 1024;
+  std::vector<std::unique_ptr<std::byte[]>> blocks_;
+  size_t blockSize_ = 0;  // bytes of the newest block
+  size_t used_ = 0;       // bytes of it handed out
+  size_t next_ = 64;      // objects the next block holds room for (it doubles)
+};
+
+namespace {
+
+// The allocator that places a sheet (and its control block) in an arena. A block of the default
+// alignment serves every object a shared pointer allocates.
+template <typename T>
+struct ArenaAllocator {
+  using value_type = T;
+  std::shared_ptr<TSheetArena> arena;
+  explicit ArenaAllocator(std::shared_ptr<TSheetArena> a) : arena(std::move(a)) {}
+  template <typename U>
+  ArenaAllocator(const ArenaAllocator<U>& other) : arena(other.arena) {}
+  T* allocate(size_t n) {
+    static_assert(alignof(T) <= alignof(std::max_align_t));
+    return static_cast<T*>(arena->Take(n * sizeof(T), alignof(T)));
+  }
+  void deallocate(T*, size_t) noexcept {}  // the arena frees its blocks when the last holder goes
+  template <typename U>
+  bool operator==(const ArenaAllocator<U>& other) const { return arena == other.arena; }
+};
 
 }  // namespace
 
@@ -100,6 +151,9 @@ int32_t THdrList::Load() {
     return -1;
   }
   volumeRecord_ = volumeRecord;
+
+  // The volume's sheet count tells how many slots to make room for (a word: at most 65,535).
+  slots_.reserve(slots_.size() + volume_->Entry.SheetCount());
 
   TChainWalker walker(store, volume_->Entry.FirstRecord());
   HdrRecord record;
@@ -183,7 +237,8 @@ void THdrList::AddSheetRecord(const SheetBody& body, int32_t n) {
     issuers_.Add(issuer);
   }
 
-  SheetPtr sheet = TSheet::Create(body, n, volume_);
+  if (!arena_) arena_ = std::make_shared<TSheetArena>();
+  SheetPtr sheet = std::allocate_shared<TSheet>(ArenaAllocator<TSheet>(arena_), body, n, volume_);
   sheet->AttachDocket(docket);
   sheet->AttachIssuer(issuer);
   AddSheet(sheet);
