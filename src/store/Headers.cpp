@@ -399,10 +399,14 @@ std::string_view THdrList::KeptTitle(const SheetPtr& sheet, TDataBuffer* reader)
 
 void THdrList::ReadTitles(TDataBuffer* reader) {
   if (!ReaderOpen(reader)) return;
+  // The listed sheets without a title, in the order taken: a chain mostly holds its sheets in
+  // text order, so that there is little or nothing to sort.
+  std::vector<bool> listed(slots_.size());
+  for (uint32_t slot : order_) listed[slot] = true;
   std::vector<uint32_t> pending;
   pending.reserve(order_.size());
-  for (uint32_t slot : order_)
-    if (!slots_[slot].titled) pending.push_back(slot);
+  for (uint32_t slot = 0; slot < slots_.size(); ++slot)
+    if (listed[slot] && !slots_[slot].titled) pending.push_back(slot);
   // Text order: each chunk (or run of blocks) comes into the reader's window once.
   auto textLess = [this](uint32_t a, uint32_t b) {
     const SheetBody& x = slots_[a].sheet->Body;
