@@ -193,7 +193,7 @@ bool IsLink(const std::string& native) {
 // A file being created, and one opened with noFollow (an output file extended), is never reached
 // through a symbolic link (O_NOFOLLOW): a link under its name is refused, naming it.
 int OpenFd(const std::string& native, const std::string& pathText, bool writable, bool create,
-           bool noFollow) {
+           bool noFollow, struct stat* opened = nullptr) {
   // A file being created is emptied with ftruncate only when it holds something: truncating an
   // empty file (O_TRUNC) would make the file system flush it on close, as it does for a
   // file rewritten in place, which costs a disk write for every new file of a run.
@@ -235,6 +235,7 @@ int OpenFd(const std::string& native, const std::string& pathText, bool writable
     ::close(fd);
     ThrowIo(IoCodeFromErrno(err, true), operation, pathText);
   }
+  if (opened != nullptr) *opened = st;
   return fd;
 }
 
@@ -881,7 +882,9 @@ OpenFile::OpenFile(OpenFile&& other) noexcept
       fd_(std::exchange(other.fd_, -1)),
       writable_(std::exchange(other.writable_, false)),
       position_(std::exchange(other.position_, 0)),
-      pathText_(std::move(other.pathText_)) {}
+      pathText_(std::move(other.pathText_)),
+      device_(other.device_),
+      inode_(other.inode_) {}
 
 OpenFile& OpenFile::operator=(OpenFile&& other) noexcept {
   if (this != &other) {
@@ -891,6 +894,8 @@ OpenFile& OpenFile::operator=(OpenFile&& other) noexcept {
     writable_ = std::exchange(other.writable_, false);
     position_ = std::exchange(other.position_, 0);
     pathText_ = std::move(other.pathText_);
+    device_ = other.device_;
+    inode_ = other.inode_;
   }
   return *this;
 }
@@ -901,7 +906,10 @@ void OpenFile::OpenNative(const std::string& native, const std::string& pathText
                           bool noFollow) {
   Close();
   pathText_ = pathText;
-  fd_ = OpenFd(native, pathText, writable, create, noFollow);
+  struct stat opened {};
+  fd_ = OpenFd(native, pathText, writable, create, noFollow, &opened);
+  device_ = uint64_t(opened.st_dev);
+  inode_ = uint64_t(opened.st_ino);
   writable_ = writable;
   position_ = 0;
   if (create) fs_->NoteCreated(native);
@@ -937,9 +945,10 @@ bool OpenFile::StillNamedBy(const std::string& pathText) const {
   if (fd_ < 0) return false;
   const std::optional<std::string> native = fs_->Resolve(pathText);
   if (!native) return false;
-  struct stat named {}, open {};
-  if (::stat(native->c_str(), &named) != 0 || ::fstat(fd_, &open) != 0) return false;
-  return named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+  // An open descriptor keeps its file's device and inode: they were taken when it was opened.
+  struct stat named {};
+  if (::stat(native->c_str(), &named) != 0) return false;
+  return uint64_t(named.st_dev) == device_ && uint64_t(named.st_ino) == inode_;
 }
 
 void OpenFile::StartWriteBack(int64_t pos, int64_t n) noexcept {

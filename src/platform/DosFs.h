@@ -330,6 +330,8 @@ class OpenFile {
   bool writable_ = false;  // opened for writing
   int64_t position_ = 0;   // current record number (typed file) or byte position (byte file)
   std::string pathText_;   // path text it was opened with, for messages
+  uint64_t device_ = 0;    // the open file's device and inode, taken when it was opened
+  uint64_t inode_ = 0;     //   (StillNamedBy)
 };
 
 // A file of fixed-size records, numbered from 0.

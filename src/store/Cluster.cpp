@@ -759,6 +759,7 @@ void TFileCluster::CloseHdr() {
 void TFileCluster::DropIdleFiles() {
   idleHdr_.reset();
   spareOutput_.reset();
+  idleReader_.reset();
 }
 
 bool TFileCluster::ReopenHdrForWrite() {
@@ -1210,8 +1211,15 @@ bool TFileCluster::OpenDataBuffer() {
   if (dataOpen_) return true;
   dataBuffer_.reset();
   std::unique_ptr<TDataBuffer> spare = std::move(spareOutput_);
+  std::unique_ptr<TDataBuffer> idle = std::move(idleReader_);
   try {
-    if (spare && spare->Path() == DbfName()) {
+    if (!forOutput_ && idle && idle->Path() == DbfName() && idle->Compressed() == compressed_ &&
+        idle->StillNamesItsFile()) {
+      // The reader the last CloseDataBuffer closed serves again (a run loads volume after volume):
+      // its file is the one the store names, and it starts again with nothing read.
+      dataBuffer_ = std::move(idle);
+      dataBuffer_->Restart();
+    } else if (spare && spare->Path() == DbfName()) {
       // The plain writer the last volume closed starts again on the same file (Open puts it at
       // the end of the file, empty, as a new one would be): its two windows are not made anew.
       dataBuffer_ = std::move(spare);
@@ -1254,6 +1262,12 @@ void TFileCluster::CloseDataBuffer() {
   std::unique_ptr<TDataBuffer> buffer = std::move(dataBuffer_);
   const bool wasOpen = dataOpen_;
   dataOpen_ = false;
+  if (buffer && wasOpen && !forOutput_ && buffer->IsOpen()) {
+    // A reader has nothing to write: its descriptor is kept for the next OpenDataBuffer, which
+    // checks that the file is still the one the store names (DropIdleFiles drops it).
+    idleReader_ = std::move(buffer);
+    return;
+  }
   if (buffer && wasOpen) buffer->Close();
   KeepSpareOutput(std::move(buffer));
 }

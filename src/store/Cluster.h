@@ -522,6 +522,9 @@ class TFileCluster {
   // the end of a run.
   std::unique_ptr<TypedFile> idleHdr_;
   void DropIdleFiles();
+  // The reader CloseDataBuffer closed last (a store not opened for output), its file kept open
+  // for the next OpenDataBuffer, as idleHdr_ is; dropped with it.
+  std::unique_ptr<TDataBuffer> idleReader_;
   int32_t hdrPos_ = 0;
   int64_t hdrCount_ = 0;             // records of hdrFile_ (see RecordCount)
   std::vector<uint8_t> readAhead_;   // records read ahead, from readAheadFirst_

@@ -1,7 +1,9 @@
 #include "store/Headers.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <map>
+#include <memory>
 
 #include "platform/CodePage.h"
 #include "platform/DosFs.h"
@@ -32,6 +34,55 @@ TDataBuffer* ReaderOf(TFileCluster& store) {
 }
 
 bool ReaderOpen(const TDataBuffer* reader) { return reader != nullptr && reader->IsOpen(); }
+
+}  // namespace
+
+// Memory for the sheets a header list makes: blocks of room for many sheets, handed out one
+// after another and never given back singly. Every sheet holds the arena through its allocator
+// (kept in the sheet's shared control block), so the blocks are freed when the last sheet made
+// in them is gone, whichever list, window or thread held it last. Only the list that owns the
+// arena makes sheets in it.
+class TSheetArena {
+ public:
+  void* Take(size_t size, size_t align) {
+    size_t at = (used_ + align - 1) / align * align;
+    if (blocks_.empty() || at + size > blockSize_) {
+      blockSize_ = std::max(size, std::min(kMaxBlock, size * next_));
+      next_ = std::min<size_t>(next_ * 2, kMaxBlock);
+      blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(blockSize_));
+      at = 0;
+    }
+    used_ = at + size;
+    return blocks_.back().get() + at;
+  }
+
+ private:
+  static constexpr size_t kMaxBlock = 256 * 1024;
+  std::vector<std::unique_ptr<std::byte[]>> blocks_;
+  size_t blockSize_ = 0;  // bytes of the newest block
+  size_t used_ = 0;       // bytes of it handed out
+  size_t next_ = 64;      // objects the next block holds room for (it doubles)
+};
+
+namespace {
+
+// The allocator that places a sheet (and its control block) in an arena. A block of the default
+// alignment serves every object a shared pointer allocates.
+template <typename T>
+struct ArenaAllocator {
+  using value_type = T;
+  std::shared_ptr<TSheetArena> arena;
+  explicit ArenaAllocator(std::shared_ptr<TSheetArena> a) : arena(std::move(a)) {}
+  template <typename U>
+  ArenaAllocator(const ArenaAllocator<U>& other) : arena(other.arena) {}
+  T* allocate(size_t n) {
+    static_assert(alignof(T) <= alignof(std::max_align_t));
+    return static_cast<T*>(arena->Take(n * sizeof(T), alignof(T)));
+  }
+  void deallocate(T*, size_t) noexcept {}  // the arena frees its blocks when the last holder goes
+  template <typename U>
+  bool operator==(const ArenaAllocator<U>& other) const { return arena == other.arena; }
+};
 
 }  // namespace
 
@@ -100,6 +151,9 @@ int32_t THdrList::Load() {
     return -1;
   }
   volumeRecord_ = volumeRecord;
+
+  // The volume's sheet count tells how many slots to make room for (a word: at most 65,535).
+  slots_.reserve(slots_.size() + volume_->Entry.SheetCount());
 
   TChainWalker walker(store, volume_->Entry.FirstRecord());
   HdrRecord record;
@@ -183,7 +237,8 @@ void THdrList::AddSheetRecord(const SheetBody& body, int32_t n) {
     issuers_.Add(issuer);
   }
 
-  SheetPtr sheet = TSheet::Create(body, n, volume_);
+  if (!arena_) arena_ = std::make_shared<TSheetArena>();
+  SheetPtr sheet = std::allocate_shared<TSheet>(ArenaAllocator<TSheet>(arena_), body, n, volume_);
   sheet->AttachDocket(docket);
   sheet->AttachIssuer(issuer);
   AddSheet(sheet);
@@ -344,10 +399,14 @@ std::string_view THdrList::KeptTitle(const SheetPtr& sheet, TDataBuffer* reader)
 
 void THdrList::ReadTitles(TDataBuffer* reader) {
   if (!ReaderOpen(reader)) return;
+  // The listed sheets without a title, in the order taken: a chain mostly holds its sheets in
+  // text order, so that there is little or nothing to sort.
+  std::vector<bool> listed(slots_.size());
+  for (uint32_t slot : order_) listed[slot] = true;
   std::vector<uint32_t> pending;
   pending.reserve(order_.size());
-  for (uint32_t slot : order_)
-    if (!slots_[slot].titled) pending.push_back(slot);
+  for (uint32_t slot = 0; slot < slots_.size(); ++slot)
+    if (listed[slot] && !slots_[slot].titled) pending.push_back(slot);
   // Text order: each chunk (or run of blocks) comes into the reader's window once.
   auto textLess = [this](uint32_t a, uint32_t b) {
     const SheetBody& x = slots_[a].sheet->Body;

@@ -41,6 +41,7 @@ class Intl;
 class TFileCluster;
 class PrimeObject;
 class TDataBuffer;
+class TSheetArena;
 
 // A list of display items refused another line.
 class EListNotAdded : public EKorvaError {
@@ -206,6 +207,9 @@ class THdrList {
   // Title lines read for sheets that are not in the list.
   std::unordered_map<const TSheet*, std::pair<SheetPtr, std::string>> otherTitles_;
   std::set<int32_t> rejectedDockets_;  // docket records that failed DocketTest during load
+  // Where the sheets the list makes are placed, many to an allocation; each sheet keeps it
+  // alive, so it lasts as long as the last of them (see Headers.cpp).
+  std::shared_ptr<TSheetArena> arena_;
 };
 
 // The header list of the supersession step: only Suspended, Effective and Pending sheets whose

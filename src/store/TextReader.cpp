@@ -85,6 +85,13 @@ void TDataBuffer::Open() {
 
 void TDataBuffer::Close() { CloseFile(); }
 
+bool TDataBuffer::StillNamesItsFile() const { return isOpen_ && file_ && file_->StillNamedBy(path_); }
+
+void TDataBuffer::Restart() {
+  ResetWindow();
+  fs_.SetFileMode(FileMode::ReadOnlyShared);
+}
+
 // ---- Finding a sheet --------------------------------------------------------------------------
 
 const uint8_t* TDataBuffer::GetSheet(int32_t position, int blockIndex) {

@@ -86,6 +86,13 @@ class TDataBuffer {
   virtual void Open();
   // Closes the file. The reader can be opened again.
   virtual void Close();
+  // For a reader kept open between uses (the store's idle reader): true when its file is open
+  // and its path still names that very file (not one renamed over it or made anew since).
+  bool StillNamesItsFile() const;
+  // Starts the reader again as Open would, on the file it has open: the file mode switched to
+  // shared read-only, the window and the kept chunks forgotten, so that nothing read before is
+  // trusted again. REQUIRES: IsOpen().
+  void Restart();
   // Blocks held for writing: always 0 for a reader (the writer holds blocks).
   virtual int BlocksHeld() const { return 0; }
   // Where a sheet written now would go: a reader writes nothing and answers -1.

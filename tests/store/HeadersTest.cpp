@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "desk/AppContext.h"
@@ -408,6 +409,86 @@ TEST_F(HeadersTest, GroupsAndTitlesWhateverTheChainOrder) {
                                         record[1], record[1], record[4], record[4], record[2], record[2],
                                         record[7], record[7], record[8], record[8], record[3], record[3]};
   EXPECT_EQ(twice, doubled);
+}
+
+// The sheets a list makes outlive it, however many it made and wherever the last one is let go.
+TEST_F(HeadersTest, SheetsOutliveTheirListAndAreFreedWhereverTheLastGoes) {
+  StoreBuilder b;
+  const int32_t first = b.AddVolumeRecord("000001", "1", "0", "Tariff");
+  constexpr int kSheets = 300;  // several of the list's blocks of sheets
+  for (int i = 1; i <= kSheets; ++i) b.AddSheet(Sheet(b, std::to_string(i), "Sheet No. " + std::to_string(i)));
+  b.AddEnd();
+  PrimeSpec p;
+  p.firstRecord = first;
+  b.AddPrime(p);
+  Open(b);
+
+  std::vector<SheetPtr> kept;
+  {
+    THdrList list(Volume(), ctx.App().criteria);
+    ASSERT_GE(list.Load(), 0);
+    std::vector<TSheetLine> items;
+    TAuxList<T5Entry> issuers;
+    TAuxList<T6Entry> dockets;
+    list.FillList(items, nullptr, issuers, dockets);
+    ASSERT_EQ(items.size(), size_t(kSheets));
+    for (size_t i = 0; i < items.size(); i += 7) kept.push_back(items[i].sheet);
+  }
+  for (size_t k = 0; k < kept.size(); ++k) {
+    EXPECT_EQ(TrimBoth(kept[k]->Body.SheetNo()), std::to_string(7 * k + 1));
+    EXPECT_EQ(kept[k]->Volume, Volume());
+  }
+  // The last holders go on another thread, one at a time.
+  std::thread([sheets = std::move(kept)]() mutable {
+    while (!sheets.empty()) sheets.pop_back();
+  }).join();
+}
+
+// Loads one after another reuse the store's reader while the text file is the one it names; a
+// file put in its place is read anew.
+TEST_F(HeadersTest, AReloadReadsTheTextFileTheStoreNamesNow) {
+  auto build = [this](StoreBuilder& b, const std::string& word) {
+    const int32_t first = b.AddVolumeRecord("000001", "1", "0", "Tariff");
+    for (const char* no : {"1", "2"}) b.AddSheet(Sheet(b, no, word + " Sheet No. " + no));
+    b.AddEnd();
+    PrimeSpec p;
+    p.firstRecord = first;
+    b.AddPrime(p);
+  };
+  auto titles = [this] {
+    THdrList list(Volume(), ctx.App().criteria);
+    EXPECT_GE(list.Load(), 0);
+    EXPECT_FALSE(store_->DataOpen()) << "a load leaves the text file closed";
+    std::vector<TSheetLine> items;
+    TAuxList<T5Entry> issuers;
+    TAuxList<T6Entry> dockets;
+    list.FillList(items, nullptr, issuers, dockets);
+    store_->CloseDataBuffer();
+    std::vector<std::string> lines;
+    for (const TSheetLine& item : items) lines.push_back(item.line);
+    return lines;
+  };
+  StoreBuilder a;
+  build(a, "Original");
+  Open(a);
+  EXPECT_EQ(titles(), (std::vector<std::string>{"Original Sheet No. 1", "Original Sheet No. 2"}));
+
+  // Same layout, other words: a new file renamed over the text file, then the file written over
+  // where it stands.
+  const std::string dbf = ctx.Native("C:\\STORE") + "/" + StoreBuilder::DbfName(false);
+  for (const char* word : {"Replaced", "Rewritten"}) {
+    StoreBuilder next;
+    build(next, word);
+    std::filesystem::create_directories(ctx.Native("C:\NEXT"));
+    next.WriteTo(ctx.Native("C:\NEXT"));
+    const std::string fresh = ctx.Native("C:\\NEXT") + "/" + StoreBuilder::DbfName(false);
+    if (std::string(word) == "Replaced")
+      std::filesystem::rename(fresh, dbf);
+    else
+      std::filesystem::copy_file(fresh, dbf, std::filesystem::copy_options::overwrite_existing);
+    EXPECT_EQ(titles(), (std::vector<std::string>{std::string(word) + " Sheet No. 1", std::string(word) + " Sheet No. 2"}))
+        << word;
+  }
 }
 
 TEST_F(HeadersTest, FullListRefusesMoreLinesAndKeepsThoseAdded) {
