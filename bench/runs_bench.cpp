@@ -309,17 +309,23 @@ std::vector<std::vector<TextRun>> VolumeTexts(const std::string& dir) {
 }
 
 // The copy's text work alone: every volume's blocks read from the plain store and written into a
-// new compressed DBF file, the chunks imploded by the workers, each volume's text written out
-// and its locations made final before the next volume, as the copy does.
+// new compressed DBF file, the chunks imploded by the workers, as the copy does. With workers a
+// volume's text is ended without waiting, and its locations are made final once the next
+// volume's blocks are stored (the copy then writes its records); with none, each volume's text is
+// written out and its locations made final before the next volume.
 void CopyTexts(const std::string& from, const std::vector<std::vector<TextRun>>& volumes, const std::string& to,
                ChunkImploder* workers) {
   BenchPlatform p;
   TDataBuffer source(p.fs, p.prompter, from + "/TARDBF", false);
   ByteFile(p.fs).Create(to + "/ZIPDBF");
   OutDataBuffer out(p.fs, p.prompter, to + "/ZIPDBF", true);
-  std::vector<int32_t> at;
+  std::vector<int32_t> at, kept;
+  auto settle = [&](std::vector<int32_t>& positions) {
+    for (int32_t& pos : positions) pos = out.FinalTextPos(pos);
+    benchmark::DoNotOptimize(positions.data());
+  };
+  out.SetImploder(workers);
   for (const auto& volume : volumes) {
-    out.SetImploder(workers);
     at.clear();
     for (const TextRun& t : volume) {
       const uint8_t* blocks = source.SheetBlocks(t.textPos, 0, t.blocks);
@@ -327,11 +333,19 @@ void CopyTexts(const std::string& from, const std::vector<std::vector<TextRun>>&
       if (blocks == nullptr || !out.CopyBlocks(blocks, t.blocks, where)) throw std::runtime_error("a text is lost");
       at.push_back(where.TextPos);
     }
+    if (workers != nullptr) {
+      out.SettleEnded();
+      settle(kept);
+      if (out.BlocksHeld() > 0) out.EndText();
+      std::swap(kept, at);
+      continue;
+    }
     out.WriteOut();
-    for (int32_t& pos : at) pos = out.FinalTextPos(pos);
-    benchmark::DoNotOptimize(at.data());
-    out.SetImploder(nullptr);
+    settle(at);
   }
+  out.SettleEnded();
+  settle(kept);
+  out.SetImploder(nullptr);
   out.Close();
 }
 

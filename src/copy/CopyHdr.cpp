@@ -187,19 +187,23 @@ const uint8_t* TCopyHdrObject::SourceBlocks(const TSheet& sheet, std::string& re
   return nullptr;
 }
 
-void TCopyHdrObject::CopyTexts() {
+void TCopyHdrObject::CopyTexts(bool keep) {
   sheetList_.Clear();
   if (!Store.OpenDataBuffer()) throw EAbort();  // the store has said why
   // The writer may have been read through (the titles of a merge): it starts again at the end of
-  // the file with nothing held.
-  Store.DataPosition();
+  // the file with nothing held. After a kept volume it is there already, and its chunks are
+  // still with the workers.
+  if (!(keep && followsKept_)) Store.DataPosition();
   OutDataBuffer* out = Store.OutBuffer();
   if (out == nullptr) throw EAbort();
   // The store's workers implode the chunks while the texts go in; the sheets' locations are
   // made final once every chunk is written out. However this ends, the writer implodes on this
-  // thread again afterwards, with what it handed over written out.
+  // thread again afterwards, with what it handed over written out. A kept volume leaves the
+  // workers to the writer: the locations it handed out are made final later (WriteKeptVolume),
+  // which changing the imploder would prevent.
   out->SetImploder(Store.Imploder());
-  ScopeExit alone([out] {
+  ScopeExit alone([out, keep] {
+    if (keep) return;
     try {
       out->SetImploder(nullptr);
     } catch (...) {
@@ -236,6 +240,14 @@ void TCopyHdrObject::CopyTexts() {
     }
     sheet.Body.SetTextPos(where.TextPos);
     sheet.Body.SetBlockIndex(where.BlockIndex);
+  }
+  if (keep) {
+    // The volume before this one is written while this one's chunks are imploded; then this
+    // one's text ends, and its chunks go on without being waited for.
+    if (commitPrevious_) commitPrevious_();
+    if (out->BlocksHeld() > 0) out->EndText();
+    Compact();
+    return;
   }
   // Everything is written out before any sheet record points at it. The writer stays open with
   // nothing held (closing it would append an empty chunk for every volume); the store closes it.
@@ -294,15 +306,33 @@ void TCopyHdrObject::CleanUp() {
   ctx_.prompter.busy(false);
 }
 
+void TCopyHdrObject::KeepNewVolumes(std::function<void()> commitPrevious, bool followsKept) {
+  keepNew_ = true;
+  commitPrevious_ = std::move(commitPrevious);
+  followsKept_ = followsKept;
+}
+
 void TCopyHdrObject::CopyNewVolume(PrimeObject& entry) {
   ctx_.prompter.busy(true);
   // The HDR file stays open: the store reads the new volume's first record after this returns,
-  // and closes the file itself.
-  ScopeExit cleanup([this] { CleanUp(); });
+  // and closes the file itself. A kept volume keeps its lists for WriteKeptVolume.
+  ScopeExit cleanup([this] {
+    if (kept_)
+      ctx_.prompter.busy(false);
+    else
+      CleanUp();
+  });
   entry.ResetStatistics();
   Offered = Added = TotalSheets = static_cast<int>(live_);
   if (live_ == 0) return;
   KeepWithin(kMaxVolumeSheets);
+  if (keepNew_) {
+    SetVolumeCaption(entry);
+    CopyTexts(true);
+    Added = TotalSheets = static_cast<int>(live_);
+    kept_ = true;
+    return;
+  }
   WriteVolumeHeader();
   SetVolumeCaption(entry);
   WriteIssuerEntries();
@@ -311,6 +341,31 @@ void TCopyHdrObject::CopyNewVolume(PrimeObject& entry) {
   Added = TotalSheets = static_cast<int>(live_);
   WriteSheets();
   sheetList_.Clear();
+  AddStatisticsTo(entry);
+  WriteChainEnd();
+}
+
+void TCopyHdrObject::WriteKeptVolume(PrimeObject& entry) {
+  ctx_.prompter.busy(true);
+  ScopeExit cleanup([this] {
+    kept_ = false;
+    CleanUp();
+  });
+  OutDataBuffer* out = Store.DataOpen() ? Store.OutBuffer() : nullptr;
+  if (out == nullptr) throw EAbort();
+  // The chunks up to this volume's end (the next volume's may still be with the workers); a
+  // lost write-out raises EDiskOverrun here, before any record is written.
+  out->SettleEnded();
+  if (out->Failed()) throw EDiskOverrun("Won't fit, new disk needed");
+  for (size_t i = 0; i < copySheets_.size(); ++i) {
+    if (removed_[i]) continue;
+    SheetBody& body = copySheets_[i].sheet->Body;
+    body.SetTextPos(out->FinalTextPos(body.TextPos()));
+  }
+  WriteVolumeHeader();
+  WriteIssuerEntries();
+  WriteDocketEntries();
+  WriteSheets();
   AddStatisticsTo(entry);
   WriteChainEnd();
 }

@@ -42,6 +42,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -121,6 +122,22 @@ class TCopyHdrObject : public TOutHdrObject, public TCopyWriter {
   SegmentLink MergeIntoVolume(PrimeObject& entry) override;
   void ShowCopyMode(const std::string& caption) override;
 
+  // A new volume is kept (TCopyWriter::KeepsNewVolume): CopyNewVolume stores its texts, handing
+  // their chunks to the store's workers, calls commitPrevious (which writes the volume kept
+  // before this one, while this one's chunks are being imploded; none: there is none), then ends
+  // its text without waiting. WriteKeptVolume writes its records once its chunks are written out.
+  // followsKept: a volume is kept before this one, so the text writer is open at its end with
+  // nothing held and is not opened again (that would wait for every chunk). A merge keeps
+  // nothing.
+  void KeepNewVolumes(std::function<void()> commitPrevious, bool followsKept);
+  bool KeepsNewVolume() const override { return keepNew_; }
+  bool KeptVolume() const override { return kept_; }
+  // The records of the kept volume, as CopyNewVolume writes them. The text writer's chunks up to
+  // this volume's end are written out first; when any text is lost (a failed write-out or
+  // implode) nothing is written and EDiskOverrun "Won't fit, new disk needed" (or the abort of
+  // the failed implode) passes. Afterwards the lists are cleared, also when an exception passes.
+  void WriteKeptVolume(PrimeObject& entry) override;
+
   // The sheets still to be added, in the order of the source header list; their identifiers are
   // empty until read (ReadIdentifiers).
   const std::vector<CopyItem>& CopySheets() const { return copySheets_; }
@@ -154,8 +171,9 @@ class TCopyHdrObject : public TOutHdrObject, public TCopyWriter {
   // Lists a false duplicate in the report.
   void RecordFalseDuplicate(const TSheet& o, const TSheet& n, const std::string& identifier);
   // Copies the texts of CopySheets into the TO store; sheets whose text cannot be copied are
-  // dropped from CopySheets and listed in Dropped.
-  void CopyTexts();
+  // dropped from CopySheets and listed in Dropped. Unless keep, the texts are written out and
+  // the sheets' locations made final; with keep, see KeepNewVolumes.
+  void CopyTexts(bool keep = false);
   // Keeps the volume within kMaxVolumeSheets: of the sheets to copy that count (those not marked
   // Deleted), those after the first room are dropped from CopySheets and listed in Dropped.
   void KeepWithin(int room);
@@ -187,6 +205,10 @@ class TCopyHdrObject : public TOutHdrObject, public TCopyWriter {
   mutable bool indexStale_ = false;   // index_ is to be made again before it is used
   size_t live_ = 0;                   // items not removed
   int deletedByReplacement_ = 0;      // live old sheets replaced by a sheet marked Deleted
+  bool keepNew_ = false;              // a new volume is kept (KeepNewVolumes)
+  bool followsKept_ = false;          // a volume was kept before this one
+  bool kept_ = false;                 // CopyNewVolume kept the volume; WriteKeptVolume is to come
+  std::function<void()> commitPrevious_;  // writes the volume kept before this one
 };
 
 // How a copy names a sheet it did not copy: its sheet number, revision, HDR record in the FROM

@@ -7,6 +7,7 @@
 #include "copy/CopyHdr.h"
 #include "copy/Edoppels.h"
 #include "platform/Clock.h"
+#include "platform/CodePage.h"
 #include "platform/DosFs.h"
 #include "platform/Prompter.h"
 #include "platform/StoreLock.h"
@@ -59,6 +60,11 @@ CopyRun::CopyRun(RunWindows windows, CopyRunPorts ports) : w_(windows), ports_(s
 
 CopyRun::~CopyRun() = default;
 
+void CopyRun::Abandon() {
+  kept_.reset();
+  writing_.Abandon();
+}
+
 bool CopyRun::Prepare() {
   ShellState& shell = w_.ctx.shell;
   // Every split store after the first is replaced when the run replaces stores and extended
@@ -75,15 +81,23 @@ bool CopyRun::Prepare() {
   return true;
 }
 
-VolumeStep CopyRun::DoVolume(int, const std::string& line,
+VolumeStep CopyRun::DoVolume(int index, const std::string& line,
                              const std::shared_ptr<PrimeObject>& volume) {
-  return CopyVolume(line, volume) ? VolumeStep::Unmark : VolumeStep::Next;
+  // A kept volume is unmarked when its records are written (CommitKept).
+  return CopyVolume(line, volume, index) ? VolumeStep::Unmark : VolumeStep::Next;
 }
 
-bool CopyRun::CopyVolume(const std::string& line, const std::shared_ptr<PrimeObject>& volume) {
+bool CopyRun::CopyVolume(const std::string& line, const std::shared_ptr<PrimeObject>& volume,
+                         int index) {
   AppContext& ctx = w_.ctx;
   TFileCluster* from = volume ? volume->Store : nullptr;
   TFileCluster* to = ctx.shell.ToStore.get();
+  // A new volume of a compressed TO store with workers is kept: its records are written while
+  // the next volume's texts go in (see CommitKept). Anything else writes the kept volume first,
+  // so that the stores, the failures and the copy log come in run order.
+  bool keep = index >= 0 && from != nullptr && to != nullptr && !ctx.shell.SplitByCompany &&
+              to->Compressed() && to->Imploder() != nullptr;
+  if (!keep) CommitKept();
   if (from == nullptr || to == nullptr) {
     Failures.push_back({line, to == nullptr ? "there is no TO store" : "the volume has no store"});
     return false;
@@ -91,7 +105,7 @@ bool CopyRun::CopyVolume(const std::string& line, const std::shared_ptr<PrimeObj
   // The header list reads the store's current volume.
   if (const int i = from->VolumeList().IndexOfVolume(*volume); i >= 0) from->SetCurrentIndex(i);
 
-  THdrList list(volume, ctx.criteria);
+  auto list = std::make_unique<THdrList>(volume, ctx.criteria);
   std::string logLine;
   SheetItems& sheetItems = ports_.sheetItems ? *ports_.sheetItems : ownItems_;
   if (ports_.progress) ports_.progress->ArrangeForCopy();
@@ -99,10 +113,12 @@ bool CopyRun::CopyVolume(const std::string& line, const std::shared_ptr<PrimeObj
   if (report_) report_->BeginVolume(line);
 
   bool whole = true;
-  if (list.Load() < 0) {
+  const bool loaded = list->Load() >= 0;
+  if (!loaded || list->IsEmpty()) CommitKept();
+  if (!loaded) {
     const std::string fault =
-        list.LoadFault().empty() ? std::string("its volume record cannot be found") : list.LoadFault();
-    if (!list.LoadEndedAtFileEnd() || list.IsEmpty()) {
+        list->LoadFault().empty() ? std::string("its volume record cannot be found") : list->LoadFault();
+    if (!list->LoadEndedAtFileEnd() || list->IsEmpty()) {
       // A chain damaged in another way may have been read in part twice (a loop) or into another
       // volume's records: nothing of it is copied.
       Failures.push_back({line, fault});
@@ -110,11 +126,11 @@ bool CopyRun::CopyVolume(const std::string& line, const std::shared_ptr<PrimeObj
     }
     // Every record up to the end of the file was read once: the sheets read are copied, and the
     // missing end is named.
-    Failures.push_back({line, fault + "; the " + std::to_string(list.SheetCount()) +
+    Failures.push_back({line, fault + "; the " + std::to_string(list->SheetCount()) +
                                   " sheets read before it were copied", "", true});
     whole = false;
   }
-  if (!list.IsEmpty()) {
+  if (!list->IsEmpty()) {
     from->OpenDataBuffer();
     ExistingStore existing = ExistingStoreChoice(ctx.shell);
     bool opened = true;
@@ -135,36 +151,86 @@ bool CopyRun::CopyVolume(const std::string& line, const std::shared_ptr<PrimeObj
                                     " cannot be opened"});
       return false;
     }
-    TCopyHdrObject writer(ctx, list.GetVolumeRecord(), *to, sheetItems, report_.get(),
-                          ports_.progress);
-    writer.LoadSource(list, from->DataBuffer());
+    // A merge reads the TO store's volume, which may be the kept one: that is written first.
+    const std::string key = VolumeKey(line);
+    if (keep && (to->VolumeList().IndexOf(key) >= 0 ||
+                 (kept_ && AnsiSameText(VolumeKey(kept_->line), key)))) {
+      CommitKept();
+      keep = false;
+    }
+    auto writer = std::make_unique<TCopyHdrObject>(ctx, list->GetVolumeRecord(), *to, sheetItems,
+                                                   report_.get(), ports_.progress);
+    if (keep) writer->KeepNewVolumes([this] { CommitKept(true); }, kept_ != nullptr);
+    writer->LoadSource(*list, from->DataBuffer());
+    std::shared_ptr<PrimeObject> added;
     try {
-      to->AddVolume(line, writer, volume->Entry);
+      added = to->AddVolume(line, *writer, volume->Entry);
     } catch (const EBadContinuation& e) {
       // The TO store's volume of this key has a chain that cannot be extended; the other
       // volumes of the run are copied all the same.
       std::string reason = std::string(e.what()) +
                            ": the TO store's volume chain does not end in an end record; nothing "
                            "was appended to it";
-      if (writer.Replaced > 0)
-        reason += " (" + std::to_string(writer.Replaced) + " of its sheets were replaced in place)";
+      if (writer->Replaced > 0)
+        reason += " (" + std::to_string(writer->Replaced) + " of its sheets were replaced in place)";
       Failures.push_back({line, reason});
       return false;
     } catch (const EInOutError& e) {
+      CommitKept();
       Failures.push_back({line, std::string("writing the TO store failed: ") + e.what()});
       writeFailed_ = true;
       return false;
+    } catch (...) {
+      // The run stops. The volume kept before this one is written unless its text was lost.
+      if (kept_) {
+        try {
+          CommitKept();
+        } catch (...) {
+          // Its records are not written: nothing points at the lost text.
+        }
+      }
+      throw;
     }
-    SheetsCopied += writer.Added + writer.Replaced;
-    for (const auto& dropped : writer.Dropped) {
-      Failures.push_back({line, dropped.reason, dropped.sheet});
-      whole = false;
+    if (added) {
+      kept_ = std::make_unique<KeptCopy>(KeptCopy{line, std::move(list), std::move(writer), to,
+                                                  std::move(added), start, whole, index});
+      return false;
     }
-    if (!writer.IsEmpty())
-      logLine = CopyLogLine(line, writer.Summary(), ElapsedText(start, ctx.clock.Now()));
+    whole = Account(line, *writer, start) && whole;
   }
-  if (!logLine.empty()) CopyLog.push_back(logLine);
   return whole;
+}
+
+bool CopyRun::Account(const std::string& line, TCopyHdrObject& writer, const TimeOfDay& start) {
+  bool whole = true;
+  SheetsCopied += writer.Added + writer.Replaced;
+  for (const auto& dropped : writer.Dropped) {
+    Failures.push_back({line, dropped.reason, dropped.sheet});
+    whole = false;
+  }
+  if (!writer.IsEmpty())
+    CopyLog.push_back(CopyLogLine(line, writer.Summary(), ElapsedText(start, w_.ctx.clock.Now())));
+  return whole;
+}
+
+void CopyRun::CommitKept(bool followed) {
+  if (!kept_) return;
+  const std::unique_ptr<KeptCopy> kept = std::move(kept_);
+  try {
+    kept->store->ListKeptVolume(kept->line, *kept->writer, kept->entry);
+  } catch (const EInOutError& e) {
+    Failures.push_back({kept->line, std::string("writing the TO store failed: ") + e.what()});
+    writeFailed_ = true;
+    return;
+  }
+  const bool whole = Account(kept->line, *kept->writer, kept->start) && kept->whole;
+  if (whole) w_.volumes.SetMarked(kept->index, false);
+  if (!followed) {
+    (ports_.sheetItems ? *ports_.sheetItems : ownItems_).Clear();
+    // The text writer starts again at the end of its file, as it does before every volume that
+    // is not kept; a store closed now ends with the same empty chunk.
+    kept->store->DataPosition();
+  }
 }
 
 RunSummary CopyRun::Summary() const {
@@ -192,6 +258,7 @@ std::vector<std::string> CopyRun::FailureLines() const {
 
 void CopyRun::Finish() {
   AppContext& ctx = w_.ctx;
+  CommitKept();
   ctx.shell.SelectAllVolumes = false;
   const std::string path = ctx.shell.ToDirectory + kLogFileName;
   try {

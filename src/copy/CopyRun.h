@@ -43,8 +43,10 @@ namespace korva {
 
 class TCopyErrors;
 class TCopyErrorsHost;
+class TCopyHdrObject;
 class TCopyProgress;
 class TFileCluster;
+class THdrList;
 
 // The windows a Copy run shows its work in, besides those of RunWindows. Each may be none.
 struct CopyRunPorts {
@@ -95,7 +97,9 @@ class CopyRun : public ModeRun {
   // shown when it has lines, then released; the failures shown (showFailures) when there are
   // any; the shell back in Browse mode.
   void Finish() override;
-  void Abandon() override { writing_.Abandon(); }
+  // A volume kept and not yet written is dropped (it is not listed); then the TO store's writing
+  // is given up.
+  void Abandon() override;
   bool WritesStore() const override { return true; }
   std::string Name() const override { return "Copy"; }
   // The sheets written into the TO store, the copy log, the TO directory; back in Browse.
@@ -115,7 +119,12 @@ class CopyRun : public ModeRun {
   //   next volume;
   // - sheets whose text could not be read were left out (each named).
   // A volume without sheets gives no log line and answers true.
-  bool CopyVolume(const std::string& line, const std::shared_ptr<PrimeObject>& volume);
+  // index is the volume's line in the volume window (-1: none). With a line, a new volume of a
+  // compressed TO store with worker threads is kept: its records are written, its failures and
+  // log line noted and its line unmarked once the next volume's texts are stored, or when the
+  // run finishes or copies a volume that is not kept; until then it answers false.
+  bool CopyVolume(const std::string& line, const std::shared_ptr<PrimeObject>& volume,
+                  int index = -1);
 
   // One line per failure, as reported: the volume line (trailing blanks removed), ": ", then
   // "not copied", "copied in part" or the sheet and " not copied", then ": " and the reason.
@@ -142,6 +151,26 @@ class CopyRun : public ModeRun {
   bool logWritten_ = false;
   bool writeFailed_ = false;  // writing a volume into the TO store failed (a full disk, an I/O error)
   TStoreWriting writing_;  // the TO store, from Prepare to Finish
+
+  // A new volume whose texts are stored and whose records are still to be written.
+  struct KeptCopy {
+    std::string line;                        // its line in the volume window
+    std::unique_ptr<THdrList> list;          // its header list (the sheets' source)
+    std::unique_ptr<TCopyHdrObject> writer;  // its writer, holding its sheets and entries
+    TFileCluster* store;                     // the TO store
+    std::shared_ptr<PrimeObject> entry;      // its new entry, not yet listed
+    TimeOfDay start;                         // when its copy began
+    bool whole;                              // nothing of it failed so far
+    int index;                               // its line's index
+  };
+  // The sheets written, failures and log line of a volume that writer copied.
+  bool Account(const std::string& line, TCopyHdrObject& writer, const TimeOfDay& start);
+  // Writes the kept volume, if any (TFileCluster::ListKeptVolume), accounts for it and unmarks
+  // its line when it was copied whole. A failed write of the TO store is noted as for any
+  // volume; a lost text (EDiskOverrun) or an abort passes, and the volume is not listed.
+  // followed: the next volume's texts are going in (the writer stays as it is).
+  void CommitKept(bool followed = false);
+  std::unique_ptr<KeptCopy> kept_;  // destroyed before writing_
 };
 
 // The caption of the window that lists a run's failures.

@@ -1326,7 +1326,8 @@ ChunkImploder* TFileCluster::Imploder() {
 
 // ---- adding a volume to an output store -----------------------------------------------------------
 
-void TFileCluster::AddVolume(const std::string& line, TCopyWriter& writer, const PrimeEntry& entry) {
+std::shared_ptr<PrimeObject> TFileCluster::AddVolume(const std::string& line, TCopyWriter& writer,
+                                                     const PrimeEntry& entry) {
   PrimeEntry copy = entry;
   // The list is the store's as this run keeps it (read when the run began): not read again.
   const std::string key = VolumeKey(line);
@@ -1343,6 +1344,16 @@ void TFileCluster::AddVolume(const std::string& line, TCopyWriter& writer, const
       change.Changes(CurrentVolume());
       writer.ShowCopyMode("Merging");
       link = writer.MergeIntoVolume(*CurrentVolume());
+    } else if (writer.KeepsNewVolume()) {
+      // The volume is listed only when its records are written (ListKeptVolume): until then no
+      // PRIME write can name it.
+      auto object = std::make_shared<PrimeObject>(copy, this);
+      writer.ShowCopyMode("Adding");
+      writer.CopyNewVolume(*object);
+      if (writer.KeptVolume()) return object;
+      // No sheets: nothing written, nothing listed.
+      currentIndex_ = -1;
+      return nullptr;
     } else {
       copy.SetFirstRecord(RecordCount());
       auto object = std::make_shared<PrimeObject>(copy, this);
@@ -1350,31 +1361,57 @@ void TFileCluster::AddVolume(const std::string& line, TCopyWriter& writer, const
       change.Adds(object);
       writer.ShowCopyMode("Adding");
       writer.CopyNewVolume(*object);
-      // A volume that got no records (no sheets to copy) would point at the next volume's first
-      // record: it is not added.
-      HdrRecord first;
-      const int32_t at = object->Entry.FirstRecord();
-      bool written = hdrFile_ && at >= 0 && at < RecordCount();
-      if (written) {
-        ReadRecordAt(at, first);
-        written = first.Type() == kVolumeRecordType;
-      }
-      const int i = volumeList_.IndexOf(key);
-      const bool listed = i >= 0 && volumeList_.Object(static_cast<size_t>(i)) == object;
-      if (!written) {
-        if (listed) volumeList_.Delete(static_cast<size_t>(i));
-        currentIndex_ = -1;
-      } else if (listed) {
-        // Listed under the line that reading the list would give it.
-        const std::string stored = ListLine(*object, &first);
-        if (stored != volumeList_.Line(static_cast<size_t>(i))) {
-          volumeList_.Delete(static_cast<size_t>(i));
-          currentIndex_ = volumeList_.Add(stored, object);
-        }
-      }
+      ListWrittenVolume(key, object);
     }
     PublishSegment(link.chainEnd, link.segmentStart, true);
     change.Published();
+  }
+  return nullptr;
+}
+
+void TFileCluster::ListKeptVolume(const std::string& line, TCopyWriter& writer,
+                                  const std::shared_ptr<PrimeObject>& object) {
+  const std::string key = VolumeKey(line);
+  ctx_.fs.SetFileMode(FileMode::ReadWrite);
+  if (!dataOpen_) OpenDataBuffer();
+  // Inside the next volume's AddVolume the HDR file is open already, and stays so.
+  const bool opened = !hdrFile_;
+  if (opened) OpenHdr();
+  ScopeExit closeHdr([this, opened] {
+    if (opened) CloseHdr();
+  });
+  TListChange change(*this);
+  object->Entry.SetFirstRecord(RecordCount());
+  InsertVolumeLine(key, object);
+  change.Adds(object);
+  writer.WriteKeptVolume(*object);
+  ListWrittenVolume(key, object);
+  PublishSegment(-1, -1, true);
+  change.Published();
+}
+
+void TFileCluster::ListWrittenVolume(const std::string& key, const std::shared_ptr<PrimeObject>& object) {
+  // A volume that got no records (no sheets to copy) would point at the next volume's first
+  // record: it is not added.
+  HdrRecord first;
+  const int32_t at = object->Entry.FirstRecord();
+  bool written = hdrFile_ && at >= 0 && at < RecordCount();
+  if (written) {
+    ReadRecordAt(at, first);
+    written = first.Type() == kVolumeRecordType;
+  }
+  const int i = volumeList_.IndexOf(key);
+  const bool listed = i >= 0 && volumeList_.Object(static_cast<size_t>(i)) == object;
+  if (!written) {
+    if (listed) volumeList_.Delete(static_cast<size_t>(i));
+    currentIndex_ = -1;
+  } else if (listed) {
+    // Listed under the line that reading the list would give it.
+    const std::string stored = ListLine(*object, &first);
+    if (stored != volumeList_.Line(static_cast<size_t>(i))) {
+      volumeList_.Delete(static_cast<size_t>(i));
+      currentIndex_ = volumeList_.Add(stored, object);
+    }
   }
 }
 

@@ -479,7 +479,19 @@ class TFileCluster {
   // Copies the volume whose line (in the FROM store) is line and whose entry is entry into this
   // store: merges it into the volume with the same key (writer.MergeIntoVolume) or adds a new
   // volume (writer.CopyNewVolume), then PublishSegment with the PRIME file rewritten.
-  void AddVolume(const std::string& line, TCopyWriter& writer, const PrimeEntry& entry);
+  // A writer that KeepsNewVolume writes a new volume in two steps: CopyNewVolume stores its texts
+  // and keeps it (KeptVolume), and AddVolume answers its entry, not listed and with nothing of
+  // it in the HDR file; ListKeptVolume then lists it, has its records written and publishes it.
+  // Answers nullptr when nothing was kept.
+  std::shared_ptr<PrimeObject> AddVolume(const std::string& line, TCopyWriter& writer,
+                                         const PrimeEntry& entry);
+  // The second step of a kept new volume (see AddVolume): object, the entry AddVolume answered,
+  // is listed under line's key and becomes the current volume, writer.WriteKeptVolume writes its
+  // records at the end of the HDR file, and the segment is published with the PRIME file
+  // rewritten. Kept volumes go through this in the order they were kept, before any other
+  // volume of the store is added or merged. When an exception passes, the volume is not listed.
+  void ListKeptVolume(const std::string& line, TCopyWriter& writer,
+                      const std::shared_ptr<PrimeObject>& object);
 
   // Test seam: called with the path text of the temporary PRIME file just before RewritePrime
   // renames it over the old file; an exception thrown here aborts the rewrite.
@@ -487,6 +499,9 @@ class TFileCluster {
 
  private:
   friend class TChainWalker;
+  // After a new volume's records: relists object under the line reading the list would give it,
+  // or unlists it when it got no volume record.
+  void ListWrittenVolume(const std::string& key, const std::shared_ptr<PrimeObject>& object);
   // The files written and read: the store's own, or those of the replacement being built.
   std::string PrimeName() const;
   std::string HdrName() const;

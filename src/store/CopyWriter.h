@@ -35,6 +35,16 @@ class TCopyWriter {
   // the segment, which the store then links; the writer itself changes no chain.
   virtual SegmentLink MergeIntoVolume(PrimeObject& entry) = 0;
 
+  // A writer that answers true may keep a new volume (TFileCluster::AddVolume): CopyNewVolume
+  // then only stores its texts (their locations still provisional) and leaves the volume record,
+  // the issuer, docket and sheet records and the end record to WriteKeptVolume.
+  virtual bool KeepsNewVolume() const { return false; }
+  // CopyNewVolume kept the volume: WriteKeptVolume is still to come.
+  virtual bool KeptVolume() const { return false; }
+  // Writes a kept volume's records as CopyNewVolume does, once its texts are written out; entry
+  // is its entry, now listed and the store's current volume.
+  virtual void WriteKeptVolume(PrimeObject& entry) {}
+
   // The copy-mode caption of the sheet list window while the store adds the volume: "Adding" or
   // "Merging". The default shows nothing.
   virtual void ShowCopyMode(const std::string& caption) {}

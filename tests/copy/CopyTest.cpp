@@ -399,11 +399,14 @@ TEST_F(CopyTest, WorkerThreadsWriteTheSameStoreAsOneThread) {
   for (bool merge : {false, true}) {
     SCOPED_TRACE(merge ? "merged into an existing store" : "a new store");
     std::vector<std::string> stores[2];
+    Result results[2];
     for (int threads : {1, 4}) {
       std::filesystem::remove_all(ctx.Native(kToDir));
       if (merge) WriteTo({Volume("Alpha Pipeline Co", "AAA", sheets(60, 30)), Volume("Gamma Gas", "CCC", sheets(1, 5))});
       toWorkerThreads = threads;
-      const Result r = RunCopy();
+      // With workers a new volume's records are written while the next volume's text goes in;
+      // the run's results are those of one thread all the same.
+      const Result r = results[threads == 4] = RunCopy();
       EXPECT_TRUE(r.failures.empty());
       EXPECT_TRUE(ToSound());
       for (const char* file : {"ZPRIME", "ZIPHDR", "ZIPDBF"})
@@ -411,6 +414,9 @@ TEST_F(CopyTest, WorkerThreadsWriteTheSameStoreAsOneThread) {
     }
     EXPECT_GT(stores[0][2].size(), 10000u) << "several chunks a volume";
     for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(stores[0][i] == stores[1][i]) << "file " << i << " differs";
+    EXPECT_EQ(results[1].log, results[0].log);
+    EXPECT_EQ(results[1].summary.sheets, results[0].summary.sheets);
+    EXPECT_EQ(results[1].marked, (std::vector<bool>{false, false, false}));
   }
 }
 

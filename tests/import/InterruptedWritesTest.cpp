@@ -18,8 +18,12 @@
 
 #include "ImportHarness.h"
 #include "copy/CopyHdr.h"
+#include "copy/CopyRun.h"
+#include "copy/Runs.h"
+#include "desk/SheetListPort.h"
 #include "desk/SheetItems.h"
 #include "platform/Errors.h"
+#include "platform/ScopeExit.h"
 #include "selection/DeleteSheets.h"
 #include "store/Cluster.h"
 #include "store/Headers.h"
@@ -144,6 +148,29 @@ void Merge(AppContext& app, const std::string& from, const std::string& to, bool
   }
 }
 
+// The copy run over every volume of the FROM store into the TO store, with threads compressing
+// the TO store's text: with workers, a new volume's records are written while the next volume's
+// text goes in.
+void CopyAll(AppContext& app, const std::string& from, const std::string& toDir, int threads) {
+  TFileCluster source(app, true);
+  if (!source.Open(from, false)) throw EAbort();
+  TVolumeListBuffer volumes(source);
+  for (int i = 0; i < volumes.LineCount(); ++i) volumes.SetMarked(i, true);
+  app.shell.AddToExisting = true;
+  app.shell.SplitByCompany = false;
+  app.shell.ToDirectory = toDir;
+  auto to = std::make_unique<TFileCluster>(app, true);
+  to->SetWorkerThreads(threads);
+  if (!to->Open(toDir + "ZPRIME", true, ExistingStore::Add)) throw EAbort();
+  app.shell.ToStore = std::move(to);
+  ScopeExit drop([&] { app.shell.ToStore.reset(); });
+  TSheetListBuffer sheets;
+  RunWindows windows{app, volumes, sheets};
+  CopyRun run(windows);
+  bool stop = false;
+  RunCurrentMode(windows, run, stop);
+}
+
 TEST_F(InterruptedWritesTest, EveryWriteOfARunCanFailOrBeTheLastAndTheStoreStaysSound) {
   struct Scenario {
     const char* name;
@@ -169,6 +196,9 @@ TEST_F(InterruptedWritesTest, EveryWriteOfARunCanFailOrBeTheLastAndTheStoreStays
   auto merge = [&] {
     Merge(ctx.App(), std::string(kFrom) + "ZPRIME", std::string(kTo) + "ZPRIME", true);
   };
+  auto copyOn = [&](int threads) {
+    return [&, threads] { CopyAll(ctx.App(), std::string(kFrom) + "ZPRIME", kTo, threads); };
+  };
   auto markDeleted = [&] {
     ctx.prompter.Expect("Mark these 2 sheets Deleted", Answer::OK);
     TFileCluster store(ctx.App(), true);
@@ -184,13 +214,16 @@ TEST_F(InterruptedWritesTest, EveryWriteOfARunCanFailOrBeTheLastAndTheStoreStays
       {"import, compressed, 4 workers", true, importOn(4), false},
       {"import, plain", false, import, false},
       {"merge", true, merge, false},
+      {"copy, 4 workers", true, copyOn(4), false},
       {"delete sheets", true, markDeleted, true},
   };
   ctx.App().criteria.SelectStatuses(0x7F);  // every status, Deleted included
-  // The FROM store of the merge: one more sheet for a stored volume, and a new company.
+  // The FROM store of the merge and the copy: one more sheet for a stored volume, and two new
+  // companies (the copy writes the first while the second one's text goes in).
   storeDir = kFrom;
   Import(Filing({{"000001", "ALPHA PIPELINE CO", {{"1", false}, {"2", false}, {"5", true}, {"6", false}}},
-                 {"000004", "DELTA GAS CO", {{"1", false}, {"2", true}}}}),
+                 {"000004", "DELTA GAS CO", {{"1", false}, {"2", true}}},
+                 {"000005", "EPSILON ENERGY CO", {{"1", true}, {"2", false}}}}),
          true);
 
   for (const Scenario& sc : scenarios) {
