@@ -383,15 +383,7 @@ bool THdrForm::CompareSelectedClick() {
   if (EarlierVersion(*two[1], *two[0])) std::swap(two[0], two[1]);
   TRedline redline;
   std::string caption;
-  try {
-    if (!RedlineOfSheets(*two[0], *two[1], store_->DataBuffer(), ctx.prompter, redline, caption)) return false;
-  } catch (const EKorvaError& e) {  // damaged text
-    ctx.prompter.Message(e.what());
-    return false;
-  } catch (const EInOutError& e) {
-    ctx.prompter.Message(e.what());
-    return false;
-  }
+  if (!RedlineOfSheetsOrSay(*two[0], *two[1], store_->DataBuffer(), ctx.prompter, redline, caption)) return false;
   shell_.ShowRedline(caption, redline, two[0], two[1]);
   return true;
 }

@@ -587,37 +587,32 @@ ChildSize SizeOf(const QMdiSubWindow* sub) {
 }  // namespace
 
 void TMainWindowView::TileChildren() {
-  std::vector<QMdiSubWindow*> children = ArrangedChildren();
   std::vector<ChildSize> sizes;
-  for (QMdiSubWindow* sub : children) {
-    if (sub->isMaximized()) sub->showNormal();
-    sizes.push_back(SizeOf(sub));
-  }
-  const std::vector<Rect> rects = TileRects(AreaAboveIcons(), sizes);
-  // Raised in order: where the columns overlap, each shows the stripe left of the next. The last
-  // is made active first, as the MDI area keeps the active window above those raised after it.
-  if (!children.empty()) mdi_->setActiveSubWindow(children.back());
-  for (size_t i = 0; i < children.size(); ++i) {
-    children[i]->setGeometry(rects[i].left, rects[i].top, rects[i].Width(), rects[i].Height());
-    children[i]->raise();
-  }
-  ArrangeMinimized();
-  panel_->raise();
-  splash_->raise();
+  std::vector<QMdiSubWindow*> children = NormalChildren(sizes);
+  // Where the columns overlap, each shows the stripe left of the next.
+  PlaceChildren(children, TileRects(AreaAboveIcons(), sizes));
 }
 
 void TMainWindowView::CascadeChildren() {
-  std::vector<QMdiSubWindow*> children = ArrangedChildren();
   std::vector<ChildSize> sizes;
+  std::vector<QMdiSubWindow*> children = NormalChildren(sizes);
+  // Each window steps down by its title bar, so every caption can be clicked.
+  const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4;
+  PlaceChildren(children, CascadeRects(AreaAboveIcons(), sizes, step));
+}
+
+std::vector<QMdiSubWindow*> TMainWindowView::NormalChildren(std::vector<ChildSize>& sizes) {
+  std::vector<QMdiSubWindow*> children = ArrangedChildren();
   for (QMdiSubWindow* sub : children) {
     if (sub->isMaximized()) sub->showNormal();
     sizes.push_back(SizeOf(sub));
   }
-  // Each window steps down by its title bar, so every caption can be clicked.
-  const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4;
-  const std::vector<Rect> rects = CascadeRects(AreaAboveIcons(), sizes, step);
-  // The last is made active first: the MDI area keeps the active window above those raised after
-  // it, which would bury the windows between.
+  return children;
+}
+
+void TMainWindowView::PlaceChildren(const std::vector<QMdiSubWindow*>& children, const std::vector<Rect>& rects) {
+  // Raised in order. The last is made active first: the MDI area keeps the active window above
+  // those raised after it, which would bury the windows between.
   if (!children.empty()) mdi_->setActiveSubWindow(children.back());
   for (size_t i = 0; i < children.size(); ++i) {
     children[i]->setGeometry(rects[i].left, rects[i].top, rects[i].Width(), rects[i].Height());

@@ -139,6 +139,11 @@ class TMainWindowView : public QMainWindow, public TMainWindowHost {
   QMdiSubWindow* Frame(ChildWindow which) const;
   // The child windows Tile and Cascade arrange: shown and not minimised, oldest first.
   std::vector<QMdiSubWindow*> ArrangedChildren() const;
+  // The windows Tile and Cascade arrange, each shown normal, with their sizes in sizes.
+  std::vector<QMdiSubWindow*> NormalChildren(std::vector<ChildSize>& sizes);
+  // Puts each window at its rect and raises them in order, the minimised ones and the panel
+  // above.
+  void PlaceChildren(const std::vector<QMdiSubWindow*>& children, const std::vector<Rect>& rects);
   // The client area less the row of minimised windows at its bottom, when there are any.
   Rect AreaAboveIcons() const;
   // Pulls a window shown normal back inside the MDI area, smaller when it must be (never

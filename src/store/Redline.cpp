@@ -5,6 +5,8 @@
 
 #include <dtl/dtl.hpp>
 
+#include "platform/Errors.h"
+#include "platform/Prompter.h"
 #include "store/Sheets.h"
 
 namespace korva {
@@ -274,6 +276,18 @@ bool RedlineOfSheets(TSheet& older, TSheet& newer, TDataBuffer* reader, Prompter
   caption = kRedlinePrefix + newerText.front() + kRedlineAgainst + olderText.front();
   redline = TRedline::Compare(olderText, newerText);
   return true;
+}
+
+bool RedlineOfSheetsOrSay(TSheet& older, TSheet& newer, TDataBuffer* reader, Prompter& prompter,
+                          TRedline& redline, std::string& caption) {
+  try {
+    return RedlineOfSheets(older, newer, reader, prompter, redline, caption);
+  } catch (const EKorvaError& e) {  // damaged text
+    prompter.Message(e.what());
+  } catch (const EInOutError& e) {
+    prompter.Message(e.what());
+  }
+  return false;
 }
 
 }  // namespace korva

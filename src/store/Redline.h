@@ -82,5 +82,9 @@ inline constexpr char kRedlineAgainst[] = " against ";
 // passes to the caller.
 bool RedlineOfSheets(TSheet& older, TSheet& newer, TDataBuffer* reader, Prompter& prompter,
                      TRedline& redline, std::string& caption);
+// RedlineOfSheets for a window: a text that cannot be read for damage or a failed read
+// (EKorvaError, EInOutError) is said through prompter too, and the answer is false.
+bool RedlineOfSheetsOrSay(TSheet& older, TSheet& newer, TDataBuffer* reader, Prompter& prompter,
+                          TRedline& redline, std::string& caption);
 
 }  // namespace korva

@@ -89,11 +89,13 @@ void OutDataBuffer::Open() {
   outFirst_ = Compressed() ? size : (size + kBlockSize - 1) / kBlockSize;
 }
 
-void OutDataBuffer::Close() {
+void OutDataBuffer::Close() { CloseAfter(&OutDataBuffer::WriteAllPending); }
+
+void OutDataBuffer::CloseAfter(void (OutDataBuffer::*settle)()) {
   if (!isOpen_) return;
   try {
     if (!finished_ && !endedEmpty_) Flush();
-    WritePending();
+    (this->*settle)();
   } catch (...) {
     DropPending();
     CloseFile();
@@ -101,6 +103,8 @@ void OutDataBuffer::Close() {
   }
   CloseOrKeepFile();
 }
+
+void OutDataBuffer::WriteAllPending() { WritePending(); }
 
 void OutDataBuffer::Settle() {
   // Chunks still with the workers go out first: records written after this may point at them.
@@ -122,32 +126,9 @@ void OutDataBuffer::SyncToDisk() {
   if (isOpen_ && file_) File().Sync();
 }
 
-void OutDataBuffer::CloseToDisk() {
-  if (!isOpen_) return;
-  try {
-    if (!finished_ && !endedEmpty_) Flush();
-    WritePending();
-    SyncToDisk();
-  } catch (...) {
-    DropPending();
-    CloseFile();
-    throw;
-  }
-  CloseOrKeepFile();
-}
+void OutDataBuffer::CloseToDisk() { CloseAfter(&OutDataBuffer::SyncToDisk); }
 
-void OutDataBuffer::CloseSettled() {
-  if (!isOpen_) return;
-  try {
-    if (!finished_ && !endedEmpty_) Flush();
-    Settle();
-  } catch (...) {
-    DropPending();
-    CloseFile();
-    throw;
-  }
-  CloseOrKeepFile();
-}
+void OutDataBuffer::CloseSettled() { CloseAfter(&OutDataBuffer::Settle); }
 
 void OutDataBuffer::CloseOrKeepFile() {
   if (keepFile_ && file_ && file_->IsOpen() && !lostText_)

@@ -185,6 +185,10 @@ class OutDataBuffer : public TDataBuffer {
   bool AppendChunk();
   void DropPending();
   void RefuseWhenFinished() const;
+  // Flush when text is held, then settle (WritePending, Settle or SyncToDisk), then close or keep
+  // the file; on an error the pending chunks are dropped, the file closed, the error passed on.
+  void CloseAfter(void (OutDataBuffer::*settle)());
+  void WriteAllPending();  // WritePending, its answer left to LostText
   uint64_t Pending() const { return chunksOut_ - chunksWritten_; }
   bool WritePlain();
   // A write-out failed: the file is cut back to size bytes (what it held before), as far as

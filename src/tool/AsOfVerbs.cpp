@@ -64,19 +64,7 @@ int RunInEffect(const Args& args, VerbContext& vc) {
     store->SetCurrentIndex(static_cast<int>(i));
     TInEffectList list(store->CurrentVolume(), ctx.criteria, day);
     std::vector<TSheetLine> items;
-    try {
-      if (list.Load() < 0) rc = kExitFindings;
-      TAuxList<T5Entry> issuers;
-      TAuxList<T6Entry> dockets;
-      list.FillList(items, std::make_shared<const std::string>(list.VolumeTitle()), issuers, dockets);
-    } catch (const EKorvaError& e) {  // EListNotAdded, EUnzipError
-      vc.err << "korvatool in-effect: volume " << i << ": " << OutputText(e.what(), raw, vc.errIsTerminal) << "\n";
-      rc = kExitFindings;
-    } catch (const EConvertError& e) {
-      vc.err << "korvatool in-effect: volume " << i << ": " << OutputText(e.what(), raw, vc.errIsTerminal) << "\n";
-      rc = kExitFindings;
-      continue;
-    }
+    if (!LoadVolumeLines(list, items, "in-effect", i, raw, vc, rc)) continue;
     if (!beside) {
       for (const auto& item : items) PrintLine(vc, item.line, raw);
       continue;

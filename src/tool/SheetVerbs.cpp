@@ -56,21 +56,7 @@ int RunSheets(const Args& args, VerbContext& vc) {
     store->SetCurrentIndex(static_cast<int>(i));
     THdrList list(store->CurrentVolume(), ctx.criteria);
     std::vector<TSheetLine> items;
-    try {
-      // A chain that ends badly is named at the end with the other damage met; the sheets read
-      // before are listed.
-      if (list.Load() < 0) rc = kExitFindings;
-      TAuxList<T5Entry> issuers;
-      TAuxList<T6Entry> dockets;
-      list.FillList(items, std::make_shared<const std::string>(list.VolumeTitle()), issuers, dockets);
-    } catch (const EKorvaError& e) {  // EListNotAdded, EUnzipError
-      vc.err << "korvatool sheets: volume " << i << ": " << OutputText(e.what(), raw, vc.errIsTerminal) << "\n";
-      rc = kExitFindings;
-    } catch (const EConvertError& e) {  // a packed date the selectors cannot read
-      vc.err << "korvatool sheets: volume " << i << ": " << OutputText(e.what(), raw, vc.errIsTerminal) << "\n";
-      rc = kExitFindings;
-      continue;
-    }
+    if (!LoadVolumeLines(list, items, "sheets", i, raw, vc, rc)) continue;
     for (const auto& item : items)
       PrintLine(vc, longForm ? LongLine(*item.sheet, item.line, ctx.intl) : item.line, raw);
   }

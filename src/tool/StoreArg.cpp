@@ -1,6 +1,7 @@
 #include "tool/StoreArg.h"
 
 #include <iostream>
+#include <memory>
 #include <ostream>
 
 #include "platform/BatchPrompter.h"
@@ -8,10 +9,12 @@
 #include "platform/CodePage.h"
 #include "platform/Convert.h"
 #include "platform/DosFs.h"
+#include "platform/Errors.h"
 #include "platform/PathText.h"
 #include "platform/Intl.h"
 #include "desk/AppContext.h"
 #include "store/Cluster.h"
+#include "store/Headers.h"
 
 namespace korva::tool {
 
@@ -183,6 +186,27 @@ std::pair<size_t, size_t> VolumeRange(const Args& args, const TFileCluster& stor
   if (!args.Has("volume")) return {0, store.VolumeList().Count()};
   const auto first = static_cast<size_t>(VolumeOption(args, store));
   return {first, first + 1};
+}
+
+bool LoadVolumeLines(THdrList& list, std::vector<TSheetLine>& items, const std::string& verb,
+                     size_t volume, bool raw, VerbContext& vc, int& rc) {
+  auto say = [&](const char* why) {
+    vc.err << "korvatool " << verb << ": volume " << volume << ": " << OutputText(why, raw, vc.errIsTerminal)
+           << "\n";
+    rc = kExitFindings;
+  };
+  try {
+    if (list.Load() < 0) rc = kExitFindings;
+    TAuxList<T5Entry> issuers;
+    TAuxList<T6Entry> dockets;
+    list.FillList(items, std::make_shared<const std::string>(list.VolumeTitle()), issuers, dockets);
+  } catch (const EKorvaError& e) {  // EListNotAdded, EUnzipError: the lines made so far stand
+    say(e.what());
+  } catch (const EConvertError& e) {  // a packed date the selectors cannot read
+    say(e.what());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace korva::tool

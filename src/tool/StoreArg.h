@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "tool/Verb.h"
 
@@ -19,6 +20,8 @@ struct AppContext;
 class DosFs;
 class TFileCluster;
 class BatchPrompter;
+class THdrList;
+struct TSheetLine;
 }  // namespace korva
 
 namespace korva::tool {
@@ -87,5 +90,13 @@ std::pair<size_t, size_t> VolumeRange(const Args& args, const TFileCluster& stor
 
 // Writes text (OutputText, escaped when vc.out is a terminal) and a "\n" to vc.out.
 void PrintLine(VerbContext& vc, const std::string& text, bool raw);
+
+// Loads one volume's header list and makes its sheet lines in items, for the listing verbs. A
+// chain that ends badly leaves the sheets read before it listed and sets rc to kExitFindings (the
+// damage is named with the rest at the end, ReportDamageMet); a list that cannot be made is said
+// on vc.err as "korvatool VERB: volume N: why" and sets rc likewise. False when nothing of the
+// volume can be listed (a packed date the selectors cannot read).
+bool LoadVolumeLines(THdrList& list, std::vector<TSheetLine>& items, const std::string& verb,
+                     size_t volume, bool raw, VerbContext& vc, int& rc);
 
 }  // namespace korva::tool
