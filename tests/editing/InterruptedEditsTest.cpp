@@ -36,11 +36,7 @@ class InterruptedEditsTest : public ContextTest {
  protected:
   void SetUp() override {
     ExportVolume& v = store.Volume("Alpha Pipeline Co", "000111");
-    DocketSpec a;
-    a.docket = "RP95-12-000";
-    DocketSpec b;
-    b.docket = "RP98-1-000";
-    v.dockets = {a, b};
+    v.DocketsNamed({"RP95-12-000", "RP98-1-000"});
     v.Sheet("1", {"Original Sheet No. 1", "one"}).docket = 1;
     v.Sheet("2", {"Original Sheet No. 2", "two"}).docket = 0;
     ExportSheet& s = v.Sheet("2", {"First Revised Sheet No. 2", "two again"});

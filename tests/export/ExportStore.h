@@ -46,6 +46,16 @@ struct ExportVolume {
   std::vector<std::string> issuers;  // written after the dockets
   std::vector<ExportSheet> sheets;
 
+  // Dockets of these numbers, nothing else set: sheets name them by index (ExportSheet::docket).
+  void DocketsNamed(const std::vector<std::string>& numbers) {
+    dockets.clear();
+    for (const std::string& n : numbers) {
+      DocketSpec d;
+      d.docket = n;
+      dockets.push_back(d);
+    }
+  }
+
   // Adds a sheet and answers it for further settings (valid until the next Sheet).
   ExportSheet& Sheet(const std::string& sheetNo, std::vector<std::string> text) {
     ExportSheet s;

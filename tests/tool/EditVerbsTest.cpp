@@ -13,11 +13,7 @@ class EditVerbsTest : public ContextTest {
  protected:
   void SetUp() override {
     ExportVolume& v = store.Volume("Alpha Pipeline Co", "000111");
-    DocketSpec a;
-    a.docket = "RP95-12-000";
-    DocketSpec b;
-    b.docket = "RP98-1-000";
-    v.dockets = {a, b};
+    v.DocketsNamed({"RP95-12-000", "RP98-1-000"});
     v.Sheet("10", {"Original Sheet No. 10"}).docket = 0;
     ExportSheet& n = v.Sheet("10", {"First Revised Sheet No. 10"});
     n.docket = 1;
