@@ -40,6 +40,7 @@ void SheetItems::MoveItemsTo(SheetItems& to) {
   to.Clear();
   to.items_ = std::move(items_);
   to.index_ = std::move(index_);
+  to.indexed_ = indexed_;  // the index moves whole: made again it would hold every line twice
   Clear();
 }
 

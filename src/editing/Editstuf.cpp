@@ -22,8 +22,6 @@ constexpr size_t kDocketLimit = 20;
 constexpr int64_t kLargestCiteNumber = 255LL * 100000 + 99999;  // volume 255, series 99, page 999
 constexpr char kNotSupplied[] = "Not supplied";
 
-std::string Upper(const std::string& text) { return AnsiUpperCase(text); }
-
 // The date of a date box: the box as shown for a fact not supplied is no date (0); an empty box
 // or a text that is no date cannot be read.
 bool ReadDateBox(const std::string& text, const Intl& intl, uint16_t& packed) {
@@ -104,7 +102,7 @@ void TEditForm::AddSheet(const SheetPtr& sheet) {
       SetBox(EditBox::FilingDate, filing);
       if (c.OrderType == 3 || c.OrderType == 5) SetBox(EditBox::ZeldCite, CiteText(c.Cite));
       c.Docket = docket->DocketTxt;
-      SetBox(EditBox::Docket, Upper(docket->DocketTxt));
+      SetBox(EditBox::Docket, AnsiUpperCase(docket->DocketTxt));
       c.EffectiveDate = docket->Body.EffectiveDate();
       SetBox(EditBox::Effectivedate, effective);
       // The docket record's order date is kept even where the box does not show it, so that a
@@ -122,7 +120,7 @@ void TEditForm::AddSheet(const SheetPtr& sheet) {
     const bool known = std::any_of(dockets_.begin(), dockets_.end(),
                                    [&docket](const std::shared_ptr<T6Entry>& d) { return d.get() == docket.get(); });
     if (!known) {
-      if (!Text(EditBox::Docket).empty() && Text(EditBox::Docket) != Upper(docket->DocketTxt)) {
+      if (!Text(EditBox::Docket).empty() && Text(EditBox::Docket) != AnsiUpperCase(docket->DocketTxt)) {
         ShowFlag(EditFlag::DocketFlag);
         Changed();
         return;
@@ -232,7 +230,7 @@ bool TEditForm::OKBtnClick() {
     c.Status = static_cast<uint8_t>(statusIndex_);
   c.Refund = refundBox_;
   c.RefundIgnored = FlagShown(EditFlag::SubjectFlag) && Choice(EditFlag::SubjectFlag) != FlagChoice::Override;
-  if (Applies(EditFlag::DocketFlag)) c.Docket = Upper(Text(EditBox::Docket)).substr(0, kDocketLimit);
+  if (Applies(EditFlag::DocketFlag)) c.Docket = AnsiUpperCase(Text(EditBox::Docket)).substr(0, kDocketLimit);
   if (Applies(EditFlag::OrderTypeFlag)) c.OrderType = static_cast<int8_t>(orderTypeIndex_);
   if (Applies(EditFlag::SheetTypeFlag)) c.SheetType = static_cast<int16_t>(typeBoxIndex_ + 1);
   bool effectiveRead = false;
@@ -348,7 +346,7 @@ void TEditForm::WriteEdit(bool effectiveRead) {
     for (const auto& docket : dockets_) {
       if (docket->Position < 0 || docket->IsMissing()) continue;  // no record to write back
       // The stored docket text stays as it is unless the user typed another docket.
-      if (Upper(docket->DocketTxt) != c.Docket) docket->SetDocket(c.Docket);
+      if (AnsiUpperCase(docket->DocketTxt) != c.Docket) docket->SetDocket(c.Docket);
       if (Applies(EditFlag::OrderDateFlag)) docket->Body.SetOrderDate(c.OrderDate);
       if (Applies(EditFlag::EffDateFlag) && (!FlagShown(EditFlag::EffDateFlag) || effectiveRead))
         docket->Body.SetEffectiveDate(c.EffectiveDate);

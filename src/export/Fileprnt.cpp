@@ -335,11 +335,6 @@ std::string DelimitedLine(const std::string& volumeLine, const std::string& list
   return line;
 }
 
-void WriteDelimitedLine(const std::string& volumeLine, const std::string& listLine,
-                        TextFileWriter& file, const TSheet& sheet, const Intl& intl) {
-  file.WriteLine(DelimitedLine(volumeLine, listLine, sheet, intl));
-}
-
 void LoadAndExport(TSheetListPort& window, THdrList& list, const std::string& volumeLine,
                    TextFileWriter& file, const Intl& intl) {
   window.ClearSheetList();

@@ -227,9 +227,6 @@ void AppendQuotedField(std::string& out, std::string_view field);
 // the sheet type is quoted by AppendQuotedField.
 std::string DelimitedLine(const std::string& volumeLine, const std::string& listLine,
                           const TSheet& sheet, const Intl& intl);
-// Writes DelimitedLine and CR LF to file.
-void WriteDelimitedLine(const std::string& volumeLine, const std::string& listLine,
-                        TextFileWriter& file, const TSheet& sheet, const Intl& intl);
 // The sheet list's step of a Database run: clears the window, sets the plain style, lists the
 // loaded header list, then writes every listed sheet's delimited line to file.
 void LoadAndExport(TSheetListPort& window, THdrList& list, const std::string& volumeLine,

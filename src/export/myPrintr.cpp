@@ -16,7 +16,6 @@ namespace korva {
 namespace {
 constexpr char kTariffLine[] = "ZELD Gas Tariff";
 constexpr char kDigits[] = "0123456789";
-constexpr int kLargestSize = 200;  // points: the screen fitting grows no further
 
 std::string Cut(std::string text, size_t n) {
   if (text.size() > n) text.resize(n);
@@ -156,8 +155,9 @@ int TSheetPrinter::TextSize(const TSheet& sheet, int width, bool eightLpi) {
     // lines per inch, and a sheet of short lines would print its lines over each other.
     size = std::min((sheet.Body.IsPortrait() ? 810 : 1190) / width, kScreenCap);
   } else {
-    // Fit a line of the longest width to the frame, one point at a time, within bounds that a
-    // canvas whose measure does not grow with the size cannot push past.
+    // Fit a line of the longest width to the frame, one point at a time: the climb stops one
+    // point past the cap (no larger size is ever used), which also bounds a canvas whose measure
+    // does not grow with the size.
     const std::string test = [&] {
       std::string t;
       while (static_cast<int>(t.size()) < width) t += kDigits;
@@ -165,7 +165,7 @@ int TSheetPrinter::TextSize(const TSheet& sheet, int width, bool eightLpi) {
       return t;
     }();
     canvas_.font = Font{fontName_, 120 / cpi, kFontNormal, colors::kBlack};
-    while (canvas_.font.size < kLargestSize && canvas_.TextWidth(test) < frameWidth_) ++canvas_.font.size;
+    while (canvas_.font.size <= kScreenCap && canvas_.TextWidth(test) < frameWidth_) ++canvas_.font.size;
     while (canvas_.font.size > 1 && canvas_.TextWidth(test) > frameWidth_) --canvas_.font.size;
     size = std::min(canvas_.font.size, kScreenCap);
     fittedFontSize_ = size;
@@ -295,9 +295,9 @@ PrintRunResult PrintSheets(Services& services, TFileCluster& store, const std::v
 
 // ---- the redline page and text listings -----------------------------------------------------
 
-int TRedlineBody::MaxWidth() const {
+int TRedlineBody::WidthOf(const TRedline& redline) {
   int width = 0;
-  for (const TRedlineLine& line : redline_.Lines()) {
+  for (const TRedlineLine& line : redline.Lines()) {
     const std::vector<TPlacedRun> placed = TRedline::Place(line);
     if (!placed.empty())
       width = std::max(width, placed.back().column + static_cast<int>(placed.back().run->text.size()));
@@ -310,14 +310,6 @@ namespace {
 std::vector<std::string> BodyOf(const std::vector<std::string>& lines) {
   if (lines.size() <= 2) return {};
   return std::vector<std::string>(lines.begin() + 2, lines.end());
-}
-
-// Ends printer's open document after a failure; the failure is the one told.
-void EndAfterFailure(TPrinterPort& printer) {
-  try {
-    printer.EndDoc();
-  } catch (...) {
-  }
 }
 }  // namespace
 
@@ -339,7 +331,8 @@ int PrintRedlinePage(Services& services, const TRedlinePage& page, TPrinterPort&
   printer.SetLandscape(!sheet.Body.IsPortrait());
   Canvas& canvas = printer.BeginDoc();
   int pages = 0;
-  try {
+  // The document is ended also after a failure; the failure is the one told.
+  RunWithCleanUp([&] {
     const TRedlineBody body(page.body);
     TSheetPrinter layout(services, canvas, fontName);
     size_t next = 0;
@@ -350,11 +343,7 @@ int PrintRedlinePage(Services& services, const TRedlinePage& page, TPrinterPort&
       next = layout.PrintBody(sheet, head, body, canvas.ClipRect(), next);
       ++pages;
     } while (next < body.LineCount());
-  } catch (...) {
-    EndAfterFailure(printer);
-    throw;
-  }
-  printer.EndDoc();
+  }, [&] { printer.EndDoc(); });
   return pages;
 }
 
@@ -363,7 +352,7 @@ int PrintListing(Services& services, TPrinterPort& printer, const std::string& c
   printer.SetLandscape(false);
   Canvas& canvas = printer.BeginDoc();
   int pages = 1;
-  try {
+  RunWithCleanUp([&] {
     TSheetPrinter layout(services, canvas, fontName);
     layout.SetPage(canvas.ClipRect());
     const int step = std::max(layout.PageUnit() / 6, 1);
@@ -393,11 +382,7 @@ int PrintListing(Services& services, TPrinterPort& printer, const std::string& c
       for (size_t i = first; i < lines.size() && i < first + perPage; ++i, y += step)
         canvas.TextOut(frame.left + 2, y, lines[i]);
     }
-  } catch (...) {
-    EndAfterFailure(printer);
-    throw;
-  }
-  printer.EndDoc();
+  }, [&] { printer.EndDoc(); });
   return pages;
 }
 

@@ -207,15 +207,18 @@ PrintRunResult PrintSheets(Services& services, TFileCluster& store, const std::v
 // The body of a redline page: its marked lines, each run at its placed column.
 class TRedlineBody : public TPageBody {
  public:
-  explicit TRedlineBody(const TRedline& redline) : redline_(redline) {}
+  // The widest placed line is measured once here: every page's layout asks for it.
+  explicit TRedlineBody(const TRedline& redline) : redline_(redline), width_(WidthOf(redline)) {}
   size_t LineCount() const override { return redline_.Lines().size(); }
-  int MaxWidth() const override;
+  int MaxWidth() const override { return width_; }
   void DrawLine(Canvas& canvas, size_t i, int x, int y, int charWidth) const override {
     redline_.DrawLine(canvas, i, x, y, charWidth);
   }
 
  private:
+  static int WidthOf(const TRedline& redline);
   const TRedline& redline_;
+  int width_;  // columns of the widest line as placed
 };
 
 // A marked tariff page: the newer sheet's page (its heading, footer, frame and layout) whose body

@@ -55,7 +55,6 @@ class TNewHdrObject : public TOutHdrObject {
   // leaves the text writer open. For a run (the store's writer lock held) only: the segment's
   // publication is what flushes the texts before anything reaches them.
   void KeepText();
-  bool TextKept() const { return textKept_; }
 
   // Drops the sheets collected, for a run that stops midway: nothing was published, so nothing
   // is written and every chain stays as it was. Clean-up as CommitFiling.

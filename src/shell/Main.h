@@ -459,7 +459,6 @@ class TMainWindow : public Desk, public RunProgress {
   void OtherBoxClick(MainControl box, bool checked);
   // The volume list was clicked: picked dockets emptied, by Docket enabled and unticked.
   void ClearDocketSelection() override;
-  // The "Select Sheets" group and the control panel are both shown.
   // Whether the "Select Sheets" group can be seen (it and the control panel are shown).
   bool SelectorsShown() const;
 

@@ -856,6 +856,21 @@ bool TMainWindowView::Interactive() const {
   return dynamic_cast<QtPrompter*>(&engine_.Context().prompter) != nullptr;
 }
 
+template <class Text>
+void TMainWindowView::ShowTextChild(Text* text, QSize size, std::function<void()> print) {
+  text->setMinimumSize(kTextWindowMinWidth, kTextWindowMinHeight);
+  QMdiSubWindow* sub = mdi_->addSubWindow(text);
+  if (print) AddPrintCommand(sub, text, std::move(print));
+  sub->setAttribute(Qt::WA_DeleteOnClose, true);
+  WatchChild(sub);
+  connect(sub, &QObject::destroyed, this, [this, sub] { std::erase(textWindows_, sub); });
+  textWindows_.push_back(sub);
+  sub->resize(size);
+  sub->show();
+  panel_->raise();
+  splash_->raise();
+}
+
 void TMainWindowView::ShowTextWindow(const std::string& caption, const std::vector<std::string>& lines) {
   auto* text = new QPlainTextEdit;
   text->setReadOnly(true);
@@ -866,17 +881,7 @@ void TMainWindowView::ShowTextWindow(const std::string& caption, const std::vect
   for (const std::string& line : lines) all << Q(line);
   text->setPlainText(all.join('\n'));
   text->setWindowTitle(Q(caption));
-  text->setMinimumSize(kTextWindowMinWidth, kTextWindowMinHeight);
-  QMdiSubWindow* sub = mdi_->addSubWindow(text);
-  AddPrintCommand(sub, text, [this, caption, lines] { engine_.PrintTextLines(caption, lines); });
-  sub->setAttribute(Qt::WA_DeleteOnClose, true);
-  WatchChild(sub);
-  connect(sub, &QObject::destroyed, this, [this, sub] { std::erase(textWindows_, sub); });
-  textWindows_.push_back(sub);
-  sub->resize(620, 360);
-  sub->show();
-  panel_->raise();
-  splash_->raise();
+  ShowTextChild(text, QSize(620, 360), [this, caption, lines] { engine_.PrintTextLines(caption, lines); });
 }
 
 void TMainWindowView::ShowRedline(const std::string& caption, const TRedline& redline,
@@ -910,15 +915,9 @@ void TMainWindowView::ShowRedline(const std::string& caption, const TRedline& re
   // It opens on the sheet's first lines, not where the filling left the cursor.
   text->moveCursor(QTextCursor::Start);
   text->setWindowTitle(Q(caption));
-  QMdiSubWindow* sub = mdi_->addSubWindow(text);
-  if (page) AddPrintCommand(sub, text, [this, page] { engine_.PrintRedline(*page); });
-  sub->setAttribute(Qt::WA_DeleteOnClose, true);
-  connect(sub, &QObject::destroyed, this, [this, sub] { std::erase(textWindows_, sub); });
-  textWindows_.push_back(sub);
-  sub->resize(620, 420);
-  sub->show();
-  panel_->raise();
-  splash_->raise();
+  std::function<void()> print;
+  if (page) print = [this, page] { engine_.PrintRedline(*page); };
+  ShowTextChild(text, QSize(620, 420), std::move(print));
 }
 
 namespace {

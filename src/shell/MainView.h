@@ -8,6 +8,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -139,6 +140,10 @@ class TMainWindowView : public QMainWindow, public TMainWindowHost {
   QMdiSubWindow* Frame(ChildWindow which) const;
   // The child windows Tile and Cascade arrange: shown and not minimised, oldest first.
   std::vector<QMdiSubWindow*> ArrangedChildren() const;
+  // Shows a text view (QPlainTextEdit or QTextEdit) as a report window of size, with its Print
+  // command when print is set, watched and arranged as the other children.
+  template <class Text>
+  void ShowTextChild(Text* text, QSize size, std::function<void()> print);
   // The windows Tile and Cascade arrange, each shown normal, with their sizes in sizes.
   std::vector<QMdiSubWindow*> NormalChildren(std::vector<ChildSize>& sizes);
   // Puts each window at its rect and raises them in order, the minimised ones and the panel

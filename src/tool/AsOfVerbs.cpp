@@ -43,8 +43,6 @@ uint16_t DayOption(const Args& args, const AppContext& ctx, bool required) {
   return AsOfPacked(date);
 }
 
-const OptionSpec kRawOption{"raw", false, false,
-                            "print store text as stored (Windows-1252), not as UTF-8"};
 const OptionSpec kOnOption{"on", true, false, "the date, in the short date format"};
 
 int RunInEffect(const Args& args, VerbContext& vc) {

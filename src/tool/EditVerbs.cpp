@@ -53,7 +53,7 @@ std::vector<OptionSpec> EditOptions() {
       {"supersede", true, false,
        "when pending sheets become Effective: yes supersedes every earlier version the supersession "
        "editor lists, no leaves them as they are"},
-      {"raw", false, false, "print store text as stored (Windows-1252), not as UTF-8"}};
+      kRawOption};
   std::set<std::string> taken;
   for (const auto& o : ChangeOptions()) {
     options.push_back(o);
@@ -66,17 +66,6 @@ std::vector<OptionSpec> EditOptions() {
     options.push_back(std::move(o));
   }
   return options;
-}
-
-int VolumeIndex(const Args& args, const TFileCluster& store) {
-  const auto v = args.Value("volume");
-  if (!v) throw UsageError("--volume is required");
-  int n = 0;
-  if (!TryStrToInt(*v, n) || n < 0) throw UsageError("--volume expects a number 0 or more");
-  if (static_cast<size_t>(n) >= store.VolumeList().Count())
-    throw UsageError("--volume " + std::to_string(n) + ": the store has " +
-                     std::to_string(store.VolumeList().Count()) + " volumes (0-based)");
-  return n;
 }
 
 int CodeOption(const Args& args, const std::string& name, int low, int high) {
@@ -151,7 +140,7 @@ class ToolEditHost : public TEditFormHost {
 };
 
 int RunEdit(const Args& args, VerbContext& vc) {
-  if (args.positional.size() != 1) throw UsageError("expects one STORE");
+  const std::string& arg = StoreOperand(args);
   const bool raw = args.Has("raw");
   bool anyChange = false;
   for (const auto& o : ChangeOptions()) anyChange = anyChange || args.Has(o.name);
@@ -187,9 +176,9 @@ int RunEdit(const Args& args, VerbContext& vc) {
   const int orderType = args.Has("order-type") ? CodeOption(args, "order-type", 1, 5) : -1;
   const int type = args.Has("type") ? CodeOption(args, "type", 1, 10) : -1;
 
-  auto store = OpenStoreArg(env, args.positional[0], vc);
+  auto store = OpenStoreArg(env, arg, vc);
   if (!store) return kExitCannotOpen;
-  const int volume = VolumeIndex(args, *store);
+  const int volume = VolumeOption(args, *store);
   store->SetCurrentIndex(volume);
   THdrList list(store->CurrentVolume(), ctx.criteria);
   const int32_t end = list.Load();
@@ -281,7 +270,7 @@ int RunEdit(const Args& args, VerbContext& vc) {
 }
 
 int RunSetEntry(const Args& args, VerbContext& vc) {
-  if (args.positional.size() != 1) throw UsageError("expects one STORE");
+  const std::string& arg = StoreOperand(args);
   if (!args.Has("guru"))
     throw UsageError("set-entry rewrites a volume's PRIME entry and volume record: it runs only with --guru");
   const bool raw = args.Has("raw");
@@ -290,9 +279,9 @@ int RunSetEntry(const Args& args, VerbContext& vc) {
   ctx.shell.GuruMode = true;
   // --guru is the answer to the editor's warning.
   env.Prompter().SetAnswer(TPrimeEditor::kRisk, Answer::OK);
-  auto store = OpenStoreArg(env, args.positional[0], vc);
+  auto store = OpenStoreArg(env, arg, vc);
   if (!store) return kExitCannotOpen;
-  const int volume = VolumeIndex(args, *store);
+  const int volume = VolumeOption(args, *store);
   TFileCluster& s = *store;
   TPrimeEditorSource source;
   source.store = [&s] { return &s; };
@@ -342,7 +331,7 @@ KORVA_VERB({"set-entry",
              {"vol-id", true, false, "volume number (up to 2 characters)"},
              {"vol-rev", true, false, "volume revision number 0..255"},
              {"volume-name", true, false, "volume name of the volume record (up to 40 characters)"},
-             {"raw", false, false, "print store text as stored (Windows-1252), not as UTF-8"}},
+             kRawOption},
             RunSetEntry});
 
 }  // namespace korva::tool

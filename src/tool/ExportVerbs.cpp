@@ -31,8 +31,6 @@ namespace korva::tool {
 
 namespace {
 
-const OptionSpec kRawOption{"raw", false, false,
-                            "print store text as stored (Windows-1252), not as UTF-8"};
 const OptionSpec kVolumeOption{"volume", true, true,
                                "mark this volume (0-based index in the volume list); default: every volume"};
 const OptionSpec kAddOption{"add", false, false, "append to output files that exist already"};
@@ -66,15 +64,7 @@ bool Setup(RunSetup& s, const Args& args, VerbContext& vc, bool selectors, bool 
   s.store = OpenStoreArg(s.env, args.positional[0], vc);
   if (!s.store) return false;
   s.volumes.LoadVolumes(*s.store);
-  const std::vector<std::string> wanted = args.Values("volume");
-  for (const auto& v : wanted) {
-    int n = -1;
-    if (!TryStrToInt(v, n) || n < 0 || n >= s.volumes.LineCount())
-      throw UsageError("--volume " + v + ": the store has " + std::to_string(s.volumes.LineCount()) +
-                       " volumes (0-based)");
-    s.volumes.SetMarked(n, true);
-  }
-  if (wanted.empty() && markAll) s.volumes.MarkAll();
+  MarkVolumes(args, s.volumes, markAll);
   return true;
 }
 

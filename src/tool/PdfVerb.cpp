@@ -74,15 +74,7 @@ int RunPdf(const Args& args, VerbContext& vc) {
   std::unique_ptr<TFileCluster> store = OpenStoreArg(env, args.positional[0], vc);
   if (!store) return kExitCannotOpen;
   TVolumeListBuffer volumes(*store);
-  const std::vector<std::string> wanted = args.Values("volume");
-  for (const auto& v : wanted) {
-    int n = -1;
-    if (!TryStrToInt(v, n) || n < 0 || n >= volumes.LineCount())
-      throw UsageError("--volume " + v + ": the store has " + std::to_string(volumes.LineCount()) +
-                       " volumes (0-based)");
-    volumes.SetMarked(n, true);
-  }
-  if (wanted.empty()) volumes.MarkAll();
+  MarkVolumes(args, volumes, true);
 
   const std::string& out = args.positional[1];  // a path of this machine, as the shell gave it
   PdfSession session;
@@ -115,10 +107,8 @@ int RunPdf(const Args& args, VerbContext& vc) {
 }
 
 std::vector<OptionSpec> Options() {
-  std::vector<OptionSpec> options{
-      {"volume", true, true, "mark this volume (0-based index in the volume list); default: every volume"}};
-  for (auto& o : SelectorOptions()) options.push_back(std::move(o));
-  return options;
+  return WithSelectors(
+      {{"volume", true, true, "mark this volume (0-based index in the volume list); default: every volume"}});
 }
 
 }  // namespace

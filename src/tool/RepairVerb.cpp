@@ -74,7 +74,7 @@ KORVA_VERB({"repair",
             "SheetCount to the sheets of its chain not marked Deleted; prints one line per "
             "change and each fault it could not mend; leaves what it cannot prove wrong; exit 0 "
             "when the store is sound afterwards, 1 when damage remains",
-            {{"raw", false, false, "print store text as stored (Windows-1252), not as UTF-8"}},
+            {kRawOption},
             RunRepair});
 
 }  // namespace korva::tool

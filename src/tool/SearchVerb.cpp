@@ -80,7 +80,7 @@ KORVA_VERB({"search",
                   {"volume", true, false, "only this volume (0-based index in the volume list)"},
                   {"index", true, false, "the word index file to use and keep up to date"},
                   {"no-index", false, false, "read every sheet instead of using the word index"},
-                  {"raw", false, false, "print store text as stored (Windows-1252), not as UTF-8"}};
+                  kRawOption};
               for (auto& o : SelectorOptions()) options.push_back(std::move(o));
               return options;
             }(),

@@ -153,8 +153,6 @@ int RunRecords(const Args& args, VerbContext& vc) {
   return ok ? kExitDone : kExitFindings;
 }
 
-const OptionSpec kRawOption{"raw", false, false,
-                            "print store text as stored (Windows-1252), not as UTF-8"};
 
 }  // namespace
 

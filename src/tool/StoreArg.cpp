@@ -13,6 +13,7 @@
 #include "platform/PathText.h"
 #include "platform/Intl.h"
 #include "desk/AppContext.h"
+#include "copy/Runs.h"
 #include "store/Cluster.h"
 #include "store/Headers.h"
 
@@ -186,6 +187,18 @@ std::pair<size_t, size_t> VolumeRange(const Args& args, const TFileCluster& stor
   if (!args.Has("volume")) return {0, store.VolumeList().Count()};
   const auto first = static_cast<size_t>(VolumeOption(args, store));
   return {first, first + 1};
+}
+
+void MarkVolumes(const Args& args, TVolumeListBuffer& volumes, bool markAll) {
+  const std::vector<std::string> wanted = args.Values("volume");
+  for (const auto& v : wanted) {
+    int n = -1;
+    if (!TryStrToInt(v, n) || n < 0 || n >= volumes.LineCount())
+      throw UsageError("--volume " + v + ": the store has " + std::to_string(volumes.LineCount()) +
+                       " volumes (0-based)");
+    volumes.SetMarked(n, true);
+  }
+  if (wanted.empty() && markAll) volumes.MarkAll();
 }
 
 bool LoadVolumeLines(THdrList& list, std::vector<TSheetLine>& items, const std::string& verb,

@@ -21,6 +21,7 @@ class DosFs;
 class TFileCluster;
 class BatchPrompter;
 class THdrList;
+class TVolumeListBuffer;
 struct TSheetLine;
 }  // namespace korva
 
@@ -79,6 +80,10 @@ void ReportDamageMet(VerbContext& vc, const std::string& verb, const TFileCluste
 // escapes ("\x1b", VisibleControls), so stored text cannot drive the terminal; --raw keeps them.
 std::string OutputText(const std::string& text, bool raw, bool toTerminal = false);
 
+// --raw of the verbs that print store text.
+inline const OptionSpec kRawOption{"raw", false, false,
+                                   "print store text as stored (Windows-1252), not as UTF-8"};
+
 // The one STORE operand of a verb that takes nothing else.
 const std::string& StoreOperand(const Args& args);
 // The value of the whole-number option name, required and checked to be 0 or more.
@@ -87,6 +92,9 @@ int NumberOption(const Args& args, const std::string& name);
 int VolumeOption(const Args& args, const TFileCluster& store);
 // The volume indexes [first, last) a verb works on: the one of --volume, else every volume.
 std::pair<size_t, size_t> VolumeRange(const Args& args, const TFileCluster& store);
+// Marks in volumes (the store's volume list) each volume of --volume (repeatable), checked against
+// the list; every volume when markAll and no --volume is given.
+void MarkVolumes(const Args& args, TVolumeListBuffer& volumes, bool markAll);
 
 // Writes text (OutputText, escaped when vc.out is a terminal) and a "\n" to vc.out.
 void PrintLine(VerbContext& vc, const std::string& text, bool raw);

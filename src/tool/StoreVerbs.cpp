@@ -52,14 +52,14 @@ KORVA_VERB({"volumes",
             "volumes STORE [--guru] [--raw]",
             "the volume list lines of the store, one per line, as the volume window lists them",
             {{"guru", false, false, "the guru form: each line ends with \"; \" and the company code"},
-             {"raw", false, false, "print store text as stored (Windows-1252), not as UTF-8"}},
+             kRawOption},
             RunVolumes});
 
 KORVA_VERB({"check",
             "check STORE [--raw]",
             "integrity check of the whole store: prints each fault (volume line, HDR record, what "
             "is wrong); exit 1 if any",
-            {{"raw", false, false, "print store text as stored (Windows-1252), not as UTF-8"}},
+            {kRawOption},
             RunCheck});
 
 }  // namespace korva::tool
