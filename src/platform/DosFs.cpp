@@ -245,21 +245,6 @@ int64_t SizeOfFd(int fd) {
   return static_cast<int64_t>(st.st_size);
 }
 
-// Reads up to n bytes at pos; answers the bytes read, or -1 with errno set.
-int64_t PreadAll(int fd, uint8_t* buf, size_t n, int64_t pos) {
-  size_t done = 0;
-  while (done < n) {
-    ssize_t r = ::pread(fd, buf + done, n - done, static_cast<off_t>(pos + static_cast<int64_t>(done)));
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    if (r == 0) break;
-    done += static_cast<size_t>(r);
-  }
-  return static_cast<int64_t>(done);
-}
-
 // Writes all n bytes at pos; answers false with errno set.
 bool PwriteAll(int fd, const uint8_t* buf, size_t n, int64_t pos) {
   size_t done = 0;
@@ -292,6 +277,21 @@ FileFault AskSeam(const DosFs& fs, FileOperation::Kind kind, const std::string& 
 }
 
 }  // namespace
+
+int64_t PreadAll(int fd, uint8_t* buf, size_t n, int64_t pos) {
+  size_t done = 0;
+  while (done < n) {
+    ssize_t r = ::pread(fd, buf + done, n - done, static_cast<off_t>(pos + static_cast<int64_t>(done)));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (r == 0) break;
+    done += static_cast<size_t>(r);
+  }
+  return static_cast<int64_t>(done);
+}
+
 
 // --- Error codes and stamps -------------------------------------------------------------------
 

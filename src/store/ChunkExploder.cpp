@@ -10,6 +10,7 @@
 #include <new>
 #include <system_error>
 
+#include "platform/DosFs.h"
 #include "store/Compression.h"
 
 namespace korva {
@@ -20,15 +21,7 @@ constexpr size_t kSlotsPerWorker = 8;  // how far ahead of the reader the worker
 
 // Reads n bytes at offset whole; false on an error or a short read.
 bool ReadWhole(int fd, int64_t offset, uint8_t* into, size_t n) {
-  while (n > 0) {
-    const ssize_t got = ::pread(fd, into, n, static_cast<off_t>(offset));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    into += got;
-    n -= static_cast<size_t>(got);
-    offset += got;
-  }
-  return true;
+  return PreadAll(fd, into, n, offset) == static_cast<int64_t>(n);
 }
 
 }  // namespace

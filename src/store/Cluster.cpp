@@ -339,13 +339,13 @@ void TFileCluster::AdoptReplacement(TFileCluster& other) {
 void TFileCluster::FinishReplacement(bool commit) {
   if (buildDirectory_.empty()) return;
   CloseHdr();
-  DropIdleFiles();
   try {
     CloseDataBuffer();
   } catch (...) {
     DropIdleFiles();
     if (commit) throw;
   }
+  // No file of the built store stays open across the swap (nor the kept ones of the old).
   DropIdleFiles();
   const std::string build = buildDirectory_;
   const std::string builtPrime = PrimeName(), builtHdr = HdrName(), builtDbf = DbfName();

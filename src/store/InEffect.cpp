@@ -6,6 +6,7 @@
 
 #include "platform/Dates.h"
 #include "platform/Errors.h"
+#include "platform/ScopeExit.h"
 #include "platform/Services.h"
 #include "store/Cluster.h"
 #include "store/Codes.h"
@@ -118,16 +119,13 @@ TSheetVersions VersionsOf(TFileCluster& store, const TSheet& sheet) {
   if (!sheet.Volume) return v;
   const int index = store.VolumeList().IndexOfVolume(*sheet.Volume);
   if (index < 0) return v;
-  const int before = store.CurrentIndex();
-  store.SetCurrentIndex(index);
-  v.list = std::make_unique<THdrList>(store.CurrentVolume(), EverySheet());
-  try {
+  {
+    const int before = store.CurrentIndex();
+    const ScopeExit restore([&] { store.SetCurrentIndex(before); });
+    store.SetCurrentIndex(index);
+    v.list = std::make_unique<THdrList>(store.CurrentVolume(), EverySheet());
     v.list->Load();
-  } catch (...) {
-    store.SetCurrentIndex(before);
-    throw;
   }
-  store.SetCurrentIndex(before);
   v.versions = v.list->FindGroup(sheet.SheetNoText());
   if (v.versions)
     for (const SheetPtr& s : *v.versions)
