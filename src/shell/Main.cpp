@@ -1280,24 +1280,21 @@ std::string TMainWindow::PrintFace(PrinterDesk* dialogs) {
 }
 
 void TMainWindow::PrintRedline(const TRedlinePage& page) {
-  PrinterDesk* dialogs = PrinterDialogs();
-  const std::string face = PrintFace(dialogs);
-  TPrinterPort* printer = AskPrinter(dialogs);
-  if (!printer) return;
-  try {
-    PrintRedlinePage(ctx_, page, *printer, face);
-  } catch (const EInOutError& e) {
-    ctx_.prompter.Message(e.what());
-  }
+  PrintOnAskedPrinter([&](TPrinterPort& printer, const std::string& face) { PrintRedlinePage(ctx_, page, printer, face); });
 }
 
 void TMainWindow::PrintTextLines(const std::string& caption, const std::vector<std::string>& lines) {
+  PrintOnAskedPrinter(
+      [&](TPrinterPort& printer, const std::string& face) { PrintListing(ctx_, printer, caption, lines, face); });
+}
+
+void TMainWindow::PrintOnAskedPrinter(const std::function<void(TPrinterPort&, const std::string&)>& print) {
   PrinterDesk* dialogs = PrinterDialogs();
   const std::string face = PrintFace(dialogs);
   TPrinterPort* printer = AskPrinter(dialogs);
   if (!printer) return;
   try {
-    PrintListing(ctx_, *printer, caption, lines, face);
+    print(*printer, face);
   } catch (const EInOutError& e) {
     ctx_.prompter.Message(e.what());
   }

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -519,6 +520,9 @@ class TMainWindow : public Desk, public RunProgress {
   // The face a window's Print uses: the sheet list's PrintFontName, or in guru mode the one the
   // printer fonts dialog of dialogs chooses (kept as the sheet list's).
   std::string PrintFace(PrinterDesk* dialogs);
+  // PrintFace, the print dialog, then print on the printer chosen with that face; nothing without
+  // a printer or after Cancel; a printer failure is shown.
+  void PrintOnAskedPrinter(const std::function<void(TPrinterPort&, const std::string&)>& print);
   TFilePrintDialogPort* FilePrintDialog() override { return host_->FilePrintDialog(); }
   TDatePickerPort* DatePicker() override { return host_->DatePicker(); }
   std::unique_ptr<TverifyW> MakeVerifyWindow(AppContext& ctx) override;
