@@ -93,7 +93,7 @@ class ExportStore {
       for (const auto& d : v.dockets) docketRecords.push_back(b.AddDocket(d));
       std::vector<int32_t> issuerRecords;
       for (const auto& i : v.issuers) issuerRecords.push_back(b.AddIssuer(i));
-      int live = 0;
+      std::vector<SheetSpec> sheets;
       for (size_t i = 0; i < v.sheets.size(); ++i) {
         const ExportSheet& e = v.sheets[i];
         SheetSpec s;
@@ -112,17 +112,9 @@ class ExportStore {
         s.pitch = e.pitch;
         s.SetText(texts[i]);
         b.AddSheet(s);
-        if (e.status != 5) ++live;
+        sheets.push_back(s);
       }
-      b.AddEnd();
-      PrimeSpec p = v.prime;
-      p.firstRecord = first;
-      p.sheetCount = static_cast<uint16_t>(live);
-      if (!v.sheets.empty()) {
-        p.lowSheetNo = v.sheets.front().sheetNo;
-        p.highSheetNo = v.sheets.back().sheetNo;
-      }
-      b.AddPrime(p);
+      b.EndVolume(v.prime, first, sheets);
     }
     std::filesystem::create_directories(ctx.Native(kDir));
     b.WriteTo(ctx.Native(kDir));

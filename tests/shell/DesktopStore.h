@@ -53,7 +53,7 @@ inline void WriteDesktopStore(const std::string& dir, bool compressed = false,
     DocketSpec d;
     d.effectiveDate = Packed(1998, 3, 1);
     const int32_t docket = b.AddDocket(d);
-    int live = 0;
+    std::vector<SheetSpec> sheets;
     for (const DesktopSheet& s : v.sheets) {
       SheetSpec rec;
       rec.sheetNo = s.sheetNo;
@@ -66,19 +66,12 @@ inline void WriteDesktopStore(const std::string& dir, bool compressed = false,
       rec.docketRecord = docket;
       rec.SetText(b.AddText(s.text));
       b.AddSheet(rec);
-      if (s.status != 5) ++live;
+      sheets.push_back(rec);
     }
-    b.AddEnd(first);
     PrimeSpec p;
     p.companyName = v.company;
     p.companyCode = v.code;
-    p.firstRecord = first;
-    p.sheetCount = static_cast<uint16_t>(live);
-    if (!v.sheets.empty()) {
-      p.lowSheetNo = v.sheets.front().sheetNo;
-      p.highSheetNo = v.sheets.back().sheetNo;
-    }
-    b.AddPrime(p);
+    b.EndVolume(p, first, sheets, first);
   }
   b.WriteTo(dir);
 }

@@ -82,7 +82,7 @@ inline void WriteAsOfStore(const std::string& dir, bool compressed = false) {
   p.companyCode = "000012";
   const int32_t first = b.AddVolumeRecord(p.companyCode, "1", "0", "ZELD Gas Tariff");  // 0
   const int32_t issuer = b.AddIssuer("jane doe, vice president");                        // 1
-  int live = 0;
+  std::vector<SheetSpec> sheets;
   for (const AsOfVersion& v : versions) {
     DocketSpec d;
     d.docket = v.docket;
@@ -99,14 +99,9 @@ inline void WriteAsOfStore(const std::string& dir, bool compressed = false) {
     s.docketRecord = docket;
     s.SetText(b.AddText(v.text));
     b.AddSheet(s);  // 3 + 2i
-    if (v.status != 5) ++live;
+    sheets.push_back(s);
   }
-  b.AddEnd(0);
-  p.firstRecord = first;
-  p.sheetCount = static_cast<uint16_t>(live);
-  p.lowSheetNo = versions.front().sheetNo;
-  p.highSheetNo = versions.back().sheetNo;
-  b.AddPrime(p);
+  b.EndVolume(p, first, sheets);
   b.WriteTo(dir);
 }
 

@@ -196,20 +196,25 @@ class StoreBuilder {
   PrimeEntry& Prime(size_t i) { return prime_.at(i); }
   size_t PrimeCount() const { return prime_.size(); }
 
-  // A whole volume: volume record, the sheets (with their text already placed, see AddText), an
-  // end record, and the PRIME entry with FirstRecord, SheetCount (sheets not Deleted) and the
-  // lowest / highest sheet numbers filled in unless the caller set them. Answers the PRIME index.
+  // A whole volume: volume record, the sheets (with their text already placed, see AddText), then
+  // EndVolume. Answers the PRIME index.
   size_t AddSimpleVolume(PrimeSpec p, const std::string& volumeName,
                          const std::vector<SheetSpec>& sheets) {
-    int32_t first = AddVolumeRecord(p.companyCode, p.volId, std::to_string(p.volRevNo), volumeName);
-    int live = 0;
-    for (const auto& s : sheets) {
-      AddSheet(s);
-      if (s.status != 5) ++live;
-    }
-    AddEnd(0);
+    const int32_t first = AddVolumeRecord(p.companyCode, p.volId, std::to_string(p.volRevNo), volumeName);
+    for (const auto& s : sheets) AddSheet(s);
+    return EndVolume(std::move(p), first, sheets);
+  }
+
+  // Ends the volume whose volume record is first and whose sheets were added (in that order): an
+  // end record pointing back at endRef, then the PRIME entry with FirstRecord, SheetCount (sheets
+  // not Deleted) and the lowest / highest sheet numbers filled in unless the caller set them.
+  // Answers the PRIME index.
+  size_t EndVolume(PrimeSpec p, int32_t first, const std::vector<SheetSpec>& sheets, int32_t endRef = 0) {
+    AddEnd(endRef);
     p.firstRecord = first;
-    if (p.sheetCount == 0) p.sheetCount = static_cast<uint16_t>(live);
+    if (p.sheetCount == 0)
+      p.sheetCount = static_cast<uint16_t>(
+          std::count_if(sheets.begin(), sheets.end(), [](const SheetSpec& s) { return s.status != 5; }));
     if (!sheets.empty() && p.lowSheetNo == kBlankSheetNo) p.lowSheetNo = sheets.front().sheetNo;
     if (!sheets.empty() && p.highSheetNo == kBlankSheetNo) p.highSheetNo = sheets.back().sheetNo;
     return AddPrime(p);
