@@ -94,8 +94,7 @@ class PdfPrinter : public TPrinterPort {
   }
   // The canvas of the current page: its paint rectangle, at the writer's resolution.
   Canvas& MakeCanvas() {
-    const QRect r = writer_->pageLayout().paintRectPixels(ppi_);
-    canvas_ = std::make_unique<QtCanvas>(painter_, Rect{0, 0, r.width(), r.height()}, ppi_);
+    canvas_ = QtCanvas::OfPage(painter_, writer_->pageLayout(), ppi_);
     return *canvas_;
   }
 

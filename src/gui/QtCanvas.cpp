@@ -36,6 +36,11 @@ void QtCanvas::ApplyFont() {
   painter_.setPen(ToQColor(font.color));
 }
 
+std::unique_ptr<QtCanvas> QtCanvas::OfPage(QPainter& painter, const QPageLayout& layout, int pixelsPerInch) {
+  const QRect r = layout.paintRectPixels(pixelsPerInch);
+  return std::make_unique<QtCanvas>(painter, Rect{0, 0, r.width(), r.height()}, pixelsPerInch);
+}
+
 void QtCanvas::FillRect(const Rect& r) {
   if (brush.style == BrushStyle::Clear) return;
   painter_.fillRect(QRect(r.left, r.top, r.Width(), r.Height()), ToQColor(brush.color));

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPageLayout>
 #include <QPainter>
 #include <QString>
 
@@ -28,6 +29,10 @@ class QtCanvas : public Canvas {
   int TextHeight(const std::string& text) override;
   int PixelsPerInch() const override { return ppi_; }
   Rect ClipRect() const override { return clip_; }
+
+  // The canvas of one page of layout drawn by painter at pixelsPerInch: the layout's paint
+  // rectangle, from its top left corner.
+  static std::unique_ptr<QtCanvas> OfPage(QPainter& painter, const QPageLayout& layout, int pixelsPerInch);
 
   static QColor ToQColor(Color c) { return QColor(c.r, c.g, c.b); }
   // The Qt font of a canvas font at a resolution.

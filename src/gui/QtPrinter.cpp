@@ -86,8 +86,7 @@ int QtPrinterDesk::PageWidth() const { return printer_.width(); }
 int QtPrinterDesk::PageHeight() const { return printer_.height(); }
 
 Canvas& QtPrinterDesk::MakeCanvas() {
-  const QRect r = printer_.pageLayout().paintRectPixels(printer_.resolution());
-  canvas_ = std::make_unique<QtCanvas>(painter_, Rect{0, 0, r.width(), r.height()}, printer_.resolution());
+  canvas_ = QtCanvas::OfPage(painter_, printer_.pageLayout(), printer_.resolution());
   return *canvas_;
 }
 

@@ -27,10 +27,8 @@ class PaintBox : public QWidget {
   PaintBox(TPrintImage& image, std::function<void()> labelsChanged, QWidget* parent)
       : QWidget(parent), image_(image), labelsChanged_(std::move(labelsChanged)) {
     setObjectName("WizzyBox");
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::white);
-    setPalette(p);
+    // The image paints the whole box white itself: no background fill of the widget's own.
+    setAttribute(Qt::WA_OpaquePaintEvent);
   }
 
  protected:

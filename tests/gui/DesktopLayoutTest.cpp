@@ -249,7 +249,9 @@ TEST_F(DesktopLayoutTest, CascadeAndTileKeepTheInfoImageSearchAndTextWindowsUsab
     QApplication::processEvents();
     const auto stack = w.Mdi()->subWindowList(QMdiArea::StackingOrder);
     for (size_t i = 1; i < subs.size(); ++i) EXPECT_GT(stack.indexOf(subs[i]), stack.indexOf(subs[i - 1]));
-    if (QString(arrangement) == "cascade") EXPECT_EQ(report->size(), reportSize);
+    if (QString(arrangement) == "cascade") {
+      EXPECT_EQ(report->size(), reportSize);
+    }
     for (QMdiSubWindow* sub : subs) {
       SCOPED_TRACE(sub->windowTitle().toStdString());
       EXPECT_GE(sub->width(), std::max(sub->minimumSizeHint().width(), 240));
@@ -269,7 +271,9 @@ TEST_F(DesktopLayoutTest, MinimisedWindowsStayClearOfThePanel) {
   QApplication::processEvents();
   const QRect panel = w.ControlPanel()->geometry();
   for (QMdiSubWindow* sub : w.Mdi()->subWindowList())
-    if (sub->isMinimized()) EXPECT_FALSE(sub->geometry().intersects(panel)) << sub->windowTitle().toStdString();
+    if (sub->isMinimized()) {
+      EXPECT_FALSE(sub->geometry().intersects(panel)) << sub->windowTitle().toStdString();
+    }
 }
 
 TEST_F(DesktopLayoutTest, FontDialogsStartOnTheFontInUseAndOkUnchangedKeepsIt) {
