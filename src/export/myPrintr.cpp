@@ -23,13 +23,8 @@ std::string Cut(std::string text, size_t n) {
 }
 }  // namespace
 
-TSheetPrinter::TSheetPrinter(Services& services, TFileCluster& store, Canvas& canvas, std::string fontName)
-    : services_(services), store_(&store), canvas_(canvas), fontName_(std::move(fontName)) {
-  canvas_.font.name = fontName_;
-}
-
 TSheetPrinter::TSheetPrinter(Services& services, Canvas& canvas, std::string fontName)
-    : services_(services), store_(nullptr), canvas_(canvas), fontName_(std::move(fontName)) {
+    : services_(services), canvas_(canvas), fontName_(std::move(fontName)) {
   canvas_.font.name = fontName_;
 }
 
@@ -70,14 +65,6 @@ bool ReadPrintLines(Services& services, TFileCluster& store, TSheet& sheet, std:
   return false;
 }
 
-bool TSheetPrinter::PrintSheet(TSheet& sheet, const Rect& rect) {
-  SetPage(rect);
-  std::vector<std::string> lines;
-  if (!store_ || !ReadPrintLines(services_, *store_, sheet, lines)) return false;
-  DrawPage(sheet, lines, nullptr, 0);
-  return true;
-}
-
 void TSheetPrinter::PrintLines(TSheet& sheet, std::vector<std::string>& lines, const Rect& rect) {
   SetPage(rect);
   DrawPage(sheet, lines, nullptr, 0);
@@ -96,11 +83,7 @@ size_t TSheetPrinter::FrameLines() const {
   return static_cast<size_t>(std::max((frameHeight_ - 4) / lineStep_, 1));
 }
 
-size_t TSheetPrinter::DrawPage(TSheet& sheet, std::vector<std::string>& lines, const TPageBody* body,
-                               size_t first) {
-  // A text of no lines at all still has a title line for the heading.
-  if (lines.empty() || lines.front() == kSheetEndLine) lines.assign(1, std::string(kTitlePage));
-
+void TSheetPrinter::DrawFrame() {
   canvas_.brush = Brush{colors::kWhite, BrushStyle::Solid};
   canvas_.FillRect(canvas_.ClipRect());
   canvas_.pen = Pen{colors::kBlack, 2, PenStyle::Solid};
@@ -108,6 +91,14 @@ size_t TSheetPrinter::DrawPage(TSheet& sheet, std::vector<std::string>& lines, c
   // The page is white already: texts go on it without a box of their own, which would cut off
   // the descenders of the line above where a line is taller than the line step.
   canvas_.brush.style = BrushStyle::Clear;
+}
+
+size_t TSheetPrinter::DrawPage(TSheet& sheet, std::vector<std::string>& lines, const TPageBody* body,
+                               size_t first) {
+  // A text of no lines at all still has a title line for the heading.
+  if (lines.empty() || lines.front() == kSheetEndLine) lines.assign(1, std::string(kTitlePage));
+
+  DrawFrame();
 
   // A body of its own counts as the text's body: the text's two heading lines and its lines.
   const int lineCount = body ? static_cast<int>(body->LineCount()) + 2 : sheet.LineCount;
@@ -268,7 +259,7 @@ void TSheetPrintRun::Print(TSheet& sheet) {
   } else {
     printer_.NewPage();
   }
-  TSheetPrinter printer(services_, store_, *canvas_, fontName_);
+  TSheetPrinter printer(services_, *canvas_, fontName_);
   printer.PrintLines(sheet, lines, canvas_->ClipRect());
   ++result_.printed;
 }
@@ -366,11 +357,7 @@ int PrintListing(Services& services, TPrinterPort& printer, const std::string& c
                      layout.FrameTop() + layout.FrameHeight()};
     for (int page = 0; page < pages; ++page) {
       if (page > 0) printer.NewPage();
-      canvas.brush = Brush{colors::kWhite, BrushStyle::Solid};
-      canvas.FillRect(canvas.ClipRect());
-      canvas.pen = Pen{colors::kBlack, 2, PenStyle::Solid};
-      canvas.Rectangle(frame);
-      canvas.brush.style = BrushStyle::Clear;
+      layout.DrawFrame();
       canvas.font = Font{kHeadingFont, 10, kFontBold, colors::kBlack};
       const std::string number = "Page " + std::to_string(page + 1) + " of " + std::to_string(pages);
       const int headY = frame.top - canvas.TextHeight(caption) - 4;

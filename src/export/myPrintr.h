@@ -54,21 +54,15 @@ class TSheetPrinter {
   static constexpr int kEightLpiCap = 10;       // points: the largest size at 8 lines per inch
   static constexpr int kPrinterPixelsPerInch = 120;  // above this the canvas is a printer
 
-  // Draws sheets of store on canvas with the sheet text in fontName (PrintFontName). Messages
-  // (a sheet whose text cannot be positioned) go to services' prompter. REQUIRES: services,
-  // store and canvas outlive the printer.
-  TSheetPrinter(Services& services, TFileCluster& store, Canvas& canvas, std::string fontName);
-  // A printer of pages whose lines are read already (PrintLines, PrintBody): it reads nothing.
+  // Draws pages whose lines are read already (ReadPrintLines) on canvas with the sheet text in
+  // fontName (PrintFontName). Messages (a sheet whose text cannot be positioned) go to services'
+  // prompter. REQUIRES: services and canvas outlive the printer.
   TSheetPrinter(Services& services, Canvas& canvas, std::string fontName);
   TSheetPrinter(const TSheetPrinter&) = delete;
   TSheetPrinter& operator=(const TSheetPrinter&) = delete;
 
-  // Lays the page out in rect and draws sheet on it (SetPage, DrawPage). The sheet's
-  // LinesPerInch takes the choice made ('6' or '8'), in memory only. Answers false when the
-  // sheet's text could not be read (ReadPrintLines): nothing is drawn then.
-  // REQUIRES: the printer was made with a store.
-  bool PrintSheet(TSheet& sheet, const Rect& rect);
-  // The same with the sheet's lines read already (ReadPrintLines); lines is used up.
+  // Lays the page out in rect and draws sheet with its lines on it (SetPage, DrawPage); lines is
+  // used up. The sheet's LinesPerInch takes the choice made ('6' or '8'), in memory only.
   void PrintLines(TSheet& sheet, std::vector<std::string>& lines, const Rect& rect);
   // sheet's page with body inside the frame in place of the text's own body lines: head is the
   // text's title line and superseded line (the heading's), used up. The lines per inch and the
@@ -81,8 +75,11 @@ class TSheetPrinter {
   // The lines the frame of the last page holds at its line step (at least one).
   size_t FrameLines() const;
 
-  // The page layout of rect (PrintSheet does this first).
+  // The page layout of rect (PrintLines and PrintBody do this first).
   void SetPage(const Rect& rect);
+  // Paints the page white and draws the text frame of the layout on it; the canvas's brush is
+  // left clear, for texts to go on the white without a box of their own.
+  void DrawFrame();
 
   // ---- the layout and the choices of the last page ----
   int PageUnit() const { return pageUnit_; }
@@ -109,7 +106,6 @@ class TSheetPrinter {
   std::string LongDate(uint16_t packed) const;
 
   Services& services_;
-  TFileCluster* store_;       // where PrintSheet reads; none for pages read already
   Canvas& canvas_;
   std::string fontName_;     // face of the sheet text
   std::string headName_;     // the sheet's DisplayName

@@ -16,13 +16,13 @@ class RecordingCanvas : public Canvas {
   enum class Op { FillRect, Rectangle, MoveTo, LineTo, TextOut };
   struct Call {
     Op op;
-    Rect rect;          // FillRect, Rectangle
+    Rect rect{};        // FillRect, Rectangle
     int x = 0, y = 0;   // MoveTo, LineTo (the end point), TextOut
     int fromX = 0, fromY = 0;  // LineTo: the start point
-    std::string text;   // TextOut
-    Font font;          // in force at the call
-    Pen pen;
-    Brush brush;
+    std::string text{}; // TextOut
+    Font font{};        // in force at the call
+    Pen pen{};
+    Brush brush{};
   };
 
   // A canvas of the given clip rectangle and resolution.

@@ -39,7 +39,7 @@ void TPrintImage::Paint(Canvas& canvas) {
   canvas.FillRect(canvas.ClipRect());
   if (!sheet_ || !store_ || !readable_) return;
   const THdrForm* form = shell_.HdrForm();
-  TSheetPrinter printer(shell_.Context(), *store_, canvas, form ? form->PrintFontName() : kDefaultPrintFont);
+  TSheetPrinter printer(shell_.Context(), canvas, form ? form->PrintFontName() : kDefaultPrintFont);
   std::vector<std::string> lines = lines_;
   printer.PrintLines(*sheet_, lines, PaintBox(canvas.PixelsPerInch()));
   fontText_ = "Font size: " + std::to_string(printer.FittedFontSize());

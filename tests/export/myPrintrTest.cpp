@@ -68,8 +68,10 @@ class SheetPrinterTest : public ContextTest {
   // Prints sheet on a canvas of rect at ppi; the canvas keeps what was drawn.
   TSheetPrinter& Print(TSheet& sheet, Rect rect = kPortrait96, int ppi = 96) {
     canvas_ = std::make_unique<RecordingCanvas>(rect, ppi);
-    printer_ = std::make_unique<TSheetPrinter>(ctx.App(), store_.Store(), *canvas_, kDefaultPrintFont);
-    EXPECT_TRUE(printer_->PrintSheet(sheet, rect));
+    printer_ = std::make_unique<TSheetPrinter>(ctx.App(), *canvas_, kDefaultPrintFont);
+    std::vector<std::string> lines;
+    EXPECT_TRUE(ReadPrintLines(ctx.App(), store_.Store(), sheet, lines));
+    printer_->PrintLines(sheet, lines, rect);
     return *printer_;
   }
 
@@ -105,10 +107,7 @@ TEST_F(SheetPrinterTest, LaysThePageOutFromThePageUnit) {
       {Rect{0, 0, 7, 100}, false, 72, 72, 52, 489, 633},
   };
   RecordingCanvas canvas;
-  TestContext& c = ctx;
-  ExportStore empty;
-  empty.Volume("Alpha Pipeline Co", "AAA");
-  TSheetPrinter printer(c.App(), empty.Open(c), canvas, kDefaultPrintFont);
+  TSheetPrinter printer(ctx.App(), canvas, kDefaultPrintFont);
   for (const Case& k : cases) {
     printer.SetPage(k.rect);
     EXPECT_EQ(printer.IsLandscape(), k.landscape);
@@ -284,7 +283,7 @@ TEST_F(SheetPrinterTest, FooterShowsIssuerDatesAndComplianceCiteFromAugust1984) 
 TEST_F(SheetPrinterTest, FillsThePageWhiteAndFramesTheText) {
   AddSheet(Text(5));
   const auto sheets = Sheets();
-  const TSheetPrinter& p = Print(*sheets[0]);
+  Print(*sheets[0]);
   const auto& calls = canvas_->Calls();
   ASSERT_GE(calls.size(), 2u);
   EXPECT_EQ(calls[0].op, RecordingCanvas::Op::FillRect);
@@ -547,8 +546,12 @@ TEST_F(SheetPrinterTest, ListingFillsPortraitPagesUnderItsCaption) {
     for (const auto& t : printer.Drawn().Texts()) {
       if (t.text == "History of 5") ++captions;
       if (t.text.rfind("Page ", 0) == 0) numbers.push_back(t.text);
-      if (t.text == "line 52") EXPECT_EQ(t.y, 73);  // the first line of the second page
-      if (t.text == "line 51") EXPECT_EQ(t.y, 73 + 51 * 16);
+      if (t.text == "line 52") {
+        EXPECT_EQ(t.y, 73);  // the first line of the second page
+      }
+      if (t.text == "line 51") {
+        EXPECT_EQ(t.y, 73 + 51 * 16);
+      }
     }
     EXPECT_EQ(captions, k.pages);
     EXPECT_EQ(numbers.back(), "Page " + std::to_string(k.pages) + " of " + std::to_string(k.pages));

@@ -225,8 +225,12 @@ TEST_F(GethdrsTest, ClearingTheListDropsItsEntriesAndLoadingAgainListsThemOnce) 
   EXPECT_EQ(form.ListedDockets().Count(), dockets);
   for (const auto& item : form.Items().Items()) {
     if (!item.sheet) continue;
-    if (item.sheet->IssuerEntry) EXPECT_TRUE(form.ListedIssuers().Contains(item.sheet->IssuerEntry.get()));
-    if (item.sheet->DocketEntry) EXPECT_TRUE(form.ListedDockets().Contains(item.sheet->DocketEntry.get()));
+    if (item.sheet->IssuerEntry) {
+      EXPECT_TRUE(form.ListedIssuers().Contains(item.sheet->IssuerEntry.get()));
+    }
+    if (item.sheet->DocketEntry) {
+      EXPECT_TRUE(form.ListedDockets().Contains(item.sheet->DocketEntry.get()));
+    }
   }
 }
 
@@ -309,8 +313,12 @@ TEST_F(GethdrsTest, EditItemsConfirmTheMarkedSheetsBeforeTheFormOpens) {
     form.ChgDocketClick();
     EXPECT_TRUE(form.MultiSelect());
     EXPECT_EQ(host.shown.size(), c.formShown ? 1u : 0u);
-    if (c.allMarked) EXPECT_EQ(form.SelectedCount(), form.Count());
-    if (!host.shown.empty()) EXPECT_GE(host.shown[0], 1u);
+    if (c.allMarked) {
+      EXPECT_EQ(form.SelectedCount(), form.Count());
+    }
+    if (!host.shown.empty()) {
+      EXPECT_GE(host.shown[0], 1u);
+    }
     EXPECT_TRUE(ctx.prompter.ScriptDone()) << ctx.prompter.Unused();
     form.SetHost(nullptr);
     main.reset();
