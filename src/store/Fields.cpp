@@ -156,18 +156,33 @@ int CompareSheetNo(std::string_view a, std::string_view b) {
 }
 
 std::string SheetNoKey(std::string_view field) {
-  const SheetNumber p = ParseSheetNo(field);
-  // The number right-aligned in eight characters, then the suffix: built in place, since the
-  // header lists make one for every sheet they load.
-  char digits[24];
-  const size_t n = size_t(std::to_chars(digits, digits + sizeof digits, p.Number).ptr - digits);
   std::string key;
-  key.reserve(std::max<size_t>(n, 8) + p.Suffix.size());
-  if (n < 8) key.append(8 - n, ' ');
-  key.append(digits, n);
-  key += p.Suffix;
-  if (key.size() > kSheetNoKeyLimit) key.resize(kSheetNoKeyLimit);
+  AssignSheetNoKey(key, field);
   return key;
+}
+
+void AssignSheetNoKey(std::string& key, std::string_view field) {
+  // ParseSheetNo without its suffix string: the number right-aligned in eight characters, then
+  // the suffix, built in place, since the header lists make one for every sheet they load.
+  const std::string_view f = field.substr(0, kSheetNoSize);
+  int number = 0;
+  size_t i = 0;
+  bool leading = true;
+  for (; i < f.size(); ++i) {
+    const char c = f[i];
+    if (c == ' ' && leading) continue;
+    if (!IsDigit(c)) break;
+    leading = false;
+    number = std::min(number * 10 + (c - '0'), 32767);
+  }
+  size_t end = f.size();
+  while (end > i && (f[end - 1] == ' ' || f[end - 1] == '\0')) --end;
+  char digits[8];
+  const size_t n = size_t(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
+  key.assign(n < 8 ? 8 - n : 0, ' ');
+  key.append(digits, n);
+  for (; i < end; ++i) key += UpperAZ(f[i]);
+  if (key.size() > kSheetNoKeyLimit) key.resize(kSheetNoKeyLimit);
 }
 
 // ---- Names ----------------------------------------------------------------------------------------

@@ -243,7 +243,7 @@ std::string TSheet::DisplayName() const {
 }
 
 std::string TSheet::SheetNoText() const {
-  return SheetNoKey(Body.SheetNo()).substr(0, kSheetNoTextLimit);
+  return SheetNoKey(Body.SheetNoView()).substr(0, kSheetNoTextLimit);
 }
 
 std::string TSheet::PlainLine() const {
