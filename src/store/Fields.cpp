@@ -200,12 +200,15 @@ namespace {
 struct TitleCaseTable {
   char lower[256];
   char upper[256];
+  char cased[2][256];   // [capital][c]: lower, upper
   bool breaks[2][256];  // [sheetMode][c]: a word starts after c
   TitleCaseTable() {
     for (int i = 0; i < 256; ++i) {
       const char c = static_cast<char>(i);
       lower[i] = LowerAZ(c);
       upper[i] = UpperAZ(c);
+      cased[0][i] = lower[i];
+      cased[1][i] = upper[i];
       const bool common = c == ' ' || c == '&' || c == ',' || c == '-' || c == '/';
       breaks[0][i] = common || c == '.';
       breaks[1][i] = common || IsDigit(c);
@@ -243,13 +246,11 @@ void AppendTitleCase(std::string& out, std::string_view text) {
   int sheetMode = 0;  // after "sheet" a period no longer starts a word, a digit does
   for (size_t i = 0; i < text.size(); ++i) {
     const auto u = static_cast<unsigned char>(text[i]);
-    char c = t.lower[u];
-    if (capitalize) {
-      if (sheetMode == 0 && c == 's' && sheetAt(i)) sheetMode = 1;
-      c = t.upper[u];
-    }
-    s[i] = c;
-    capitalize = t.breaks[sheetMode][static_cast<unsigned char>(c)];
+    if (capitalize && sheetMode == 0 && t.lower[u] == 's' && sheetAt(i)) sheetMode = 1;
+    s[i] = t.cased[capitalize][u];
+    // No character that starts a word is a letter, so the character as read tells it as well as
+    // its cased form: the next step does not wait for this one's casing.
+    capitalize = t.breaks[sheetMode][u];
   }
 }
 

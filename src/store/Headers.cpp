@@ -453,6 +453,7 @@ void THdrList::ReadTitles(TDataBuffer* reader) {
   };
   if (!std::is_sorted(pending.begin(), pending.end(), textLess))
     std::stable_sort(pending.begin(), pending.end(), textLess);
+  titleText_.reserve(titleText_.size() + pending.size() * kTitleLineWidth);  // a title line's most
   if (reader->Compressed()) {
     for (uint32_t slot : pending) SlotTitle(slot, reader);
     return;
