@@ -230,27 +230,38 @@ void AppendTitleCase(std::string& out, std::string_view text) {
   while (end > start && (text[end - 1] == ' ' || text[end - 1] == '\0')) --end;
   text = text.substr(start, end - start);
   const TitleCaseTable& t = TitleCasing();
-  const size_t at = out.size();
-  out.resize(at + text.size());
-  char* s = out.data() + at;
-  // One pass: each character is put in lower case, then given its capital when a word starts
-  // there; "sheet" is looked for in the lower-case form of the text ahead.
+  const size_t from = out.size();
+  out.resize(from + text.size());
+  char* s = out.data() + from;
+  // Each character is put in lower case, or given its capital where a word starts. No character
+  // that starts a word is a letter, so the character as read tells where the next word starts as
+  // well as its cased form. The word "sheet" changes that rule from itself on: it is found first,
+  // so that each part is cased by one rule without a test per character.
+  auto at = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
   auto sheetAt = [&](size_t i) {
     static constexpr char kSheet[] = "sheet";
     if (text.size() - i < 5) return false;
-    for (size_t k = 1; k < 5; ++k)
-      if (t.lower[static_cast<unsigned char>(text[i + k])] != kSheet[k]) return false;
+    for (size_t k = 0; k < 5; ++k)
+      if (t.lower[at(i + k)] != kSheet[k]) return false;
     return true;
   };
+  const size_t n = text.size();
+  size_t sheet = n;  // where "sheet" starts a word, or n
+  for (size_t i = 0; i < n; ++i) {
+    if ((i == 0 || t.breaks[0][at(i - 1)]) && t.lower[at(i)] == 's' && sheetAt(i)) {
+      sheet = i;
+      break;
+    }
+  }
   bool capitalize = true;
-  int sheetMode = 0;  // after "sheet" a period no longer starts a word, a digit does
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto u = static_cast<unsigned char>(text[i]);
-    if (capitalize && sheetMode == 0 && t.lower[u] == 's' && sheetAt(i)) sheetMode = 1;
-    s[i] = t.cased[capitalize][u];
-    // No character that starts a word is a letter, so the character as read tells it as well as
-    // its cased form: the next step does not wait for this one's casing.
-    capitalize = t.breaks[sheetMode][u];
+  for (size_t i = 0; i < sheet; ++i) {
+    s[i] = t.cased[capitalize][at(i)];
+    capitalize = t.breaks[0][at(i)];
+  }
+  // After "sheet" a period no longer starts a word, a digit does.
+  for (size_t i = sheet; i < n; ++i) {
+    s[i] = t.cased[capitalize][at(i)];
+    capitalize = t.breaks[1][at(i)];
   }
 }
 
