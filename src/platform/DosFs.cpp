@@ -579,7 +579,8 @@ std::optional<std::string> DosFs::ResolveFinding(const std::string& text, struct
   for (size_t i = first; i < parts.size(); ++i) {
     std::string spelled = parts[i];
     const bool last = i + 1 == parts.size();
-    if (exists) spelled = FindComponent(path, parts[i], exists, last ? found : nullptr, last ? foundSet : nullptr);
+    if (exists)
+      spelled = FindComponent(path, parts[i], exists, last ? found : nullptr, last ? foundSet : nullptr);
     path = (path == "/" ? "" : path) + "/" + spelled;
     if (i + 2 == parts.size() && exists && first == 0)
       keptDir_.reset(new KeptDirectory{key, path, walkedAt});

@@ -1,8 +1,8 @@
 #include "store/Headers.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <atomic>
+#include <cstddef>
 #include <map>
 #include <memory>
 
