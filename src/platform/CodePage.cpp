@@ -119,12 +119,6 @@ std::string Utf8ToWin1252(std::string_view text, char replacement) {
   return out;
 }
 
-unsigned char AnsiUpperChar(unsigned char c) {
-  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 0x20);
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 0x20);
-  return c;
-}
-
 namespace {
 
 // AnsiUpperChar of every byte, for the comparisons that sort lists.

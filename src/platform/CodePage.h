@@ -30,7 +30,11 @@ char32_t Win1252ToCodePoint(unsigned char byte);
 
 // The upper-case form of one Windows-1252 byte under the comparison's folding: a-z to A-Z, and
 // 0xE0-0xFE except 0xF7 to 0xC0-0xDE. Other bytes are unchanged.
-unsigned char AnsiUpperChar(unsigned char byte);
+inline unsigned char AnsiUpperChar(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 0x20);
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 0x20);
+  return c;
+}
 
 // The program's one case-insensitive comparison of texts (sorted volume lines, sheet-number
 // groups, docket keys, titles): both texts folded with AnsiUpperChar, then compared byte by byte

@@ -444,11 +444,17 @@ struct DosFs::Listing {
   }
 };
 
-std::string DosFs::FindComponent(const std::string& dir, const std::string& name, bool& exists) const {
+std::string DosFs::FindComponent(const std::string& dir, const std::string& name, bool& exists,
+                                 struct stat* found, bool* foundSet) const {
   std::string exact = (dir == "/" ? "" : dir) + "/" + name;
   struct stat st;
+  if (foundSet != nullptr) *foundSet = false;
   if (::lstat(exact.c_str(), &st) == 0) {
     exists = true;
+    if (found != nullptr && foundSet != nullptr) {
+      *found = st;
+      *foundSet = true;
+    }
     return name;
   }
   exists = false;
@@ -518,6 +524,22 @@ bool DosFs::HasDrive(const std::string& text) {
 char DosFs::DriveLetter(const std::string& text) { return HasDrive(text) ? UpperAZ(text[0]) : 0; }
 
 std::optional<std::string> DosFs::Resolve(const std::string& text) const {
+  return ResolveFinding(text, nullptr, nullptr);
+}
+
+bool DosFs::NamesFile(const std::string& text, uint64_t device, uint64_t inode) const {
+  struct stat named {};
+  bool set = false;
+  const std::optional<std::string> native = ResolveFinding(text, &named, &set);
+  if (!native) return false;
+  // A link is followed, as opening it followed it.
+  if ((!set || S_ISLNK(named.st_mode)) && ::stat(native->c_str(), &named) != 0) return false;
+  return uint64_t(named.st_dev) == device && uint64_t(named.st_ino) == inode;
+}
+
+std::optional<std::string> DosFs::ResolveFinding(const std::string& text, struct stat* found,
+                                                 bool* foundSet) const {
+  if (foundSet != nullptr) *foundSet = false;
   std::string base;
   std::vector<std::string> parts;
   std::string rest;
@@ -556,12 +578,17 @@ std::optional<std::string> DosFs::Resolve(const std::string& text) const {
   const auto walkedAt = std::chrono::steady_clock::now();
   for (size_t i = first; i < parts.size(); ++i) {
     std::string spelled = parts[i];
-    if (exists) spelled = FindComponent(path, parts[i], exists);
+    const bool last = i + 1 == parts.size();
+    if (exists)
+      spelled = FindComponent(path, parts[i], exists, last ? found : nullptr, last ? foundSet : nullptr);
     path = (path == "/" ? "" : path) + "/" + spelled;
     if (i + 2 == parts.size() && exists && first == 0)
       keptDir_.reset(new KeptDirectory{key, path, walkedAt});
   }
-  if (!rest.empty() && IsSep(rest.back()) && path != "/") path += "/";
+  if (!rest.empty() && IsSep(rest.back()) && path != "/") {
+    path += "/";
+    if (foundSet != nullptr) *foundSet = false;  // a separator after a name asks for a directory
+  }
   return path;
 }
 
@@ -943,12 +970,8 @@ void OpenFile::Sync() {
 
 bool OpenFile::StillNamedBy(const std::string& pathText) const {
   if (fd_ < 0) return false;
-  const std::optional<std::string> native = fs_->Resolve(pathText);
-  if (!native) return false;
   // An open descriptor keeps its file's device and inode: they were taken when it was opened.
-  struct stat named {};
-  if (::stat(native->c_str(), &named) != 0) return false;
-  return uint64_t(named.st_dev) == device_ && uint64_t(named.st_ino) == inode_;
+  return fs_->NamesFile(pathText, device_, inode_);
 }
 
 void OpenFile::StartWriteBack(int64_t pos, int64_t n) noexcept {

@@ -52,6 +52,8 @@
 
 #include "platform/Dates.h"
 
+struct stat;  // <sys/stat.h>
+
 namespace korva {
 
 // Drive letters and the native directories they stand for.
@@ -156,6 +158,10 @@ class DosFs {
   // made absolute, and each existing component spelled as on disk (see above). A trailing
   // separator is kept. nullopt for a text on an unmapped drive.
   std::optional<std::string> Resolve(const std::string& text) const;
+  // Resolve, and whether the path names the file of device and inode (stat follows links). The
+  // last component's own lookup serves as the check when it found a file that is no link, so
+  // that a kept file's check costs one lookup.
+  bool NamesFile(const std::string& text, uint64_t device, uint64_t inode) const;
 
   // The form in which a path enters the program: a native path (absolute or relative) that lies
   // inside a mapped drive's directory becomes that drive's text ("/srv/tariffs/KORVA" ->
@@ -254,7 +260,13 @@ class DosFs {
   // The spelling on disk of name inside the native directory dir: name itself when it exists,
   // otherwise the first entry (in byte order) equal to it in letters A-Z of either case,
   // otherwise name (exists false).
-  std::string FindComponent(const std::string& dir, const std::string& name, bool& exists) const;
+  // found, when given, receives what lstat said of name itself when it exists as spelled
+  // (*foundSet true); otherwise *foundSet is false.
+  std::string FindComponent(const std::string& dir, const std::string& name, bool& exists,
+                            struct ::stat* found = nullptr, bool* foundSet = nullptr) const;
+  // Resolve, with FindComponent's found of the last component.
+  std::optional<std::string> ResolveFinding(const std::string& text, struct ::stat* found,
+                                            bool* foundSet) const;
   // The replacement of ReplaceFileAtomically and ReplaceTypedFile: file, not open yet, is created
   // as a new file beside text and filled by write, then flushed and renamed over text; when write
   // or the flush fails, the new file is removed and the exception goes on.

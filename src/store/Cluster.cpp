@@ -163,6 +163,14 @@ void TVolumeList::Clear() {
 TChainWalker::TChainWalker(TFileCluster& store, int32_t firstRecord)
     : store_(store), next_(firstRecord), limit_(store.RecordCount()) {}
 
+namespace {
+// Records a sequential read fetches at once (about 30 KB) at most. A run of sequential reads
+// starts with kFirstReadAhead and doubles each time: a chain's segments are often short (a
+// filing's records), and reading far past their ends would read other volumes' records.
+constexpr int32_t kReadAheadRecords = 512;
+constexpr int32_t kFirstReadAhead = 32;
+}  // namespace
+
 bool TChainWalker::Next(HdrRecord& record, int32_t& recNo) {
   if (done_) return false;
   const int32_t count = store_.RecordCount();
@@ -196,6 +204,8 @@ bool TChainWalker::Next(HdrRecord& record, int32_t& recNo) {
       break;
     case kContinuationRecordType:
       next_ = ContinuationRecord(record).ContinueAt();
+      // The segment there is read ahead from its first record on, not that record alone.
+      if (next_ >= 0 && next_ < count) store_.ReadAheadFrom(next_, 2 * kFirstReadAhead);
       break;
     default:
       next_ = recNo + 1;
@@ -773,13 +783,11 @@ int32_t TFileCluster::RecordCount() {
   return static_cast<int32_t>(std::min<int64_t>(hdrCount_, INT32_MAX));
 }
 
-namespace {
-// Records a sequential read fetches at once (about 30 KB) at most. A run of sequential reads
-// starts with kFirstReadAhead and doubles each time: a chain's segments are often short (a
-// filing's records), and reading far past their ends would read other volumes' records.
-constexpr int32_t kReadAheadRecords = 512;
-constexpr int32_t kFirstReadAhead = 32;
-}  // namespace
+
+void TFileCluster::ReadAheadFrom(int32_t n, int32_t records) {
+  lastRead_ = n - 1;
+  readAheadNext_ = std::clamp(records, kFirstReadAhead, kReadAheadRecords);
+}
 
 void TFileCluster::ReadRecordAt(int32_t n, HdrRecord& record) {
   auto beyondEnd = [&] {
@@ -910,6 +918,12 @@ int32_t TFileCluster::FindVolumeRecord(HdrRecord& record) {
       first = object->Entry.FirstRecord();
       if (first >= 0 && first < RecordCount()) {
         SeekRecord(first);
+        // The chain is read next, and its first segment mostly follows the volume record: the
+        // record is read as the start of a sequential run, fetching about as many records as the
+        // volume's sheets and their entries take, so that the walk that follows reads on from
+        // there.
+        const int32_t sheets = object->Entry.SheetCount();
+        ReadAheadFrom(first, sheets + sheets / 4 + kFirstReadAhead);
         ReadNext(record);
         found = record.Type() == kVolumeRecordType;
       }

@@ -499,6 +499,9 @@ class TFileCluster {
 
  private:
   friend class TChainWalker;
+  // The next read of record n starts a run of reads one after another, its first read ahead
+  // fetching about records records (a chain's segment that starts there).
+  void ReadAheadFrom(int32_t n, int32_t records);
   // After a new volume's records: relists object under the line reading the list would give it,
   // or unlists it when it got no volume record.
   void ListWrittenVolume(const std::string& key, const std::shared_ptr<PrimeObject>& object);

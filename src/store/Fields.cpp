@@ -156,18 +156,33 @@ int CompareSheetNo(std::string_view a, std::string_view b) {
 }
 
 std::string SheetNoKey(std::string_view field) {
-  const SheetNumber p = ParseSheetNo(field);
-  // The number right-aligned in eight characters, then the suffix: built in place, since the
-  // header lists make one for every sheet they load.
-  char digits[24];
-  const size_t n = size_t(std::to_chars(digits, digits + sizeof digits, p.Number).ptr - digits);
   std::string key;
-  key.reserve(std::max<size_t>(n, 8) + p.Suffix.size());
-  if (n < 8) key.append(8 - n, ' ');
-  key.append(digits, n);
-  key += p.Suffix;
-  if (key.size() > kSheetNoKeyLimit) key.resize(kSheetNoKeyLimit);
+  AssignSheetNoKey(key, field);
   return key;
+}
+
+void AssignSheetNoKey(std::string& key, std::string_view field) {
+  // ParseSheetNo without its suffix string: the number right-aligned in eight characters, then
+  // the suffix, built in place, since the header lists make one for every sheet they load.
+  const std::string_view f = field.substr(0, kSheetNoSize);
+  int number = 0;
+  size_t i = 0;
+  bool leading = true;
+  for (; i < f.size(); ++i) {
+    const char c = f[i];
+    if (c == ' ' && leading) continue;
+    if (!IsDigit(c)) break;
+    leading = false;
+    number = std::min(number * 10 + (c - '0'), 32767);
+  }
+  size_t end = f.size();
+  while (end > i && (f[end - 1] == ' ' || f[end - 1] == '\0')) --end;
+  char digits[8];
+  const size_t n = size_t(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
+  key.assign(n < 8 ? 8 - n : 0, ' ');
+  key.append(digits, n);
+  for (; i < end; ++i) key += UpperAZ(f[i]);
+  if (key.size() > kSheetNoKeyLimit) key.resize(kSheetNoKeyLimit);
 }
 
 // ---- Names ----------------------------------------------------------------------------------------
@@ -185,12 +200,15 @@ namespace {
 struct TitleCaseTable {
   char lower[256];
   char upper[256];
+  char cased[2][256];   // [capital][c]: lower, upper
   bool breaks[2][256];  // [sheetMode][c]: a word starts after c
   TitleCaseTable() {
     for (int i = 0; i < 256; ++i) {
       const char c = static_cast<char>(i);
       lower[i] = LowerAZ(c);
       upper[i] = UpperAZ(c);
+      cased[0][i] = lower[i];
+      cased[1][i] = upper[i];
       const bool common = c == ' ' || c == '&' || c == ',' || c == '-' || c == '/';
       breaks[0][i] = common || c == '.';
       breaks[1][i] = common || IsDigit(c);
@@ -212,29 +230,38 @@ void AppendTitleCase(std::string& out, std::string_view text) {
   while (end > start && (text[end - 1] == ' ' || text[end - 1] == '\0')) --end;
   text = text.substr(start, end - start);
   const TitleCaseTable& t = TitleCasing();
-  const size_t at = out.size();
-  out.resize(at + text.size());
-  char* s = out.data() + at;
-  // One pass: each character is put in lower case, then given its capital when a word starts
-  // there; "sheet" is looked for in the lower-case form of the text ahead.
+  const size_t from = out.size();
+  out.resize(from + text.size());
+  char* s = out.data() + from;
+  // Each character is put in lower case, or given its capital where a word starts. No character
+  // that starts a word is a letter, so the character as read tells where the next word starts as
+  // well as its cased form. The word "sheet" changes that rule from itself on: it is found first,
+  // so that each part is cased by one rule without a test per character.
+  auto at = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
   auto sheetAt = [&](size_t i) {
     static constexpr char kSheet[] = "sheet";
     if (text.size() - i < 5) return false;
-    for (size_t k = 1; k < 5; ++k)
-      if (t.lower[static_cast<unsigned char>(text[i + k])] != kSheet[k]) return false;
+    for (size_t k = 0; k < 5; ++k)
+      if (t.lower[at(i + k)] != kSheet[k]) return false;
     return true;
   };
-  bool capitalize = true;
-  int sheetMode = 0;  // after "sheet" a period no longer starts a word, a digit does
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto u = static_cast<unsigned char>(text[i]);
-    char c = t.lower[u];
-    if (capitalize) {
-      if (sheetMode == 0 && c == 's' && sheetAt(i)) sheetMode = 1;
-      c = t.upper[u];
+  const size_t n = text.size();
+  size_t sheet = n;  // where "sheet" starts a word, or n
+  for (size_t i = 0; i < n; ++i) {
+    if ((i == 0 || t.breaks[0][at(i - 1)]) && t.lower[at(i)] == 's' && sheetAt(i)) {
+      sheet = i;
+      break;
     }
-    s[i] = c;
-    capitalize = t.breaks[sheetMode][static_cast<unsigned char>(c)];
+  }
+  bool capitalize = true;
+  for (size_t i = 0; i < sheet; ++i) {
+    s[i] = t.cased[capitalize][at(i)];
+    capitalize = t.breaks[0][at(i)];
+  }
+  // After "sheet" a period no longer starts a word, a digit does.
+  for (size_t i = sheet; i < n; ++i) {
+    s[i] = t.cased[capitalize][at(i)];
+    capitalize = t.breaks[1][at(i)];
   }
 }
 

@@ -90,6 +90,8 @@ int CompareSheetNo(std::string_view a, std::string_view b);
 // The number as decimal, padded on the left to 8 characters, followed by the suffix; at most 16
 // characters. "12A" -> "      12A".
 std::string SheetNoKey(std::string_view field);
+// SheetNoKey into key (its storage reused: a key of a header list's sheet needs no allocation).
+void AssignSheetNoKey(std::string& key, std::string_view field);
 
 // ---- Names ----------------------------------------------------------------------------------------
 

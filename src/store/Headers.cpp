@@ -1,6 +1,7 @@
 #include "store/Headers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -35,13 +36,37 @@ TDataBuffer* ReaderOf(TFileCluster& store) {
 
 bool ReaderOpen(const TDataBuffer* reader) { return reader != nullptr && reader->IsOpen(); }
 
+// A stable sort of v for sequences made of a few ascending runs (a volume's sheets come filing
+// by filing, each in number order): the runs are found and merged pairwise, so that two runs
+// cost one merge instead of a whole sort.
+template <typename Less>
+void SortRuns(std::vector<uint32_t>& v, Less less) {
+  std::vector<size_t> bounds{0};
+  for (size_t i = 1; i < v.size(); ++i)
+    if (less(v[i], v[i - 1])) bounds.push_back(i);
+  bounds.push_back(v.size());
+  while (bounds.size() > 2) {
+    std::vector<size_t> merged{0};
+    for (size_t k = 0; k + 1 < bounds.size(); k += 2) {
+      if (k + 2 < bounds.size()) {
+        std::inplace_merge(v.begin() + std::ptrdiff_t(bounds[k]), v.begin() + std::ptrdiff_t(bounds[k + 1]),
+                           v.begin() + std::ptrdiff_t(bounds[k + 2]), less);
+        merged.push_back(bounds[k + 2]);
+      } else {
+        merged.push_back(bounds[k + 1]);
+      }
+    }
+    bounds = std::move(merged);
+  }
+}
+
 }  // namespace
 
 // Memory for the sheets a header list makes: blocks of room for many sheets, handed out one
-// after another and never given back singly. Every sheet holds the arena through its allocator
-// (kept in the sheet's shared control block), so the blocks are freed when the last sheet made
-// in them is gone, whichever list, window or thread held it last. Only the list that owns the
-// arena makes sheets in it.
+// after another and never given back singly. The arena counts its holders: the list that owns it
+// and every sheet made in it (counted when its memory is taken, released when it is given back),
+// so the blocks are freed when the last of them is gone, whichever list, window or thread held a
+// sheet last. Only the list that owns the arena makes sheets in it; the count alone is shared.
 class TSheetArena {
  public:
   void* Take(size_t size, size_t align) {
@@ -53,7 +78,12 @@ class TSheetArena {
       at = 0;
     }
     used_ = at + size;
+    holders_.fetch_add(1, std::memory_order_relaxed);
     return blocks_.back().get() + at;
+  }
+  // A holder is done with the arena: the last one frees it.
+  void Release() noexcept {
+    if (holders_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
   }
 
  private:
@@ -62,24 +92,27 @@ class TSheetArena {
   size_t blockSize_ = 0;  // bytes of the newest block
   size_t used_ = 0;       // bytes of it handed out
   size_t next_ = 64;      // objects the next block holds room for (it doubles)
+  std::atomic<size_t> holders_{1};  // the owning list, and each sheet made here still alive
 };
 
 namespace {
 
 // The allocator that places a sheet (and its control block) in an arena. A block of the default
-// alignment serves every object a shared pointer allocates.
+// alignment serves every object a shared pointer allocates. Copies of the allocator are plain
+// pointers: only taking and giving back memory counts.
 template <typename T>
 struct ArenaAllocator {
   using value_type = T;
-  std::shared_ptr<TSheetArena> arena;
-  explicit ArenaAllocator(std::shared_ptr<TSheetArena> a) : arena(std::move(a)) {}
+  TSheetArena* arena;
+  explicit ArenaAllocator(TSheetArena* a) : arena(a) {}
   template <typename U>
   ArenaAllocator(const ArenaAllocator<U>& other) : arena(other.arena) {}
   T* allocate(size_t n) {
     static_assert(alignof(T) <= alignof(std::max_align_t));
     return static_cast<T*>(arena->Take(n * sizeof(T), alignof(T)));
   }
-  void deallocate(T*, size_t) noexcept {}  // the arena frees its blocks when the last holder goes
+  // The memory stays in its block; the arena frees its blocks when the last holder goes.
+  void deallocate(T*, size_t) noexcept { arena->Release(); }
   template <typename U>
   bool operator==(const ArenaAllocator<U>& other) const { return arena == other.arena; }
 };
@@ -91,7 +124,9 @@ struct ArenaAllocator {
 THdrList::THdrList(std::shared_ptr<PrimeObject> volume, const SheetSelection& selection)
     : volume_(std::move(volume)), store_(volume_ ? volume_->Store : nullptr), selection_(selection) {}
 
-THdrList::~THdrList() = default;
+THdrList::~THdrList() {
+  if (arena_ != nullptr) arena_->Release();
+}
 
 bool THdrList::SheetTest(const SheetBody& body) {
   return selection_.SheetTest(body);
@@ -237,15 +272,17 @@ void THdrList::AddSheetRecord(const SheetBody& body, int32_t n) {
     issuers_.Add(issuer);
   }
 
-  if (!arena_) arena_ = std::make_shared<TSheetArena>();
+  if (arena_ == nullptr) arena_ = new TSheetArena;
   SheetPtr sheet = std::allocate_shared<TSheet>(ArenaAllocator<TSheet>(arena_), body, n, volume_);
-  sheet->AttachDocket(docket);
-  sheet->AttachIssuer(issuer);
-  AddSheet(sheet);
+  sheet->AttachDocket(std::move(docket));
+  sheet->AttachIssuer(std::move(issuer));
+  AddSheet(std::move(sheet));
 }
 
-void THdrList::AddSheet(const SheetPtr& sheet) {
-  Slot& slot = slots_.emplace_back(Slot{sheet, sheet->SheetNoText()});
+void THdrList::AddSheet(SheetPtr sheet) {
+  Slot& slot = slots_.emplace_back();
+  slot.sheet = std::move(sheet);
+  AssignSheetNoKey(slot.key, slot.sheet->Body.SheetNoView());  // SheetNoText, without copies
   FoldedKey& f = slot.folded;
   if (slot.key.size() > 16) return;
   unsigned char bytes[16] = {};
@@ -277,7 +314,7 @@ void THdrList::Settle() {
   std::vector<uint32_t> taken(slots_.size() - settled_);
   for (size_t i = 0; i < taken.size(); ++i) taken[i] = uint32_t(settled_ + i);
   auto keyLess = [this](uint32_t a, uint32_t b) { return CompareKeys(a, b) < 0; };
-  if (!std::is_sorted(taken.begin(), taken.end(), keyLess)) std::stable_sort(taken.begin(), taken.end(), keyLess);
+  SortRuns(taken, keyLess);
   settled_ = slots_.size();
 
   // Merged with the groups there are: a key of both keeps its group and key, its new sheets
@@ -416,6 +453,7 @@ void THdrList::ReadTitles(TDataBuffer* reader) {
   };
   if (!std::is_sorted(pending.begin(), pending.end(), textLess))
     std::stable_sort(pending.begin(), pending.end(), textLess);
+  titleText_.reserve(titleText_.size() + pending.size() * kTitleLineWidth);  // a title line's most
   if (reader->Compressed()) {
     for (uint32_t slot : pending) SlotTitle(slot, reader);
     return;

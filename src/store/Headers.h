@@ -142,7 +142,7 @@ class THdrList {
   void AddDocketRecord(const DocketBody& body, int32_t n);
   // Takes sheet into the list; Load puts the sheets taken in their groups at their places when
   // its walk ends (Settle), so that a group is not searched for each sheet.
-  void AddSheet(const SheetPtr& sheet);
+  void AddSheet(SheetPtr sheet);
   // Drops every sheet for which keep answers false, and the groups left empty.
   void KeepOnly(const std::function<bool(const SheetPtr&)>& keep);
   // TitleOf with the reader open: the kept title, read first when there is none. Valid until the
@@ -209,7 +209,7 @@ class THdrList {
   std::set<int32_t> rejectedDockets_;  // docket records that failed DocketTest during load
   // Where the sheets the list makes are placed, many to an allocation; each sheet keeps it
   // alive, so it lasts as long as the last of them (see Headers.cpp).
-  std::shared_ptr<TSheetArena> arena_;
+  TSheetArena* arena_ = nullptr;
 };
 
 // The header list of the supersession step: only Suspended, Effective and Pending sheets whose

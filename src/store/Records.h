@@ -352,6 +352,10 @@ struct SheetBody {
   HdrRecord ToRecord() const { return HdrRecord::FromBody(kSheetRecordType, bytes); }
 
   std::string SheetNo() const { return LoadFixed(&bytes[kSheetNo], kSheetNoSize); }
+  // SheetNo without a copy: valid while the body is.
+  std::string_view SheetNoView() const {
+    return {reinterpret_cast<const char*>(&bytes[kSheetNo]), size_t(kSheetNoSize)};
+  }
   void SetSheetNo(std::string_view v) { StoreFixed(&bytes[kSheetNo], kSheetNoSize, v); }
   uint16_t RevNo() const { return LoadWord(&bytes[kRevNo]); }
   void SetRevNo(uint16_t v) { StoreWord(&bytes[kRevNo], v); }

@@ -243,7 +243,7 @@ std::string TSheet::DisplayName() const {
 }
 
 std::string TSheet::SheetNoText() const {
-  return SheetNoKey(Body.SheetNo()).substr(0, kSheetNoTextLimit);
+  return SheetNoKey(Body.SheetNoView()).substr(0, kSheetNoTextLimit);
 }
 
 std::string TSheet::PlainLine() const {
@@ -311,7 +311,10 @@ bool TSheet::SameSheet(const TSheet& other, const std::string& title, TDataBuffe
 }
 
 int TSheet::Compare(const TSheet& other) const {
-  const int byNumber = CompareSheetNo(Body.SheetNo(), other.Body.SheetNo());
+  // The sheets of a group mostly carry the very same number field: nothing to parse then.
+  const std::string_view mine = Body.SheetNoView();
+  const std::string_view theirs = other.Body.SheetNoView();
+  const int byNumber = mine == theirs ? 0 : CompareSheetNo(mine, theirs);
   if (byNumber < 0) return 1;
   if (byNumber > 0) return -1;
   if (Body.RevNo() != other.Body.RevNo()) return Body.RevNo() > other.Body.RevNo() ? 1 : -1;

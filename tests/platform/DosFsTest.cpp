@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -458,6 +459,54 @@ TEST_F(DosFsTest, OutputFilesAreNeverWrittenThroughLinks) {
   EXPECT_FALSE(NativeExists(L("missing")));
   EXPECT_TRUE(ctx.fs.IsSymbolicLink("L:\\dangling.prn"));
   EXPECT_FALSE(ctx.fs.IsSymbolicLink("L:\\TARGET"));
+}
+
+// A file kept open between uses serves again only while its name (in any spelling, or through
+// a link) still names that very file.
+TEST_F(DosFsTest, AnOpenFileKnowsWhetherItsNameStillNamesIt) {
+  const struct {
+    const char* name;
+    const char* opened;  // the text the file is opened by and checked under
+    std::function<void()> change;
+    bool stillNamed;
+  } cases[] = {
+      {"unchanged", "L:\\DBF", [] {}, true},
+      {"another spelling", "L:\\dbf", [] {}, true},
+      {"written over in place", "L:\\DBF", [&] { WriteFileBytes(L("DBF"), "changed"); }, true},
+      {"renamed over", "L:\\DBF",
+       [&] {
+         WriteFileBytes(L("NEW"), "new");
+         ASSERT_EQ(::rename(L("NEW").c_str(), L("DBF").c_str()), 0);
+       },
+       false},
+      {"removed", "L:\\DBF", [&] { ASSERT_EQ(::unlink(L("DBF").c_str()), 0); }, false},
+      {"an exact spelling made beside", "L:\\DBF",
+       [&] {
+         WriteFileBytes(L("Dbf"), "moved");
+         ASSERT_EQ(::rename(L("DBF").c_str(), L("Dbf").c_str()), 0);
+         WriteFileBytes(L("DBF"), "new");
+       },
+       false},
+      {"through a link", "L:\\LINK", [] {}, true},
+      {"through a link turned elsewhere", "L:\\LINK",
+       [&] {
+         WriteFileBytes(L("OTHER"), "other");
+         ASSERT_EQ(::unlink(L("LINK").c_str()), 0);
+         ASSERT_EQ(::symlink(L("OTHER").c_str(), L("LINK").c_str()), 0);
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(L(""));
+    std::filesystem::create_directories(L(""));
+    WriteFileBytes(L("DBF"), "old");
+    ASSERT_EQ(::symlink(L("DBF").c_str(), L("LINK").c_str()), 0);
+    ctx.fs.SetFileMode(FileMode::ReadOnlyShared);
+    ByteFile file(ctx.fs);
+    file.Open(c.opened);
+    c.change();
+    EXPECT_EQ(file.StillNamedBy(c.opened), c.stillNamed) << c.name;
+  }
 }
 
 TEST_F(DosFsTest, ByteFileReadsShortAtTheEnd) {
