@@ -181,7 +181,9 @@ TEST_F(EditstufTest, CiteBoxReadsVolumeSeriesAndPage) {
     EXPECT_EQ(form->Text(EditBox::ZeldCite), CiteText(c.cite));
     // Entering and leaving the box again keeps the cite.
     form->ZeldCiteEnter();
-    if (c.cite.Page > 0) EXPECT_EQ(form->Text(EditBox::ZeldCite), CiteNumberText(c.cite));
+    if (c.cite.Page > 0) {
+      EXPECT_EQ(form->Text(EditBox::ZeldCite), CiteNumberText(c.cite));
+    }
     EXPECT_TRUE(form->ZeldCiteExit());
     EXPECT_EQ(form->CiteValue(), c.cite);
   }

@@ -125,7 +125,9 @@ TEST_F(AnnoteTest, CopyAndSave) {
   // A store directory that cannot be written: the dialog starts elsewhere; a cancelled dialog
   // writes nothing.
   chmod(ctx.Native("C:\\STORE").c_str(), 0555);
-  if (access(ctx.Native("C:\\STORE").c_str(), W_OK) != 0) EXPECT_NE(notes.SaveDirectory(), "C:\\STORE\\");
+  if (access(ctx.Native("C:\\STORE").c_str(), W_OK) != 0) {
+    EXPECT_NE(notes.SaveDirectory(), "C:\\STORE\\");
+  }
   chmod(ctx.Native("C:\\STORE").c_str(), 0755);
   ctx.prompter.ExpectFile(std::nullopt);
   EXPECT_TRUE(notes.OKBtnClick());

@@ -330,7 +330,9 @@ TEST_F(DelimitedLineTest, QuotesInsideFieldsAreDoubled) {
     EXPECT_EQ(fields[4], "7");
     EXPECT_EQ(fields[5], c.listLine);
     EXPECT_EQ(fields[11], TrimLeadingZeros(sheet->CurrentDocket()->DocketTxt));
-    if (c.docket.find('"') != std::string::npos) EXPECT_NE(fields[11].find('"'), std::string::npos);
+    if (c.docket.find('"') != std::string::npos) {
+      EXPECT_NE(fields[11].find('"'), std::string::npos);
+    }
   }
 }
 

@@ -30,7 +30,7 @@ Lines Companies(int first, int last, int sheet = 1) {
     f.push_back(TF02("   1", "  0", "ZELD GAS TARIFF ORIGINAL VOLUME NO. 1"));
     f.push_back(TF05("JOHN Q. PUBLIC, VICE PRESIDENT"));
     f.push_back(TF06("031596", "      ", "", "040196"));
-    for (const std::string s : {std::to_string(sheet), std::to_string(sheet + 1)}) {
+    for (const std::string& s : {std::to_string(sheet), std::to_string(sheet + 1)}) {
       f.push_back(TF03(std::string(8 - s.size(), ' ') + s, "  0", "ORIGINAL SHEET NO. " + s));
       f.push_back("Rate schedule " + no + " " + s);
     }

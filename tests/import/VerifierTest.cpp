@@ -71,7 +71,9 @@ TEST_F(VerifierTest, TheFifthBadRecordEndsTheReading) {
     dlg.FormCreate(TVerifyDlg::kDefaultVerifierDir);
     EXPECT_EQ(Companies(dlg), (std::vector<std::pair<std::string, int32_t>>{{"Alpha Gas Co", 1}}));
     ASSERT_EQ(ctx.prompter.Texts().size(), 6u);
-    if (c.cut > 0) EXPECT_EQ(ctx.prompter.Texts()[4], "Error reading verifier prime file record");
+    if (c.cut > 0) {
+      EXPECT_EQ(ctx.prompter.Texts()[4], "Error reading verifier prime file record");
+    }
     EXPECT_EQ(ctx.prompter.Texts().back(), "Verifier File C:\\ZIP\\ZPRIME is useless, verification is off");
   }
 }

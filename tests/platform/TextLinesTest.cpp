@@ -114,7 +114,9 @@ TEST(TextLinesTest, LongLinesAreCutAsTheyStream) {
     EXPECT_LE(held, 2 * TextLineReader::kReadChunk + 1);
 
     TextLineReader inMemory(c.head + c.tail, c.limit);
-    if (c.zeros == 0) EXPECT_EQ(ReadAll(inMemory), c.lines);
+    if (c.zeros == 0) {
+      EXPECT_EQ(ReadAll(inMemory), c.lines);
+    }
   }
 }
 

@@ -479,8 +479,8 @@ TEST_F(HeadersTest, AReloadReadsTheTextFileTheStoreNamesNow) {
   for (const char* word : {"Replaced", "Rewritten"}) {
     StoreBuilder next;
     build(next, word);
-    std::filesystem::create_directories(ctx.Native("C:\NEXT"));
-    next.WriteTo(ctx.Native("C:\NEXT"));
+    std::filesystem::create_directories(ctx.Native("C:\\NEXT"));
+    next.WriteTo(ctx.Native("C:\\NEXT"));
     const std::string fresh = ctx.Native("C:\\NEXT") + "/" + StoreBuilder::DbfName(false);
     if (std::string(word) == "Replaced")
       std::filesystem::rename(fresh, dbf);

@@ -397,7 +397,9 @@ TEST_F(TextWriterTest, WorkersWriteTheSameFileAsOneThread) {
   TDataBuffer r(ctx.fs, ctx.prompter, kZipDbf, true);
   for (size_t i = 0; i < sheets.size(); i += 9) {
     ASSERT_NE(nullptr, r.GetSheet(alone.at[i].TextPos, alone.at[i].BlockIndex)) << i;
-    if (i % 17 != 5) EXPECT_EQ(sheets[i][0], r.ReadLine()) << i;
+    if (i % 17 != 5) {
+      EXPECT_EQ(sheets[i][0], r.ReadLine()) << i;
+    }
   }
 }
 
@@ -478,8 +480,9 @@ TEST_F(TextWriterTest, EndedTextsLieAsTextsOfWritersClosedAtTheirEnds) {
         for (int32_t& pos : at[s - 1]) pos = w.FinalTextPos(pos);
         w.SettleEnded();
         EXPECT_EQ(at[s - 1], alone[s - 1]) << "stretch " << s - 1;
-        if (!at[s - 1].empty())
+        if (!at[s - 1].empty()) {
           EXPECT_GT(int64_t(ctx.Read(kZipDbf).size()), int64_t(alone[s - 1].back())) << "stretch " << s - 1;
+        }
       }
       w.EndText();
     }
