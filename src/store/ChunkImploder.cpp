@@ -53,15 +53,22 @@ void ChunkImploder::Submit(const uint8_t* blocks, size_t n) {
 int ChunkImploder::TakeOldest(std::vector<uint8_t>& chunk) {
   std::unique_lock<std::mutex> lock(mutex_);
   Slot& slot = SlotOf(taken_);
-  if (started_ == taken_) {
-    // No worker has begun it: waiting would leave this thread's core idle until one does.
-    ++started_;
-    lock.unlock();
-    Implode(slot);
-    lock.lock();
-    slot.done = true;
-  } else {
-    done_.wait(lock, [&] { return slot.done; });
+  // The chunks are begun in order. While the oldest is not done, this thread implodes the next
+  // chunk no one has begun: the oldest itself when no worker has begun it (waiting would leave
+  // this core idle until one does); a later one only beside a single worker. Until a later one
+  // is done nothing new reaches the workers, and each of them, once through with its chunk,
+  // waits for this thread about half a chunk's time on average: beside one worker that costs
+  // less than the chunk gained, beside two it is even, beside more it loses.
+  while (!slot.done) {
+    if (started_ < submitted_ && (started_ == taken_ || workers_ == 1)) {
+      Slot& next = SlotOf(started_++);
+      lock.unlock();
+      Implode(next);
+      lock.lock();
+      next.done = true;
+    } else {
+      done_.wait(lock, [&] { return slot.done; });
+    }
   }
   ++taken_;
   if (slot.error) std::rethrow_exception(std::exchange(slot.error, nullptr));

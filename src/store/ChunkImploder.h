@@ -4,8 +4,9 @@
 // the imploded chunks back in that same order, so the file is what imploding on the writer's own
 // thread would give, byte for byte. An imploder of n threads is the writer's thread and n - 1
 // workers (at least one): the writer fills and writes the chunks, and implodes one itself when
-// the oldest it waits for has not been begun by a worker yet, so that n threads keep n cores
-// busy instead of n + 1 threads taking turns on them. At most Slots() chunks, one for each of
+// the oldest it waits for has not been begun by a worker yet (beside a single worker, also the
+// next one no one has begun), so that n threads keep n cores busy instead of n + 1 threads
+// taking turns on them. At most Slots() chunks, one for each of
 // the n threads, are handed over and not yet taken back (a writer whose slots are all taken
 // writes the oldest out before it hands over the next). Everything that can go wrong in a worker
 // reaches the writer when it takes that chunk back: the kit's result code, or the exception (out
@@ -54,8 +55,8 @@ class ChunkImploder {
   // Hands over a copy of blocks[0..n) (n at most kChunkBytes) to be imploded as a chunk.
   // REQUIRES: TakesNextChunk() said yes; Pending() < Slots().
   void Submit(const uint8_t* blocks, size_t n);
-  // Waits for the oldest chunk handed over and not taken back (implodes it here when no worker
-  // has begun it), and answers what ImplodeChunk answered for it; chunk receives the chunk. An
+  // Waits for the oldest chunk handed over and not taken back (imploding chunks here meanwhile,
+  // as said above), and answers what ImplodeChunk answered for it; chunk receives the chunk. An
   // exception the worker met is rethrown here. REQUIRES: Pending() > 0.
   int TakeOldest(std::vector<uint8_t>& chunk);
   // Drops every chunk handed over: the ones no worker has begun at once, the others once their
