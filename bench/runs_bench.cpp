@@ -455,8 +455,9 @@ void RegisterAll() {
     });
     g_durableOf["import/" + kind] = "import-floor-durable/" + kind;
     if (zip) {
-      // The import's text work alone, with the chunks imploded by KORVA_THREADS workers (one per
-      // core, at most 8, when unset): what the import comes to once the rest of its work is done.
+      // The import's text work alone, with the chunks imploded on KORVA_THREADS threads, the
+      // writer's among them (one per core, at most 8, when unset): what the import comes to once
+      // the rest of its work is done.
       Register("import-text/zip", "import-floor/zip", [=](benchmark::State& s, int size) {
         std::unique_ptr<TempDir> dir;
         const Workload& w = For(size);

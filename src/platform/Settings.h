@@ -15,8 +15,8 @@ std::string GuruKeyword();
 std::string SettingOr(const char* name, const std::string& fallback);
 
 // Threads that compress sheet text for a writer: KORVA_THREADS when it is a whole number from 1
-// to 64; otherwise one per core the process may run on, at most 8. 1 means the writing thread
-// compresses the text itself.
+// to 64; otherwise one per core the process may run on, at most 8. The writing thread is one of
+// them: 1 means it compresses the text itself, n that n - 1 workers help it.
 int WorkerThreads();
 
 }  // namespace korva

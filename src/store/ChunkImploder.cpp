@@ -9,7 +9,8 @@
 
 namespace korva {
 
-ChunkImploder::ChunkImploder(int workers) : slots_(static_cast<size_t>(std::max(workers, 1))) {}
+ChunkImploder::ChunkImploder(int threads)
+    : slots_(static_cast<size_t>(std::max(threads, 1))), workers_(static_cast<size_t>(std::max(threads - 1, 1))) {}
 
 ChunkImploder::~ChunkImploder() {
   {
@@ -27,8 +28,8 @@ bool ChunkImploder::TakesNextChunk() {
     return false;
   }
   try {
-    threads_.reserve(slots_.size());
-    for (size_t i = 0; i < slots_.size(); ++i) threads_.emplace_back([this] { Work(); });
+    threads_.reserve(workers_);
+    for (size_t i = 0; i < workers_; ++i) threads_.emplace_back([this] { Work(); });
   } catch (const std::system_error&) {
     // Fewer threads than asked for still do the work; none leaves it to the writer.
   } catch (const std::bad_alloc&) {
@@ -52,7 +53,23 @@ void ChunkImploder::Submit(const uint8_t* blocks, size_t n) {
 int ChunkImploder::TakeOldest(std::vector<uint8_t>& chunk) {
   std::unique_lock<std::mutex> lock(mutex_);
   Slot& slot = SlotOf(taken_);
-  done_.wait(lock, [&] { return slot.done; });
+  // The chunks are begun in order. While the oldest is not done, this thread implodes the next
+  // chunk no one has begun: the oldest itself when no worker has begun it (waiting would leave
+  // this core idle until one does); a later one only beside a single worker. Until a later one
+  // is done nothing new reaches the workers, and each of them, once through with its chunk,
+  // waits for this thread about half a chunk's time on average: beside one worker that costs
+  // less than the chunk gained, beside two it is even, beside more it loses.
+  while (!slot.done) {
+    if (started_ < submitted_ && (started_ == taken_ || workers_ == 1)) {
+      Slot& next = SlotOf(started_++);
+      lock.unlock();
+      Implode(next);
+      lock.lock();
+      next.done = true;
+    } else {
+      done_.wait(lock, [&] { return slot.done; });
+    }
+  }
   ++taken_;
   if (slot.error) std::rethrow_exception(std::exchange(slot.error, nullptr));
   chunk.swap(slot.chunk);
@@ -61,11 +78,22 @@ int ChunkImploder::TakeOldest(std::vector<uint8_t>& chunk) {
 
 void ChunkImploder::DropPending() {
   std::unique_lock<std::mutex> lock(mutex_);
-  while (taken_ < submitted_) {
+  // The chunks no worker has begun are not begun at all.
+  const uint64_t begun = started_;
+  started_ = submitted_;
+  for (; taken_ < begun; ++taken_) {
     Slot& slot = SlotOf(taken_);
     done_.wait(lock, [&] { return slot.done; });
     slot.error = nullptr;
-    ++taken_;
+  }
+  taken_ = submitted_;
+}
+
+void ChunkImploder::Implode(Slot& slot) {
+  try {
+    slot.rc = ImplodeChunk(slot.blocks.data(), slot.size, slot.chunk);
+  } catch (...) {
+    slot.error = std::current_exception();
   }
 }
 
@@ -76,11 +104,7 @@ void ChunkImploder::Work() {
     if (stop_) return;
     Slot& slot = SlotOf(started_++);
     lock.unlock();
-    try {
-      slot.rc = ImplodeChunk(slot.blocks.data(), slot.size, slot.chunk);
-    } catch (...) {
-      slot.error = std::current_exception();
-    }
+    Implode(slot);
     lock.lock();
     slot.done = true;
     done_.notify_all();

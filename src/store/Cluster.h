@@ -464,7 +464,8 @@ class TFileCluster {
   int32_t DataPosition();
   // The worker threads that implode this store's chunks for a writer that hands them over
   // (OutDataBuffer::SetImploder), made at the first call; nullptr for the plain kind or when
-  // one thread is to do the work. As many workers as SetWorkerThreads said, else WorkerThreads().
+  // one thread is to do the work. As many threads, the writer's among them, as SetWorkerThreads
+  // said, else WorkerThreads().
   ChunkImploder* Imploder();
   // Threads for compressing text (1: none besides the writer's); takes effect at the first
   // Imploder().

@@ -375,11 +375,11 @@ bool OutDataBuffer::WritePlain() {
 bool OutDataBuffer::Compress(bool here) {
   const size_t size = size_t(blocksHeld_) * kBlockSize;
   if (imploder_ != nullptr && imploder_->TakesNextChunk()) {
-    // Every worker holding a chunk, the oldest is waited for and written out: its worker takes
-    // this one. Imploding it here instead would have to wait for all of theirs before it could
-    // be written, and leave the workers idle meanwhile.
+    // Every slot holding a chunk, the oldest is waited for and written out: this one takes its
+    // slot. Imploding this one here instead would have to wait for all of theirs before it
+    // could be written, and leave the workers idle meanwhile.
     bool written = true;
-    if (!here && Pending() >= size_t(imploder_->Workers())) written = WriteOldest();
+    if (!here && Pending() >= size_t(imploder_->Slots())) written = WriteOldest();
     if (!here) {
       try {
         imploder_->Submit(out_.data(), size);
