@@ -1,5 +1,6 @@
 #include "export/Fileprnt.h"
 
+#include <array>
 #include <charconv>
 #include <string_view>
 #include <utility>
@@ -247,91 +248,117 @@ void AppendQuotedField(std::string& out, std::string_view field) {
 
 namespace {
 
-// The company and designation fields of a volume's lines.
-struct TVolumeFields {
-  std::string company;
-  std::string designation;
-};
+// The quoted text of field, made once for a value many lines share.
+std::string Quoted(std::string_view field) {
+  std::string out;
+  out.reserve(field.size() + 2);
+  AppendQuotedField(out, field);
+  return out;
+}
 
-TVolumeFields VolumeFields(const std::string& volumeLine) {
-  TVolumeFields v;
-  v.company = TrimRight(volumeLine.substr(0, kVolumeLineNameWidth));
+// The company and designation fields of a volume's lines, quoted, each followed by its comma.
+std::string VolumeFields(const std::string& volumeLine) {
   std::string designation;
   if (volumeLine.size() > kVolumeLineDesignationFrom)
     designation = volumeLine.substr(kVolumeLineDesignationFrom, kVolumeLineDesignationWidth);
   // A one-character volume number leaves the line's ":" inside these columns.
-  v.designation = TrimBoth(designation.substr(0, designation.find(':')));
-  return v;
+  designation = TrimBoth(designation.substr(0, designation.find(':')));
+  std::string fields = Quoted(TrimRight(volumeLine.substr(0, kVolumeLineNameWidth)));
+  fields += ',';
+  AppendQuotedField(fields, designation);
+  fields += ',';
+  return fields;
 }
 
-// The date texts of one volume's lines: its sheets and dockets share a few dates, each made into
-// its text once.
-class TDateTexts {
+// The quoted fields of one volume's lines that many of its sheets share, each made once: the
+// date texts (a volume's sheets and dockets have few dates), the status names and the three
+// docket fields of the docket last met (a filing's sheets come one after another).
+class TSharedFields {
  public:
-  explicit TDateTexts(const Intl& intl) : intl_(intl) {}
-  const std::string& Of(uint16_t packed) {
-    for (const auto& k : known_)
+  explicit TSharedFields(const Intl& intl) : intl_(intl) {}
+
+  // The date field of packed, quoted.
+  const std::string& Date(uint16_t packed) {
+    for (const auto& k : dates_)
       if (k.first == packed) return k.second;
-    if (known_.size() < kMostKept) {
-      known_.emplace_back(packed, DateTextOrMask(packed, intl_));
-      return known_.back().second;
+    if (dates_.size() < kMostDates) {
+      dates_.emplace_back(packed, Quoted(DateTextOrMask(packed, intl_)));
+      return dates_.back().second;
     }
-    spare_ = DateTextOrMask(packed, intl_);
-    return spare_;
+    spareDate_ = Quoted(DateTextOrMask(packed, intl_));
+    return spareDate_;
+  }
+
+  // The status name of code, quoted.
+  const std::string& Status(uint8_t code) {
+    if (code >= statuses_.size()) return spareStatus_ = Quoted(StatusName(code));
+    std::string& s = statuses_[code];
+    if (s.empty()) s = Quoted(StatusName(code));
+    return s;
+  }
+
+  // The effective date, order date and docket fields of docket (none: the missing docket's),
+  // quoted and separated by commas. docket must stay alive while it is the last one asked for.
+  const std::string& Docket(const T6Entry* docket) {
+    if (docketKnown_ && docket == lastDocket_) return docketFields_;
+    std::shared_ptr<T6Entry> missing;
+    const T6Entry* d = docket;
+    if (d == nullptr) {
+      missing = T6Entry::CreateMissing();
+      d = missing.get();
+    }
+    docketFields_ = Date(d->Body.EffectiveDate());
+    docketFields_ += ',';
+    docketFields_ += Date(d->Body.OrderDate());
+    docketFields_ += ',';
+    AppendQuotedField(docketFields_, TrimLeadingZeros(d->DocketTxt));
+    lastDocket_ = docket;
+    docketKnown_ = true;
+    return docketFields_;
   }
 
  private:
-  static constexpr size_t kMostKept = 32;
+  static constexpr size_t kMostDates = 32;
   const Intl& intl_;
-  std::vector<std::pair<uint16_t, std::string>> known_;
-  std::string spare_;  // a date past the kept ones, until the next
+  std::vector<std::pair<uint16_t, std::string>> dates_;
+  std::string spareDate_;  // a date past the kept ones, until the next
+  std::array<std::string, 8> statuses_;
+  std::string spareStatus_;  // a status past the table, until the next
+  const T6Entry* lastDocket_ = nullptr;
+  bool docketKnown_ = false;  // docketFields_ are those of lastDocket_
+  std::string docketFields_;
 };
 
-void AppendDelimitedLine(std::string& line, const TVolumeFields& volume, std::string_view listLine,
-                         const TSheet& sheet, TDateTexts& dates) {
+void AppendDelimitedLine(std::string& line, const std::string& volumeFields, std::string_view listLine,
+                         const TSheet& sheet, TSharedFields& shared) {
   const SheetBody& b = sheet.Body;
-  std::shared_ptr<T6Entry> missing;
-  const T6Entry* docket = sheet.CurrentDocket();
-  if (docket == nullptr) {
-    missing = T6Entry::CreateMissing();
-    docket = missing.get();
-  }
   char digits[8];
   const char* const digitsEnd = std::to_chars(digits, digits + sizeof digits, int(b.SheetType())).ptr;
 
-  AppendQuotedField(line, volume.company);
-  line += ',';
-  AppendQuotedField(line, volume.designation);
-  line += ',';
-  AppendQuotedField(line, dates.Of(b.UpdDate()));
+  line += volumeFields;
+  line += shared.Date(b.UpdDate());
   line += ',';
   AppendQuotedField(line, b.SheetNo());
   line += ',';
   line.append(digits, size_t(digitsEnd - digits));
   line += ',';
   AppendQuotedField(line, listLine);
+  line += b.Refund() != 0 ? ",\"Y\"," : ",\"N\",";
+  line += shared.Date(b.FilingDate());
   line += ',';
-  AppendQuotedField(line, b.Refund() != 0 ? "Y" : "N");
+  line += shared.Status(b.Status());
   line += ',';
-  AppendQuotedField(line, dates.Of(b.FilingDate()));
-  line += ',';
-  AppendQuotedField(line, StatusName(b.Status()));
-  line += ',';
-  AppendQuotedField(line, dates.Of(docket->Body.EffectiveDate()));
-  line += ',';
-  AppendQuotedField(line, dates.Of(docket->Body.OrderDate()));
-  line += ',';
-  AppendQuotedField(line, TrimLeadingZeros(docket->DocketTxt));
+  line += shared.Docket(sheet.CurrentDocket());
 }
 
 }  // namespace
 
 std::string DelimitedLine(const std::string& volumeLine, const std::string& listLine,
                           const TSheet& sheet, const Intl& intl) {
-  TDateTexts dates(intl);
+  TSharedFields shared(intl);
   std::string line;
   line.reserve(256);
-  AppendDelimitedLine(line, VolumeFields(volumeLine), listLine, sheet, dates);
+  AppendDelimitedLine(line, VolumeFields(volumeLine), listLine, sheet, shared);
   return line;
 }
 
@@ -340,16 +367,16 @@ void LoadAndExport(TSheetListPort& window, THdrList& list, const std::string& vo
   window.ClearSheetList();
   window.SetPlainStyle();
   window.LoadSheetList(list);
-  // One line's storage for every line, the volume's fields and dates made once.
-  const TVolumeFields volume = VolumeFields(volumeLine);
-  TDateTexts dates(intl);
-  std::string line;
-  line.reserve(256);
+  // The lines go straight into the file's buffer; the fields the volume's lines share are made
+  // once. The listed sheets (and so their docket entries) live until the window is cleared.
+  const std::string volume = VolumeFields(volumeLine);
+  TSharedFields shared(intl);
   for (const auto& item : window.Items().Items()) {
     if (!item.sheet) continue;
-    line.clear();
-    AppendDelimitedLine(line, volume, item.line, *item.sheet, dates);
-    file.WriteLine(line);
+    std::string& out = file.Buffer();
+    AppendDelimitedLine(out, volume, item.line, *item.sheet, shared);
+    out += "\r\n";
+    file.Commit();
   }
 }
 

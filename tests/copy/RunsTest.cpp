@@ -196,6 +196,42 @@ TEST_F(RunsTest, DatabaseRunOnAFullDiskIsNotReportedAsSaved) {
   EXPECT_EQ(ctx.prompter.Texts()[0].rfind("Saved to file ", 0), std::string::npos) << ctx.prompter.Texts()[0];
 }
 
+// Within a volume the fields its sheets share (dates, statuses, docket fields) are made once:
+// every line is still that sheet's own, with dockets taking turns, sheets without a docket
+// record and more distinct dates than are kept.
+TEST_F(RunsTest, DatabaseRunLinesAreEachSheetsOwn) {
+  auto& v = store_.Volume("Omega \"Gas\"", "555");
+  for (int d = 0; d < 3; ++d) {
+    DocketSpec spec;
+    spec.docket = "RP9" + std::to_string(d) + "-1-00" + std::to_string(d);
+    spec.effectiveDate = Packed(1990 + d, 2, 1);
+    spec.orderDate = d == 1 ? 0 : Packed(1990 + d, 1, 3);
+    v.dockets.push_back(spec);
+  }
+  for (int i = 0; i < 45; ++i) {
+    auto& s = v.Sheet(std::to_string(i + 1), {"Original Sheet No. " + std::to_string(i + 1)});
+    s.docket = i % 5 == 4 ? -1 : i % 3;
+    s.status = uint8_t(i % 7);
+    s.refund = uint8_t(i % 2);
+    s.updDate = Packed(1991, 1 + i % 12, 1 + i % 28);
+    s.filingDate = Packed(1990, 1 + i % 3, 2);
+  }
+  store_.Open(ctx);
+  volumes_.LoadVolumes(store_.Store());
+  volumes_.MarkAll();
+  ctx.App().criteria.StatusSet = 0x7F;
+  ctx.App().criteria.StatusSelectionActive = true;
+  ctx.prompter.ExpectFile(std::string("C:\\OUT.TXT"));
+  DatabaseRun run(Windows());
+  ASSERT_TRUE(RunCurrentMode(Windows(), run, stop_));
+
+  ASSERT_EQ(sheets_.Items().Count(), 45);
+  std::string expected;
+  for (const auto& item : sheets_.Items().Items())
+    expected += DelimitedLine(volumes_.Line(0), item.line, *item.sheet, ctx.intl) + "\r\n";
+  EXPECT_EQ(ctx.Read("C:\\OUT.TXT"), expected);
+}
+
 // The print-to-file dialog, recording what it was shown.
 class RecordingDialog : public TFilePrintDialogPort {
  public:
