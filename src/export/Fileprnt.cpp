@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -231,6 +232,16 @@ int PrintSheetsToFile(AppContext& ctx, TFileCluster& store, const std::string& o
 // ---- The delimited line -------------------------------------------------------------------------
 
 void AppendQuotedField(std::string& out, std::string_view field) {
+  // A short field without a quote (nearly every one) goes in with its quotes in one append.
+  constexpr size_t kShortField = 256;
+  if (field.size() <= kShortField && field.find('"') == std::string_view::npos) {
+    char quoted[kShortField + 2];
+    quoted[0] = '"';
+    std::memcpy(quoted + 1, field.data(), field.size());
+    quoted[field.size() + 1] = '"';
+    out.append(quoted, field.size() + 2);
+    return;
+  }
   out += '"';
   // The runs without a quote go in whole.
   for (size_t at = 0; at < field.size();) {
@@ -248,11 +259,12 @@ void AppendQuotedField(std::string& out, std::string_view field) {
 
 namespace {
 
-// The quoted text of field, made once for a value many lines share.
-std::string Quoted(std::string_view field) {
+// The quoted text of field and a comma, made once for a value many lines share.
+std::string QuotedAndComma(std::string_view field) {
   std::string out;
-  out.reserve(field.size() + 2);
+  out.reserve(field.size() + 3);
   AppendQuotedField(out, field);
+  out += ',';
   return out;
 }
 
@@ -263,37 +275,34 @@ std::string VolumeFields(const std::string& volumeLine) {
     designation = volumeLine.substr(kVolumeLineDesignationFrom, kVolumeLineDesignationWidth);
   // A one-character volume number leaves the line's ":" inside these columns.
   designation = TrimBoth(designation.substr(0, designation.find(':')));
-  std::string fields = Quoted(TrimRight(volumeLine.substr(0, kVolumeLineNameWidth)));
-  fields += ',';
-  AppendQuotedField(fields, designation);
-  fields += ',';
-  return fields;
+  return QuotedAndComma(TrimRight(volumeLine.substr(0, kVolumeLineNameWidth))) + QuotedAndComma(designation);
 }
 
 // The quoted fields of one volume's lines that many of its sheets share, each made once: the
-// date texts (a volume's sheets and dockets have few dates), the status names and the three
-// docket fields of the docket last met (a filing's sheets come one after another).
+// date texts (a volume's sheets and dockets have few dates) and the status names, each followed
+// by its comma, and the three docket fields of the docket last met (a filing's sheets come one
+// after another), which end the line.
 class TSharedFields {
  public:
   explicit TSharedFields(const Intl& intl) : intl_(intl) {}
 
-  // The date field of packed, quoted.
+  // The date field of packed, quoted, and a comma.
   const std::string& Date(uint16_t packed) {
     for (const auto& k : dates_)
       if (k.first == packed) return k.second;
     if (dates_.size() < kMostDates) {
-      dates_.emplace_back(packed, Quoted(DateTextOrMask(packed, intl_)));
+      dates_.emplace_back(packed, QuotedAndComma(DateTextOrMask(packed, intl_)));
       return dates_.back().second;
     }
-    spareDate_ = Quoted(DateTextOrMask(packed, intl_));
+    spareDate_ = QuotedAndComma(DateTextOrMask(packed, intl_));
     return spareDate_;
   }
 
-  // The status name of code, quoted.
+  // The status name of code, quoted, and a comma.
   const std::string& Status(uint8_t code) {
-    if (code >= statuses_.size()) return spareStatus_ = Quoted(StatusName(code));
+    if (code >= statuses_.size()) return spareStatus_ = QuotedAndComma(StatusName(code));
     std::string& s = statuses_[code];
-    if (s.empty()) s = Quoted(StatusName(code));
+    if (s.empty()) s = QuotedAndComma(StatusName(code));
     return s;
   }
 
@@ -308,9 +317,7 @@ class TSharedFields {
       d = missing.get();
     }
     docketFields_ = Date(d->Body.EffectiveDate());
-    docketFields_ += ',';
     docketFields_ += Date(d->Body.OrderDate());
-    docketFields_ += ',';
     AppendQuotedField(docketFields_, TrimLeadingZeros(d->DocketTxt));
     lastDocket_ = docket;
     docketKnown_ = true;
@@ -332,22 +339,21 @@ class TSharedFields {
 void AppendDelimitedLine(std::string& line, const std::string& volumeFields, std::string_view listLine,
                          const TSheet& sheet, TSharedFields& shared) {
   const SheetBody& b = sheet.Body;
-  char digits[8];
-  const char* const digitsEnd = std::to_chars(digits, digits + sizeof digits, int(b.SheetType())).ptr;
+  // The sheet number and the sheet type between commas.
+  char middle[8 + 8];
+  char* m = middle;
+  *m++ = ',';
+  m = std::to_chars(m, middle + sizeof middle - 1, int(b.SheetType())).ptr;
+  *m++ = ',';
 
   line += volumeFields;
   line += shared.Date(b.UpdDate());
-  line += ',';
   AppendQuotedField(line, b.SheetNo());
-  line += ',';
-  line.append(digits, size_t(digitsEnd - digits));
-  line += ',';
+  line.append(middle, size_t(m - middle));
   AppendQuotedField(line, listLine);
   line += b.Refund() != 0 ? ",\"Y\"," : ",\"N\",";
   line += shared.Date(b.FilingDate());
-  line += ',';
   line += shared.Status(b.Status());
-  line += ',';
   line += shared.Docket(sheet.CurrentDocket());
 }
 
