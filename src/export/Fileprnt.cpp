@@ -1,5 +1,6 @@
 #include "export/Fileprnt.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -12,12 +13,16 @@
 #include "platform/DosFs.h"
 #include "platform/Errors.h"
 #include "platform/Intl.h"
+#include "platform/ScopeExit.h"
 #include "platform/TextLines.h"
 #include "desk/AppContext.h"
+#include "store/ChunkExploder.h"
 #include "store/Cluster.h"
 #include "store/Codes.h"
 #include "store/Fields.h"
 #include "store/Headers.h"
+#include "store/Records.h"
+#include "store/SheetSelection.h"
 #include "store/TextReader.h"
 
 namespace korva {
@@ -400,6 +405,73 @@ void ExportVolume(AppContext& ctx, TSheetListPort& window, const std::string& vo
     // An impossible date met by the selectors: said, and the volume is passed over.
     ctx.prompter.Message(e.what());
   }
+}
+
+// ---- Chunks exploded ahead ------------------------------------------------------------------------
+
+namespace {
+
+// Workers at most, and the chunks below which a run goes without them.
+constexpr int kExplodeWorkers = 4;
+constexpr size_t kChunksBeforeWorkers = 8;
+
+}  // namespace
+
+std::vector<int64_t> TitleChunksOf(TFileCluster& store, const std::vector<std::shared_ptr<PrimeObject>>& volumes,
+                                   const SheetSelection& selection) {
+  std::vector<int64_t> offsets;
+  std::vector<std::pair<int32_t, int>> at;  // a volume's sheets' text positions and block indexes
+  for (const auto& volume : volumes) {
+    if (!volume) continue;
+    at.clear();
+    try {
+      TChainWalker walker(store, volume->Entry.FirstRecord());
+      HdrRecord r;
+      int32_t n = -1;
+      while (walker.Next(r, n)) {
+        if (r.Type() != kSheetRecordType) continue;
+        const SheetBody body = SheetBody::FromRecord(r);
+        if (selection.SheetTest(body)) at.emplace_back(body.TextPos(), body.BlockIndex());
+      }
+    } catch (const EInOutError&) {
+      continue;
+    } catch (const EConvertError&) {
+      continue;
+    }
+    // The order the header list reads its titles in.
+    std::sort(at.begin(), at.end());
+    const size_t from = offsets.size();
+    for (const auto& [pos, index] : at)
+      if (offsets.size() == from || offsets.back() != pos) offsets.push_back(pos);
+  }
+  return offsets;
+}
+
+TExplodeAhead::TExplodeAhead(TFileCluster& store, const std::vector<std::shared_ptr<PrimeObject>>& volumes,
+                             const SheetSelection& selection)
+    : store_(store) {
+  const int workers = std::min(kExplodeWorkers, store.WorkerThreadCount());
+  if (!store.Compressed() || workers <= 1) return;
+  std::vector<int64_t> offsets;
+  {
+    FileModeScope readOnly(store.Context().fs, FileMode::ReadOnlyShared);
+    if (!store.OpenHdr()) return;
+    ScopeExit close([&store] { store.CloseHdr(); });
+    offsets = TitleChunksOf(store, volumes, selection);
+  }
+  if (offsets.size() < kChunksBeforeWorkers) return;
+  std::string native;
+  try {
+    native = store.Context().fs.NativeOrThrow(store.DbfPath());
+  } catch (const EInOutError&) {
+    return;  // the reader reads every chunk itself, and says what it meets
+  }
+  exploder_ = std::make_unique<ChunkExploder>(native, std::move(offsets), workers);
+  store.SetExplodedChunks(exploder_.get());
+}
+
+TExplodeAhead::~TExplodeAhead() {
+  if (exploder_) store_.SetExplodedChunks(nullptr);
 }
 
 }  // namespace korva
