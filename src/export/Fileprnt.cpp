@@ -417,7 +417,8 @@ constexpr size_t kChunksBeforeWorkers = 8;
 
 }  // namespace
 
-std::vector<int64_t> TitleChunksOf(TFileCluster& store, const std::vector<std::shared_ptr<PrimeObject>>& volumes,
+std::vector<int64_t> TitleChunksOf(TFileCluster& store,
+                                   const std::vector<std::shared_ptr<PrimeObject>>& volumes,
                                    const SheetSelection& selection) {
   std::vector<int64_t> offsets;
   std::vector<std::pair<int32_t, int>> at;  // a volume's sheets' text positions and block indexes

@@ -245,7 +245,8 @@ void ExportVolume(AppContext& ctx, TSheetListPort& window, const std::string& vo
 // each volume the chunks of its sheets that pass the selection's sheet tests, each once, in text
 // order. A volume whose chain cannot be read, or whose sheets the selection cannot test, asks for
 // none. REQUIRES: the store's HDR file is open.
-std::vector<int64_t> TitleChunksOf(TFileCluster& store, const std::vector<std::shared_ptr<PrimeObject>>& volumes,
+std::vector<int64_t> TitleChunksOf(TFileCluster& store,
+                                   const std::vector<std::shared_ptr<PrimeObject>>& volumes,
                                    const SheetSelection& selection);
 
 // Worker threads (ChunkExploder) exploding the chunks of a Database run ahead of its title

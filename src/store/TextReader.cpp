@@ -229,7 +229,8 @@ bool TDataBuffer::ReadChunk(int64_t offset, size_t* length) {
   constexpr size_t kMostReadAhead = 64 * 1024;  // bytes a reader that keeps chunks reads at most
   firstBlock_ = int32_t(offset);
   lastIndex_ = -1;
-  if (inputAt_ >= 0 && offset >= inputAt_ && offset - inputAt_ + int64_t(kChunkLengthBytes) <= int64_t(inputHeld_)) {
+  if (inputAt_ >= 0 && offset >= inputAt_ &&
+      offset - inputAt_ + int64_t(kChunkLengthBytes) <= int64_t(inputHeld_)) {
     const size_t at = size_t(offset - inputAt_);
     const size_t chunkLength = ChunkLength(input_.data() + at);
     // A length that does not fit is read again from the file, which says what is wrong with it.
@@ -307,8 +308,8 @@ bool TDataBuffer::DecompressChunk(int64_t offset) {
   size_t length = 0;
   if (!ReadChunk(offset, &length)) return false;
   size_t written = 0;
-  const int rc = ExplodeChunk(input_.data() + inputChunk_ + kChunkLengthBytes, length, buffer_.data(), size_t(kChunkBytes),
-                              &written);
+  const int rc = ExplodeChunk(input_.data() + inputChunk_ + kChunkLengthBytes, length, buffer_.data(),
+                              size_t(kChunkBytes), &written);
   ++decompressions_;
   const int blocks = int(written / kBlockSize);
   if (rc == kDclOk || rc == kDclOutputStopped) {

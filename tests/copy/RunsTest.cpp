@@ -250,7 +250,8 @@ class ExplodeAheadTest : public ContextTest {
       auto& v = store_.Volume(company, std::string(company).substr(0, 3) + "001");
       for (int i = 5; i >= 1; --i) {
         std::vector<std::string> text = {"Original Sheet No. " + std::to_string(i)};
-        for (int k = 0; k < 45; ++k) text.push_back(std::string(company) + " " + std::to_string(i) + std::string(190, char('a' + k % 26)));
+        for (int k = 0; k < 45; ++k)
+          text.push_back(std::string(company) + " " + std::to_string(i) + std::string(190, char('a' + k % 26)));
         v.Sheet(std::to_string(i), text).status = uint8_t(i % 2 ? 3 : 4);
       }
     }

@@ -235,13 +235,15 @@ std::vector<std::string> Blankless(std::vector<std::string> lines) {
 TEST_F(TextReaderTest, ChunksReadAheadReadWhole) {
   auto filing = [](uint32_t seed) {
     std::vector<std::vector<std::string>> sheets;
-    for (int i = 0; i < 40; ++i) sheets.push_back(NoisyLines(std::to_string(i), 1 + (i * 37 + int(seed)) % 110, seed + i));
+    for (int i = 0; i < 40; ++i)
+      sheets.push_back(NoisyLines(std::to_string(i), 1 + (i * 37 + int(seed)) % 110, seed + i));
     return sheets;
   };
   const auto first = filing(1);
   const std::vector<TextLocation> at = Store(true, first, true);
   size_t longest = 0;
-  for (size_t i = 1; i < at.size(); ++i) longest = std::max(longest, size_t(at[i].TextPos - at[i - 1].TextPos));
+  for (size_t i = 1; i < at.size(); ++i)
+    longest = std::max(longest, size_t(at[i].TextPos - at[i - 1].TextPos));
   ASSERT_GT(longest, 16384u);
   struct stat before {};
   ASSERT_EQ(0, ::stat(ctx.Native(kZipDbf).c_str(), &before));
