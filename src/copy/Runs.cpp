@@ -269,6 +269,13 @@ bool DatabaseRun::Prepare() {
     ctx.prompter.Message(e.what());
     return false;
   }
+  // The marked volumes' chunks exploded ahead of the titles read, on more than one core.
+  if (TFileCluster* store = w_.volumes.ListedStore()) {
+    std::vector<std::shared_ptr<PrimeObject>> marked;
+    for (int i = 0; i < w_.volumes.LineCount(); ++i)
+      if (w_.volumes.Marked(i)) marked.push_back(w_.volumes.Object(i));
+    ahead_ = std::make_unique<TExplodeAhead>(*store, marked, ctx.criteria);
+  }
   return true;
 }
 
@@ -287,7 +294,10 @@ VolumeStep DatabaseRun::DoVolume(int, const std::string& line,
   return VolumeStep::Next;
 }
 
+void DatabaseRun::Abandon() { ahead_.reset(); }
+
 void DatabaseRun::Finish() {
+  ahead_.reset();
   if (file_) {
     std::unique_ptr<TextFileWriter> closing = std::move(file_);
     try {

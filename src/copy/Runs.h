@@ -28,6 +28,7 @@ namespace korva {
 struct AppContext;
 class TFileCluster;
 class PrimeObject;
+class TExplodeAhead;
 class TextFileWriter;
 class TSheetListPort;
 class TFilePrintDialogPort;
@@ -271,6 +272,7 @@ class DatabaseRun : public ModeRun {
   VolumeStep DoVolume(int index, const std::string& line,
                       const std::shared_ptr<PrimeObject>& volume) override;
   void Finish() override;
+  void Abandon() override;
   std::string Name() const override { return "Database"; }
   RunSummary Summary() const override;
 
@@ -279,6 +281,7 @@ class DatabaseRun : public ModeRun {
 
  private:
   RunWindows w_;
+  std::unique_ptr<TExplodeAhead> ahead_;  // workers exploding the run's chunks, while it runs
   std::unique_ptr<TextFileWriter> file_;  // DelimitedFile while the run writes
   bool failed_ = false;                   // the file could not be written whole
   int sheets_ = 0;                        // lines written

@@ -1,6 +1,9 @@
 #include "export/Fileprnt.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstring>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -10,12 +13,16 @@
 #include "platform/DosFs.h"
 #include "platform/Errors.h"
 #include "platform/Intl.h"
+#include "platform/ScopeExit.h"
 #include "platform/TextLines.h"
 #include "desk/AppContext.h"
+#include "store/ChunkExploder.h"
 #include "store/Cluster.h"
 #include "store/Codes.h"
 #include "store/Fields.h"
 #include "store/Headers.h"
+#include "store/Records.h"
+#include "store/SheetSelection.h"
 #include "store/TextReader.h"
 
 namespace korva {
@@ -230,6 +237,16 @@ int PrintSheetsToFile(AppContext& ctx, TFileCluster& store, const std::string& o
 // ---- The delimited line -------------------------------------------------------------------------
 
 void AppendQuotedField(std::string& out, std::string_view field) {
+  // A short field without a quote (nearly every one) goes in with its quotes in one append.
+  constexpr size_t kShortField = 256;
+  if (field.size() <= kShortField && field.find('"') == std::string_view::npos) {
+    char quoted[kShortField + 2];
+    quoted[0] = '"';
+    std::memcpy(quoted + 1, field.data(), field.size());
+    quoted[field.size() + 1] = '"';
+    out.append(quoted, field.size() + 2);
+    return;
+  }
   out += '"';
   // The runs without a quote go in whole.
   for (size_t at = 0; at < field.size();) {
@@ -247,91 +264,112 @@ void AppendQuotedField(std::string& out, std::string_view field) {
 
 namespace {
 
-// The company and designation fields of a volume's lines.
-struct TVolumeFields {
-  std::string company;
-  std::string designation;
-};
+// The quoted text of field and a comma, made once for a value many lines share.
+std::string QuotedAndComma(std::string_view field) {
+  std::string out;
+  out.reserve(field.size() + 3);
+  AppendQuotedField(out, field);
+  out += ',';
+  return out;
+}
 
-TVolumeFields VolumeFields(const std::string& volumeLine) {
-  TVolumeFields v;
-  v.company = TrimRight(volumeLine.substr(0, kVolumeLineNameWidth));
+// The company and designation fields of a volume's lines, quoted, each followed by its comma.
+std::string VolumeFields(const std::string& volumeLine) {
   std::string designation;
   if (volumeLine.size() > kVolumeLineDesignationFrom)
     designation = volumeLine.substr(kVolumeLineDesignationFrom, kVolumeLineDesignationWidth);
   // A one-character volume number leaves the line's ":" inside these columns.
-  v.designation = TrimBoth(designation.substr(0, designation.find(':')));
-  return v;
+  designation = TrimBoth(designation.substr(0, designation.find(':')));
+  return QuotedAndComma(TrimRight(volumeLine.substr(0, kVolumeLineNameWidth))) + QuotedAndComma(designation);
 }
 
-// The date texts of one volume's lines: its sheets and dockets share a few dates, each made into
-// its text once.
-class TDateTexts {
+// The quoted fields of one volume's lines that many of its sheets share, each made once: the
+// date texts (a volume's sheets and dockets have few dates) and the status names, each followed
+// by its comma, and the three docket fields of the docket last met (a filing's sheets come one
+// after another), which end the line.
+class TSharedFields {
  public:
-  explicit TDateTexts(const Intl& intl) : intl_(intl) {}
-  const std::string& Of(uint16_t packed) {
-    for (const auto& k : known_)
+  explicit TSharedFields(const Intl& intl) : intl_(intl) {}
+
+  // The date field of packed, quoted, and a comma.
+  const std::string& Date(uint16_t packed) {
+    for (const auto& k : dates_)
       if (k.first == packed) return k.second;
-    if (known_.size() < kMostKept) {
-      known_.emplace_back(packed, DateTextOrMask(packed, intl_));
-      return known_.back().second;
+    if (dates_.size() < kMostDates) {
+      dates_.emplace_back(packed, QuotedAndComma(DateTextOrMask(packed, intl_)));
+      return dates_.back().second;
     }
-    spare_ = DateTextOrMask(packed, intl_);
-    return spare_;
+    spareDate_ = QuotedAndComma(DateTextOrMask(packed, intl_));
+    return spareDate_;
+  }
+
+  // The status name of code, quoted, and a comma.
+  const std::string& Status(uint8_t code) {
+    if (code >= statuses_.size()) return spareStatus_ = QuotedAndComma(StatusName(code));
+    std::string& s = statuses_[code];
+    if (s.empty()) s = QuotedAndComma(StatusName(code));
+    return s;
+  }
+
+  // The effective date, order date and docket fields of docket (none: the missing docket's),
+  // quoted and separated by commas. docket must stay alive while it is the last one asked for.
+  const std::string& Docket(const T6Entry* docket) {
+    if (docketKnown_ && docket == lastDocket_) return docketFields_;
+    std::shared_ptr<T6Entry> missing;
+    const T6Entry* d = docket;
+    if (d == nullptr) {
+      missing = T6Entry::CreateMissing();
+      d = missing.get();
+    }
+    docketFields_ = Date(d->Body.EffectiveDate());
+    docketFields_ += Date(d->Body.OrderDate());
+    AppendQuotedField(docketFields_, TrimLeadingZeros(d->DocketTxt));
+    lastDocket_ = docket;
+    docketKnown_ = true;
+    return docketFields_;
   }
 
  private:
-  static constexpr size_t kMostKept = 32;
+  static constexpr size_t kMostDates = 32;
   const Intl& intl_;
-  std::vector<std::pair<uint16_t, std::string>> known_;
-  std::string spare_;  // a date past the kept ones, until the next
+  std::vector<std::pair<uint16_t, std::string>> dates_;
+  std::string spareDate_;  // a date past the kept ones, until the next
+  std::array<std::string, 8> statuses_;
+  std::string spareStatus_;  // a status past the table, until the next
+  const T6Entry* lastDocket_ = nullptr;
+  bool docketKnown_ = false;  // docketFields_ are those of lastDocket_
+  std::string docketFields_;
 };
 
-void AppendDelimitedLine(std::string& line, const TVolumeFields& volume, std::string_view listLine,
-                         const TSheet& sheet, TDateTexts& dates) {
+void AppendDelimitedLine(std::string& line, const std::string& volumeFields, std::string_view listLine,
+                         const TSheet& sheet, TSharedFields& shared) {
   const SheetBody& b = sheet.Body;
-  std::shared_ptr<T6Entry> missing;
-  const T6Entry* docket = sheet.CurrentDocket();
-  if (docket == nullptr) {
-    missing = T6Entry::CreateMissing();
-    docket = missing.get();
-  }
-  char digits[8];
-  const char* const digitsEnd = std::to_chars(digits, digits + sizeof digits, int(b.SheetType())).ptr;
+  // The sheet number and the sheet type between commas.
+  char middle[8 + 8];
+  char* m = middle;
+  *m++ = ',';
+  m = std::to_chars(m, middle + sizeof middle - 1, int(b.SheetType())).ptr;
+  *m++ = ',';
 
-  AppendQuotedField(line, volume.company);
-  line += ',';
-  AppendQuotedField(line, volume.designation);
-  line += ',';
-  AppendQuotedField(line, dates.Of(b.UpdDate()));
-  line += ',';
+  line += volumeFields;
+  line += shared.Date(b.UpdDate());
   AppendQuotedField(line, b.SheetNo());
-  line += ',';
-  line.append(digits, size_t(digitsEnd - digits));
-  line += ',';
+  line.append(middle, size_t(m - middle));
   AppendQuotedField(line, listLine);
-  line += ',';
-  AppendQuotedField(line, b.Refund() != 0 ? "Y" : "N");
-  line += ',';
-  AppendQuotedField(line, dates.Of(b.FilingDate()));
-  line += ',';
-  AppendQuotedField(line, StatusName(b.Status()));
-  line += ',';
-  AppendQuotedField(line, dates.Of(docket->Body.EffectiveDate()));
-  line += ',';
-  AppendQuotedField(line, dates.Of(docket->Body.OrderDate()));
-  line += ',';
-  AppendQuotedField(line, TrimLeadingZeros(docket->DocketTxt));
+  line += b.Refund() != 0 ? ",\"Y\"," : ",\"N\",";
+  line += shared.Date(b.FilingDate());
+  line += shared.Status(b.Status());
+  line += shared.Docket(sheet.CurrentDocket());
 }
 
 }  // namespace
 
 std::string DelimitedLine(const std::string& volumeLine, const std::string& listLine,
                           const TSheet& sheet, const Intl& intl) {
-  TDateTexts dates(intl);
+  TSharedFields shared(intl);
   std::string line;
   line.reserve(256);
-  AppendDelimitedLine(line, VolumeFields(volumeLine), listLine, sheet, dates);
+  AppendDelimitedLine(line, VolumeFields(volumeLine), listLine, sheet, shared);
   return line;
 }
 
@@ -340,16 +378,16 @@ void LoadAndExport(TSheetListPort& window, THdrList& list, const std::string& vo
   window.ClearSheetList();
   window.SetPlainStyle();
   window.LoadSheetList(list);
-  // One line's storage for every line, the volume's fields and dates made once.
-  const TVolumeFields volume = VolumeFields(volumeLine);
-  TDateTexts dates(intl);
-  std::string line;
-  line.reserve(256);
+  // The lines go straight into the file's buffer; the fields the volume's lines share are made
+  // once. The listed sheets (and so their docket entries) live until the window is cleared.
+  const std::string volume = VolumeFields(volumeLine);
+  TSharedFields shared(intl);
   for (const auto& item : window.Items().Items()) {
     if (!item.sheet) continue;
-    line.clear();
-    AppendDelimitedLine(line, volume, item.line, *item.sheet, dates);
-    file.WriteLine(line);
+    std::string& out = file.Buffer();
+    AppendDelimitedLine(out, volume, item.line, *item.sheet, shared);
+    out += "\r\n";
+    file.Commit();
   }
 }
 
@@ -367,6 +405,74 @@ void ExportVolume(AppContext& ctx, TSheetListPort& window, const std::string& vo
     // An impossible date met by the selectors: said, and the volume is passed over.
     ctx.prompter.Message(e.what());
   }
+}
+
+// ---- Chunks exploded ahead ------------------------------------------------------------------------
+
+namespace {
+
+// Workers at most, and the chunks below which a run goes without them.
+constexpr int kExplodeWorkers = 4;
+constexpr size_t kChunksBeforeWorkers = 8;
+
+}  // namespace
+
+std::vector<int64_t> TitleChunksOf(TFileCluster& store,
+                                   const std::vector<std::shared_ptr<PrimeObject>>& volumes,
+                                   const SheetSelection& selection) {
+  std::vector<int64_t> offsets;
+  std::vector<std::pair<int32_t, int>> at;  // a volume's sheets' text positions and block indexes
+  for (const auto& volume : volumes) {
+    if (!volume) continue;
+    at.clear();
+    try {
+      TChainWalker walker(store, volume->Entry.FirstRecord());
+      HdrRecord r;
+      int32_t n = -1;
+      while (walker.Next(r, n)) {
+        if (r.Type() != kSheetRecordType) continue;
+        const SheetBody body = SheetBody::FromRecord(r);
+        if (selection.SheetTest(body)) at.emplace_back(body.TextPos(), body.BlockIndex());
+      }
+    } catch (const EInOutError&) {
+      continue;
+    } catch (const EConvertError&) {
+      continue;
+    }
+    // The order the header list reads its titles in.
+    std::sort(at.begin(), at.end());
+    const size_t from = offsets.size();
+    for (const auto& [pos, index] : at)
+      if (offsets.size() == from || offsets.back() != pos) offsets.push_back(pos);
+  }
+  return offsets;
+}
+
+TExplodeAhead::TExplodeAhead(TFileCluster& store, const std::vector<std::shared_ptr<PrimeObject>>& volumes,
+                             const SheetSelection& selection)
+    : store_(store) {
+  const int workers = std::min(kExplodeWorkers, store.WorkerThreadCount());
+  if (!store.Compressed() || workers <= 1) return;
+  std::vector<int64_t> offsets;
+  {
+    FileModeScope readOnly(store.Context().fs, FileMode::ReadOnlyShared);
+    if (!store.OpenHdr()) return;
+    ScopeExit close([&store] { store.CloseHdr(); });
+    offsets = TitleChunksOf(store, volumes, selection);
+  }
+  if (offsets.size() < kChunksBeforeWorkers) return;
+  std::string native;
+  try {
+    native = store.Context().fs.NativeOrThrow(store.DbfPath());
+  } catch (const EInOutError&) {
+    return;  // the reader reads every chunk itself, and says what it meets
+  }
+  exploder_ = std::make_unique<ChunkExploder>(native, std::move(offsets), workers);
+  store.SetExplodedChunks(exploder_.get());
+}
+
+TExplodeAhead::~TExplodeAhead() {
+  if (exploder_) store_.SetExplodedChunks(nullptr);
 }
 
 }  // namespace korva

@@ -38,6 +38,8 @@ struct AppContext;
 class Intl;
 class TFileCluster;
 class PrimeObject;
+class SheetSelection;
+class TExplodedChunks;
 class TDataBuffer;
 class THdrList;
 class TextFileWriter;
@@ -236,5 +238,35 @@ void LoadAndExport(TSheetListPort& window, THdrList& list, const std::string& vo
 // quietly. REQUIRES: volume is the current volume of its store.
 void ExportVolume(AppContext& ctx, TSheetListPort& window, const std::string& volumeLine,
                   TextFileWriter& file, const std::shared_ptr<PrimeObject>& volume);
+
+// ---- Chunks exploded ahead of a Database run -----------------------------------------------------
+
+// The chunks a Database run over volumes (in this order) asks for as it reads its titles: for
+// each volume the chunks of its sheets that pass the selection's sheet tests, each once, in text
+// order. A volume whose chain cannot be read, or whose sheets the selection cannot test, asks for
+// none. REQUIRES: the store's HDR file is open.
+std::vector<int64_t> TitleChunksOf(TFileCluster& store,
+                                   const std::vector<std::shared_ptr<PrimeObject>>& volumes,
+                                   const SheetSelection& selection);
+
+// Worker threads (ChunkExploder) exploding the chunks of a Database run ahead of its title
+// reading, for a compressed store with more than one worker thread (TFileCluster::
+// WorkerThreadCount, at most 4) and a run that reads more than a few chunks; otherwise nothing.
+// The store reads through them until this is destroyed. What the run writes is the same either
+// way: a chunk the workers do not hand over is read and exploded by the store's reader.
+class TExplodeAhead {
+ public:
+  TExplodeAhead(TFileCluster& store, const std::vector<std::shared_ptr<PrimeObject>>& volumes,
+                const SheetSelection& selection);
+  ~TExplodeAhead();
+  TExplodeAhead(const TExplodeAhead&) = delete;
+  TExplodeAhead& operator=(const TExplodeAhead&) = delete;
+  // Whether workers run.
+  bool Running() const { return exploder_ != nullptr; }
+
+ private:
+  TFileCluster& store_;
+  std::unique_ptr<TExplodedChunks> exploder_;
+};
 
 }  // namespace korva

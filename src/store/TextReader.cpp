@@ -61,7 +61,12 @@ void TDataBuffer::ResetWindow() {
   chunkLoaded_ = false;
   chunkClean_ = false;
   ended_ = false;
+  // The kept chunks' storage serves again; what it held is forgotten.
+  for (KeptChunk& k : kept_) spareWindows_.push_back(std::move(k.blocks));
   kept_.clear();
+  inputAt_ = -1;
+  inputHeld_ = 0;
+  readAhead_ = kFirstChunkRead;
 }
 
 int64_t TDataBuffer::FileSize() { return file_->Size(); }
@@ -183,6 +188,9 @@ bool TDataBuffer::PositionCompressed(int32_t position) {
     if (kept_.size() >= kKeptChunks) {
       window = std::move(kept_.front().blocks);
       kept_.erase(kept_.begin());
+    } else if (!spareWindows_.empty()) {
+      window = std::move(spareWindows_.back());
+      spareWindows_.pop_back();
     } else {
       window.resize(kWindowBytes);
     }
@@ -196,6 +204,8 @@ bool TDataBuffer::PositionCompressed(int32_t position) {
 
 bool TDataBuffer::EnsureInputBuffers(size_t size) {
   if (input_.size() >= size) return true;
+  inputAt_ = -1;  // what the buffer held is gone
+  inputHeld_ = 0;
   try {
     std::vector<uint8_t>().swap(input_);
     input_.resize(size);
@@ -206,21 +216,41 @@ bool TDataBuffer::EnsureInputBuffers(size_t size) {
   return true;
 }
 
-// Reads the chunk at offset into the input buffer, its length word first: *length receives the
-// bytes after the word. The word and the start of the data come in one read (most chunks are
-// smaller than that read), the rest, if any, in a second. False when there is no chunk there (the
+// Reads the chunk at offset into the input buffer, its length word first (at inputChunk_):
+// *length receives the bytes after the word. The word and the start of the data come in one read
+// (most chunks are smaller than that read), the rest, if any, in a second. A reader that keeps
+// chunks reads further ahead and takes a chunk that lies wholly in the bytes it read last from
+// them: a volume's chunks follow one another in the file. False when there is no chunk there (the
 // offset lies at or past the end of the file) or no memory for it. A length word that cannot be
 // read shows "Bad DBF read, probably hardware error"; a read error, or a length that is shorter
 // than the word itself or runs past the end of the file, shows "zipRead failed"; both abandon
 // the operation (EAbort).
 bool TDataBuffer::ReadChunk(int64_t offset, size_t* length) {
-  constexpr size_t kFirstRead = 8192;  // bytes read with the length word
+  constexpr size_t kMostReadAhead = 64 * 1024;  // bytes a reader that keeps chunks reads at most
   firstBlock_ = int32_t(offset);
   lastIndex_ = -1;
+  if (inputAt_ >= 0 && offset >= inputAt_ &&
+      offset - inputAt_ + int64_t(kChunkLengthBytes) <= int64_t(inputHeld_)) {
+    const size_t at = size_t(offset - inputAt_);
+    const size_t chunkLength = ChunkLength(input_.data() + at);
+    // A length that does not fit is read again from the file, which says what is wrong with it.
+    if (chunkLength >= kChunkLengthBytes && at + chunkLength <= inputHeld_) {
+      inputChunk_ = at;
+      *length = chunkLength - kChunkLengthBytes;
+      return true;
+    }
+  }
+  // Reading on where the last read ended reads twice as far ahead as that one did (a volume's
+  // few chunks cost few bytes more than they hold, a long run few reads).
+  if (keepChunks_ && inputAt_ >= 0 && offset >= inputAt_ && offset <= inputAt_ + int64_t(inputHeld_))
+    readAhead_ = std::min(readAhead_ * 2, kMostReadAhead);
+  inputAt_ = -1;
+  inputHeld_ = 0;
+  inputChunk_ = 0;
   try {
     const int64_t size = FileSize();
     if (offset < 0 || offset >= size) return false;
-    const size_t first = size_t(std::min<int64_t>(size - offset, int64_t(kFirstRead)));
+    const size_t first = size_t(std::min<int64_t>(size - offset, int64_t(readAhead_)));
     if (!EnsureInputBuffers(first)) return false;
     const size_t got = file_->ReadAt(offset, input_.data(), first);
     if (got < kChunkLengthBytes) {
@@ -246,6 +276,11 @@ bool TDataBuffer::ReadChunk(int64_t offset, size_t* length) {
       }
     }
     *length = chunkLength - kChunkLengthBytes;
+    if (keepChunks_) {
+      // A writer's file changes under it: only a reader takes chunks from what it read before.
+      inputAt_ = offset;
+      inputHeld_ = std::max(got, chunkLength);
+    }
     return true;
   } catch (const EInOutError&) {
     prompter_.Message("zipRead failed");
@@ -273,8 +308,8 @@ bool TDataBuffer::DecompressChunk(int64_t offset) {
   size_t length = 0;
   if (!ReadChunk(offset, &length)) return false;
   size_t written = 0;
-  const int rc = ExplodeChunk(input_.data() + kChunkLengthBytes, length, buffer_.data(), size_t(kChunkBytes),
-                              &written);
+  const int rc = ExplodeChunk(input_.data() + inputChunk_ + kChunkLengthBytes, length, buffer_.data(),
+                              size_t(kChunkBytes), &written);
   ++decompressions_;
   const int blocks = int(written / kBlockSize);
   if (rc == kDclOk || rc == kDclOutputStopped) {

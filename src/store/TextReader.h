@@ -213,6 +213,11 @@ class TDataBuffer {
   bool chunkLoaded_ = false;     // compressed: the chunk at firstBlock_ exploded successfully
   bool ended_ = false;           // the sheet cannot be read further: ReadLine gives the end line
   std::vector<uint8_t> input_;   // chunk input (compressed bytes); capacity only grows
+  int64_t inputAt_ = -1;         // file offset of input_[0] for a reader that keeps chunks, -1 none
+  size_t inputHeld_ = 0;         // bytes of input_ read from there
+  size_t inputChunk_ = 0;        // where in input_ the chunk ReadChunk read begins
+  static constexpr size_t kFirstChunkRead = 8192;  // bytes read with a chunk's length word
+  size_t readAhead_ = kFirstChunkRead;  // bytes the next read of a chunk reads
   struct KeptChunk {
     int64_t offset;
     int lastIndex;
@@ -220,6 +225,7 @@ class TDataBuffer {
   };
   bool chunkClean_ = false;      // the window's chunk exploded without an error the user let pass
   std::vector<KeptChunk> kept_;  // chunks exploded lately, the newest last
+  std::vector<std::vector<uint8_t>> spareWindows_;  // storage of chunks forgotten, for new ones
   uint64_t decompressions_ = 0;  // chunks exploded by this reader
   TExplodedChunks* exploded_ = nullptr;  // chunks exploded ahead, or none
 };

@@ -196,6 +196,118 @@ TEST_F(RunsTest, DatabaseRunOnAFullDiskIsNotReportedAsSaved) {
   EXPECT_EQ(ctx.prompter.Texts()[0].rfind("Saved to file ", 0), std::string::npos) << ctx.prompter.Texts()[0];
 }
 
+// Within a volume the fields its sheets share (dates, statuses, docket fields) are made once:
+// every line is still that sheet's own, with dockets taking turns, sheets without a docket
+// record and more distinct dates than are kept.
+TEST_F(RunsTest, DatabaseRunLinesAreEachSheetsOwn) {
+  auto& v = store_.Volume("Omega \"Gas\"", "555");
+  for (int d = 0; d < 3; ++d) {
+    DocketSpec spec;
+    spec.docket = "RP9" + std::to_string(d) + "-1-00" + std::to_string(d);
+    spec.effectiveDate = Packed(1990 + d, 2, 1);
+    spec.orderDate = d == 1 ? 0 : Packed(1990 + d, 1, 3);
+    v.dockets.push_back(spec);
+  }
+  for (int i = 0; i < 45; ++i) {
+    auto& s = v.Sheet(std::to_string(i + 1), {"Original Sheet No. " + std::to_string(i + 1)});
+    s.docket = i % 5 == 4 ? -1 : i % 3;
+    s.status = uint8_t(i % 7);
+    s.refund = uint8_t(i % 2);
+    s.updDate = Packed(1991, 1 + i % 12, 1 + i % 28);
+    s.filingDate = Packed(1990, 1 + i % 3, 2);
+  }
+  store_.Open(ctx);
+  volumes_.LoadVolumes(store_.Store());
+  volumes_.MarkAll();
+  ctx.App().criteria.StatusSet = 0x7F;
+  ctx.App().criteria.StatusSelectionActive = true;
+  ctx.prompter.ExpectFile(std::string("C:\\OUT.TXT"));
+  DatabaseRun run(Windows());
+  ASSERT_TRUE(RunCurrentMode(Windows(), run, stop_));
+
+  ASSERT_EQ(sheets_.Items().Count(), 45);
+  std::string expected;
+  for (const auto& item : sheets_.Items().Items())
+    expected += DelimitedLine(volumes_.Line(0), item.line, *item.sheet, ctx.intl) + "\r\n";
+  EXPECT_EQ(ctx.Read("C:\\OUT.TXT"), expected);
+}
+
+// A compressed store of four volumes whose texts lie in another order than the volume list's,
+// two sheets a chunk and chunks shared by neighbouring volumes, for the runs with chunks exploded
+// ahead.
+class ExplodeAheadTest : public ContextTest {
+ protected:
+  // Chunks asked for, none handed over.
+  struct Recorder : TExplodedChunks {
+    std::vector<int64_t> asked;
+    bool Take(int64_t offset, uint8_t*, size_t*) override {
+      asked.push_back(offset);
+      return false;
+    }
+  };
+  void Build() {
+    for (const char* company : {"Zeta", "Alpha", "Mid", "Beta"}) {
+      auto& v = store_.Volume(company, std::string(company).substr(0, 3) + "001");
+      for (int i = 5; i >= 1; --i) {
+        std::vector<std::string> text = {"Original Sheet No. " + std::to_string(i)};
+        for (int k = 0; k < 45; ++k)
+          text.push_back(std::string(company) + " " + std::to_string(i) + std::string(190, char('a' + k % 26)));
+        v.Sheet(std::to_string(i), text).status = uint8_t(i % 2 ? 3 : 4);
+      }
+    }
+    store_.Open(ctx);
+    volumes_.LoadVolumes(store_.Store());
+    volumes_.MarkAll();
+  }
+  // The delimited file of a Database run over every volume.
+  std::string Export() {
+    ctx.prompter.ExpectFile(std::string("C:\\OUT.TXT"));
+    DatabaseRun run(RunWindows{ctx.App(), volumes_, sheets_});
+    EXPECT_TRUE(RunCurrentMode(RunWindows{ctx.App(), volumes_, sheets_}, run, stop_));
+    EXPECT_FALSE(run.Failed());
+    return ctx.Read("C:\\OUT.TXT");
+  }
+  std::vector<std::shared_ptr<PrimeObject>> Volumes() {
+    std::vector<std::shared_ptr<PrimeObject>> v;
+    for (int i = 0; i < volumes_.LineCount(); ++i) v.push_back(volumes_.Object(i));
+    return v;
+  }
+
+  ExportStore store_{true};
+  TVolumeListBuffer volumes_;
+  TSheetListBuffer sheets_;
+  bool stop_ = false;
+};
+
+// The chunks the workers are given are those the run asks for, in that order; with workers the
+// run writes what it writes without them, and with one thread none are made.
+TEST_F(ExplodeAheadTest, WorkersExplodeTheChunksTheRunReadsInItsOrder) {
+  Build();
+  TFileCluster& store = store_.Store();
+  store.SetWorkerThreads(1);
+  Recorder recorder;
+  store.SetExplodedChunks(&recorder);
+  const std::string alone = Export();
+  store.SetExplodedChunks(nullptr);
+  ASSERT_EQ(SplitLines(alone).size(), 20u);
+  ASSERT_GE(recorder.asked.size(), 10u);
+  std::vector<int64_t> predicted;
+  {
+    FileModeScope readOnly(ctx.fs, FileMode::ReadOnlyShared);
+    ASSERT_TRUE(store.OpenHdr());
+    predicted = TitleChunksOf(store, Volumes(), ctx.App().criteria);
+    store.CloseHdr();
+  }
+  EXPECT_EQ(predicted, recorder.asked);
+
+  EXPECT_FALSE(TExplodeAhead(store, Volumes(), ctx.App().criteria).Running());
+  store.SetWorkerThreads(3);
+  EXPECT_TRUE(TExplodeAhead(store, Volumes(), ctx.App().criteria).Running());
+  // Too few chunks to be worth the workers.
+  EXPECT_FALSE(TExplodeAhead(store, {volumes_.Object(0)}, ctx.App().criteria).Running());
+  EXPECT_EQ(Export(), alone);
+}
+
 // The print-to-file dialog, recording what it was shown.
 class RecordingDialog : public TFilePrintDialogPort {
  public:

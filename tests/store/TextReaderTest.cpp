@@ -2,6 +2,10 @@
 // one explode per chunk, and damaged files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -199,6 +203,74 @@ TEST_F(TextReaderTest, SheetsOfOneChunkAreReadWithOneExplode) {
     EXPECT_EQ(expected[i], r.Decompressions());
   }
   EXPECT_EQ(2u, DecompressionCount() - before);
+}
+
+// Lines of characters that compress badly, so that a sheet's chunk can be longer than one read
+// of a chunk.
+std::vector<std::string> NoisyLines(const std::string& name, int count, uint32_t seed) {
+  std::vector<std::string> lines = {"Original Sheet No. " + name};
+  for (int i = 0; i < count; ++i) {
+    std::string line;
+    for (int c = 0; c < 200; ++c) {
+      seed = seed * 1103515245u + 12345u;
+      static const char kSymbols[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+      line += kSymbols[(seed >> 16) % 62];
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The lines without trailing blanks (the writer appends one to a line that would end at byte
+// 254 of a block).
+std::vector<std::string> Blankless(std::vector<std::string> lines) {
+  for (std::string& l : lines) l.erase(l.find_last_not_of(' ') + 1);
+  return lines;
+}
+
+// A reader takes the chunks that follow the one it read from the bytes it read with it: chunks
+// of every length (some longer than a read, some cut by the end of one) read whole in file
+// order, backwards and after the file has been written anew in place under a restarted reader,
+// with one explode per chunk read.
+TEST_F(TextReaderTest, ChunksReadAheadReadWhole) {
+  auto filing = [](uint32_t seed) {
+    std::vector<std::vector<std::string>> sheets;
+    for (int i = 0; i < 40; ++i)
+      sheets.push_back(NoisyLines(std::to_string(i), 1 + (i * 37 + int(seed)) % 110, seed + i));
+    return sheets;
+  };
+  const auto first = filing(1);
+  const std::vector<TextLocation> at = Store(true, first, true);
+  size_t longest = 0;
+  for (size_t i = 1; i < at.size(); ++i)
+    longest = std::max(longest, size_t(at[i].TextPos - at[i - 1].TextPos));
+  ASSERT_GT(longest, 16384u);
+  struct stat before {};
+  ASSERT_EQ(0, ::stat(ctx.Native(kZipDbf).c_str(), &before));
+
+  TDataBuffer r(ctx.fs, ctx.prompter, kZipDbf, true);
+  for (size_t i = 0; i < first.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Blankless(WithEnd(first[i])), Blankless(ReadSheet(r, at[i])));
+    EXPECT_EQ(i + 1, r.Decompressions());
+  }
+  for (size_t i = first.size(); i-- > 0;) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Blankless(WithEnd(first[i])), Blankless(ReadSheet(r, at[i])));
+  }
+
+  // Other sheets at other places of the same file: nothing read before is taken.
+  const auto second = filing(2);
+  const std::vector<TextLocation> again = Store(true, second, true);
+  struct stat after {};
+  ASSERT_EQ(0, ::stat(ctx.Native(kZipDbf).c_str(), &after));
+  ASSERT_EQ(before.st_ino, after.st_ino);  // the reader's file itself was written
+  r.Restart();
+  for (size_t i = 0; i < second.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Blankless(WithEnd(second[i])), Blankless(ReadSheet(r, again[i])));
+  }
+  EXPECT_TRUE(ctx.prompter.ShownMessages().empty());
 }
 
 // Chunks exploded ahead by workers: the reader takes those it asks for in the order given, and
