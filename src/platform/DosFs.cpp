@@ -881,6 +881,7 @@ OpenFile::OpenFile(OpenFile&& other) noexcept
     : fs_(other.fs_),
       fd_(std::exchange(other.fd_, -1)),
       writable_(std::exchange(other.writable_, false)),
+      openedWritable_(std::exchange(other.openedWritable_, false)),
       position_(std::exchange(other.position_, 0)),
       pathText_(std::move(other.pathText_)),
       device_(other.device_),
@@ -892,6 +893,7 @@ OpenFile& OpenFile::operator=(OpenFile&& other) noexcept {
     fs_ = other.fs_;
     fd_ = std::exchange(other.fd_, -1);
     writable_ = std::exchange(other.writable_, false);
+    openedWritable_ = std::exchange(other.openedWritable_, false);
     position_ = std::exchange(other.position_, 0);
     pathText_ = std::move(other.pathText_);
     device_ = other.device_;
@@ -911,6 +913,7 @@ void OpenFile::OpenNative(const std::string& native, const std::string& pathText
   device_ = uint64_t(opened.st_dev);
   inode_ = uint64_t(opened.st_ino);
   writable_ = writable;
+  openedWritable_ = writable;
   position_ = 0;
   if (create) fs_->NoteCreated(native);
 }
@@ -931,6 +934,7 @@ void OpenFile::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   writable_ = false;
+  openedWritable_ = false;
   position_ = 0;
 }
 

@@ -299,6 +299,12 @@ class OpenFile {
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
   bool Writable() const { return writable_; }
+  // Opened for writing, whether or not writes are refused now (RefuseWrites).
+  bool OpenedWritable() const { return openedWritable_; }
+  // A file opened for writing that serves a reading for a while refuses writes meanwhile, as a
+  // file opened for reading does (Writable answers false), until they are allowed again. Nothing
+  // for a file opened for reading.
+  void RefuseWrites(bool refuse) { writable_ = openedWritable_ && !refuse; }
   const std::string& PathText() const { return pathText_; }
   // Flushes the file to disk.
   void Sync();
@@ -331,7 +337,8 @@ class OpenFile {
 
   DosFs* fs_;              // the file system the path texts belong to
   int fd_ = -1;            // open descriptor or -1
-  bool writable_ = false;  // opened for writing
+  bool writable_ = false;  // opened for writing, and writes not refused (RefuseWrites)
+  bool openedWritable_ = false;  // opened for writing
   int64_t position_ = 0;   // current record number (typed file) or byte position (byte file)
   std::string pathText_;   // path text it was opened with, for messages
   uint64_t device_ = 0;    // the open file's device and inode, taken when it was opened

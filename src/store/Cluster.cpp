@@ -719,11 +719,15 @@ void TFileCluster::AdjustSheetCount(int n) {
 bool TFileCluster::OpenHdr() {
   CloseHdr();
   fileFault_.clear();
-  // The file CloseHdr kept serves again when it is opened the same way and its name still
-  // names it: a file renamed over it (a replacement swapped in) or made anew is opened afresh.
+  // The file CloseHdr kept serves again while its name still names it (a file renamed over it,
+  // a replacement swapped in, or one made anew is opened afresh), when it was opened the same
+  // way or for writing: a file opened for writing serves a reading too (a run reads the chain of
+  // a volume it extends between its writes), refusing writes meanwhile as the mode asks.
   if (std::unique_ptr<TypedFile> idle = std::move(idleHdr_)) {
     const bool writable = ctx_.fs.GetFileMode() == FileMode::ReadWrite;
-    if (idle->Writable() == writable && idle->PathText() == HdrName() && idle->StillNamedBy(HdrName())) {
+    if ((idle->OpenedWritable() || !writable) && idle->PathText() == HdrName() &&
+        idle->StillNamedBy(HdrName())) {
+      idle->RefuseWrites(!writable);
       SetHdrFile(std::move(idle));
       return true;
     }

@@ -255,6 +255,11 @@ TEST_F(ClusterTest, AKeptHdrFileIsNotUsedOnceAnotherFileHasItsName) {
     EXPECT_THROW(store->AppendRecord(record), EInOutError) << "opened for reading, as the mode says";
     store->CloseHdr();
   }
+  // The file that served the reading takes writes again once it is opened for writing.
+  ASSERT_TRUE(store->ReopenHdrForWrite());
+  store->AppendRecord(record);
+  store->CloseHdr();
+  EXPECT_EQ(ctx.Read("C:\\OUT\\TARHDR").size(), 5u * kHdrRecordSize);
 
   // The program's own replacement: the file swapped in serves from then on.
   {
