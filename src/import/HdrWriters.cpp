@@ -133,6 +133,8 @@ void TNewHdrObject::CommitFiling() {
         Store.ReopenHdrForWrite();
         const int32_t segmentStart = Store.RecordCount();
         Store.SeekRecord(segmentStart);
+        // The segment's records go out together, in one write after its end record.
+        Store.HoldAppends();
         if (newVolume_) {
           VolumeHeader.SetType(kVolumeRecordType);
           newVolume_->Entry.SetFirstRecord(Store.AppendRecord(VolumeHeader));
@@ -156,6 +158,7 @@ void TNewHdrObject::CommitFiling() {
           rewritePrime = true;
         }
         WriteChainEnd();
+        Store.WriteHeldAppends();
         if (newVolume_) {
           Store.ListNewVolume(newVolume_, VolumeHeader);
           change.Adds(newVolume_);

@@ -1044,8 +1044,8 @@ void TypedFile::WriteRecordsCounted(int64_t recNo, int64_t count, const uint8_t*
   if (recNo < 0) Fail(EInOutError::kReadPastEnd, "write");
   if (count <= 0) return;
   const int64_t size = static_cast<int64_t>(recordSize_);
-  if (!PwriteAll(fd_, buf, static_cast<size_t>(count * size), recNo * size))
-    Fail(IoCodeFromErrno(errno, true), "write");
+  // Through WriteBytes, as every other write: the fault seam sees it.
+  WriteBytes(buf, static_cast<size_t>(count * size), recNo * size);
   position_ = recNo + count;
 }
 

@@ -377,6 +377,17 @@ class TFileCluster {
   // Appends the records in order in one write; answers the record number of the first (the
   // record count when there are none).
   int32_t AppendRecords(const std::vector<HdrRecord>& records);
+  // From here on, appends (AppendRecord, AppendRecords, WriteRecordAt at the end) are gathered
+  // in memory and counted at once (RecordCount, the numbers they answer), so that a segment's
+  // records go out in one write: WriteHeldAppends writes them; any other use of the HDR file
+  // (a read, a write elsewhere, a flush, a publication) writes them first. Closing the file
+  // drops the ones still held: nothing reaches a segment that was not published, so they are
+  // what a stopped writer leaves at the end of the file anyway, and are never written.
+  // REQUIRES: the HDR file is open for writing.
+  void HoldAppends();
+  // Writes the gathered appends in one write and ends the gathering. A failed write leaves none
+  // of them in the file (nor counted) and raises EInOutError.
+  void WriteHeldAppends();
   // Writes record at the current position and answers that record number.
   int32_t WriteRecordHere(const HdrRecord& record);
   // Reads the record at the current position and answers its number; at the end of the file
@@ -546,6 +557,11 @@ class TFileCluster {
   int32_t readAheadFirst_ = 0;       // number of the first record in readAhead_
   int32_t readAheadCount_ = 0;       // records held in readAhead_ (0: none)
   int32_t lastRead_ = -2;            // the record ReadRecordAt read last
+  bool holdAppends_ = false;         // appends are gathered (HoldAppends)
+  std::vector<uint8_t> heldAppends_; // the records gathered, in order, from record heldFrom_
+  int64_t heldFrom_ = 0;
+  // Writes the gathered appends, if any (see WriteHeldAppends); the gathering goes on.
+  void WriteOutAppends();
   int32_t readAheadNext_ = 32;       // records the next read ahead fetches (see ReadRecordAt)
   int workerThreads_ = 0;                   // 0: WorkerThreads()
   TExplodedChunks* exploded_ = nullptr;     // given to each reader made, or none
