@@ -333,6 +333,8 @@ void TCopyHdrObject::CopyNewVolume(PrimeObject& entry) {
     kept_ = true;
     return;
   }
+  // The volume's records go out together, in one write after its end record.
+  Store.HoldAppends();
   WriteVolumeHeader();
   SetVolumeCaption(entry);
   WriteIssuerEntries();
@@ -343,6 +345,7 @@ void TCopyHdrObject::CopyNewVolume(PrimeObject& entry) {
   sheetList_.Clear();
   AddStatisticsTo(entry);
   WriteChainEnd();
+  Store.WriteHeldAppends();
 }
 
 void TCopyHdrObject::WriteKeptVolume(PrimeObject& entry) {
@@ -362,12 +365,14 @@ void TCopyHdrObject::WriteKeptVolume(PrimeObject& entry) {
     SheetBody& body = copySheets_[i].sheet->Body;
     body.SetTextPos(out->FinalTextPos(body.TextPos()));
   }
+  Store.HoldAppends();
   WriteVolumeHeader();
   WriteIssuerEntries();
   WriteDocketEntries();
   WriteSheets();
   AddStatisticsTo(entry);
   WriteChainEnd();
+  Store.WriteHeldAppends();
 }
 
 SegmentLink TCopyHdrObject::MergeIntoVolume(PrimeObject& entry) {
@@ -395,6 +400,7 @@ SegmentLink TCopyHdrObject::MergeIntoVolume(PrimeObject& entry) {
   // The new segment goes at the end of the file, where no chain reaches it yet.
   const int32_t segmentStart = Store.RecordCount();
   Store.SeekRecord(segmentStart);
+  Store.HoldAppends();
   WriteIssuerEntries();
   WriteDocketEntries();
   CopyTexts();
@@ -404,6 +410,7 @@ SegmentLink TCopyHdrObject::MergeIntoVolume(PrimeObject& entry) {
   sheetList_.Clear();
   AddStatisticsTo(entry);
   WriteChainEnd();
+  Store.WriteHeldAppends();
   // The store links the segment once it is on disk (TFileCluster::PublishSegment).
   return SegmentLink{last, segmentStart};
 }
