@@ -717,14 +717,24 @@ void TFileCluster::AdjustSheetCount(int n) {
 // ---- HDR records ----------------------------------------------------------------------------------
 
 bool TFileCluster::OpenHdr() {
-  CloseHdr();
   fileFault_.clear();
+  const bool writable = ctx_.fs.GetFileMode() == FileMode::ReadWrite;
+  // A file open now, opened the same way or for writing, serves on as it is (a run's steps open
+  // it one after another); its records are counted again, as for a file opened anew.
+  if (hdrFile_ && hdrFile_->IsOpen() && (hdrFile_->OpenedWritable() || !writable) && hdrFile_->PathText() == HdrName()) {
+    holdAppends_ = false;
+    heldAppends_.clear();
+    std::unique_ptr<TypedFile> file = std::move(hdrFile_);
+    file->RefuseWrites(!writable);
+    SetHdrFile(std::move(file));
+    return true;
+  }
+  CloseHdr();
   // The file CloseHdr kept serves again while its name still names it (a file renamed over it,
   // a replacement swapped in, or one made anew is opened afresh), when it was opened the same
   // way or for writing: a file opened for writing serves a reading too (a run reads the chain of
   // a volume it extends between its writes), refusing writes meanwhile as the mode asks.
   if (std::unique_ptr<TypedFile> idle = std::move(idleHdr_)) {
-    const bool writable = ctx_.fs.GetFileMode() == FileMode::ReadWrite;
     if ((idle->OpenedWritable() || !writable) && idle->PathText() == HdrName() &&
         idle->StillNamedBy(HdrName())) {
       idle->RefuseWrites(!writable);
