@@ -276,19 +276,15 @@ void TCopyHdrObject::KeepWithin(int room) {
 }
 
 void TCopyHdrObject::AddStatisticsTo(PrimeObject& entry) const {
-  int count = 0;
-  std::string low, high;
+  SheetNoRange range;
   for (size_t i = 0; i < copySheets_.size(); ++i) {
     if (removed_[i]) continue;
     const SheetBody& body = copySheets_[i].sheet->Body;
     // The sheet count of a volume counts the sheets not marked Deleted.
     if (body.Status() == kStatusDeleted) continue;
-    const std::string no = body.SheetNo();
-    if (count == 0 || CompareSheetNo(no, low) < 0) low = no;
-    if (count == 0 || CompareSheetNo(no, high) > 0) high = no;
-    ++count;
+    range.Add(body.SheetNo());
   }
-  entry.AddStatistics(count, low, high);
+  entry.AddStatistics(range.Count(), range.Low(), range.High());
 }
 
 void TCopyHdrObject::SetVolumeCaption(const PrimeObject& entry) {

@@ -145,28 +145,10 @@ void TNewHdrObject::CommitFiling() {
           WriteSheets();
           // The range of sheet numbers widens to the lowest and highest of the new sheets,
           // whatever order the filing gave them in.
-          // Each number is read once (CompareSheetNo's order: by number, then by suffix).
-          auto below = [](const SheetNumber& a, const SheetNumber& b) {
-            return a.Number != b.Number ? a.Number < b.Number : a.Suffix.compare(b.Suffix) < 0;
-          };
-          std::string low, high;
-          SheetNumber lowNo, highNo;
-          int count = 0;
-          for (const auto& item : sheets_->Items()) {
-            if (!item.sheet) continue;
-            const std::string no = item.sheet->Body.SheetNo();
-            SheetNumber parsed = ParseSheetNo(no);
-            if (count == 0 || below(parsed, lowNo)) {
-              low = no;
-              lowNo = parsed;
-            }
-            if (count == 0 || below(highNo, parsed)) {
-              high = no;
-              highNo = std::move(parsed);
-            }
-            ++count;
-          }
-          VolumeEntry->AddStatistics(count, low, high);
+          SheetNoRange range;
+          for (const auto& item : sheets_->Items())
+            if (item.sheet) range.Add(item.sheet->Body.SheetNo());
+          VolumeEntry->AddStatistics(range.Count(), range.Low(), range.High());
           rewritePrime = true;
         }
         WriteChainEnd();
