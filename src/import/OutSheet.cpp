@@ -58,7 +58,8 @@ void TOutSheet::HandOnText(TOutSheet& next) {
   if (Lines.size() <= 1 || &next == this) return;
   // This sheet's buffers take next's lines (its title, so far); next's own take this sheet's
   // title.
-  const std::string title(Lines.front());
+  thread_local std::string title;  // keeps its room from sheet to sheet
+  title.assign(Lines.front());
   Lines.clear();
   for (std::string_view line : next.Lines) Lines.push_back(line);
   Lines.swap(next.Lines);
