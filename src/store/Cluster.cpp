@@ -722,8 +722,7 @@ bool TFileCluster::OpenHdr() {
   // A file open now, opened the same way or for writing, serves on as it is (a run's steps open
   // it one after another); its records are counted again, as for a file opened anew.
   if (hdrFile_ && hdrFile_->IsOpen() && (hdrFile_->OpenedWritable() || !writable) && hdrFile_->PathText() == HdrName()) {
-    holdAppends_ = false;
-    heldAppends_.clear();
+    EndHolding();
     std::unique_ptr<TypedFile> file = std::move(hdrFile_);
     file->RefuseWrites(!writable);
     SetHdrFile(std::move(file));
@@ -763,9 +762,7 @@ void TFileCluster::SetHdrFile(std::unique_ptr<TypedFile> file) {
 }
 
 void TFileCluster::CloseHdr() {
-  // Appends still held belong to a segment that was not published: they are dropped.
-  holdAppends_ = false;
-  heldAppends_.clear();
+  EndHolding();
   // A run opens the HDR file several times a volume: the descriptor is kept for the next
   // OpenHdr, which checks that the file is still the one the store names (DropIdleFiles).
   std::unique_ptr<TypedFile> file = std::move(hdrFile_);
@@ -916,12 +913,31 @@ int32_t TFileCluster::AppendRecords(const std::vector<HdrRecord>& records) {
 
 void TFileCluster::HoldAppends() {
   if (!hdrFile_) throw EInOutError(EInOutError::kFileNotOpen, "File not open: " + HdrName());
+  heldLost_ = nullptr;  // a failure of a gathering never answered for belongs to a step given up
   holdAppends_ = true;
 }
 
 void TFileCluster::WriteHeldAppends() {
-  WriteOutAppends();
   holdAppends_ = false;
+  // A write the file's closing could not make is answered for here.
+  if (std::exception_ptr lost = std::exchange(heldLost_, nullptr)) {
+    heldAppends_.clear();
+    std::rethrow_exception(lost);
+  }
+  WriteOutAppends();
+}
+
+void TFileCluster::EndHolding() {
+  holdAppends_ = false;
+  if (heldAppends_.empty()) return;
+  // Written as they would have been one by one; a closing on the way out of a failed step
+  // cannot raise, so a failed write is kept for WriteHeldAppends to raise (none of the records
+  // stays in the file).
+  try {
+    WriteOutAppends();
+  } catch (const EInOutError&) {
+    heldLost_ = std::current_exception();
+  }
 }
 
 void TFileCluster::WriteOutAppends() {

@@ -27,6 +27,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -380,13 +381,13 @@ class TFileCluster {
   // From here on, appends (AppendRecord, AppendRecords, WriteRecordAt at the end) are gathered
   // in memory and counted at once (RecordCount, the numbers they answer), so that a segment's
   // records go out in one write: WriteHeldAppends writes them; any other use of the HDR file
-  // (a read, a write elsewhere, a flush, a publication) writes them first. Closing the file
-  // drops the ones still held: nothing reaches a segment that was not published, so they are
-  // what a stopped writer leaves at the end of the file anyway, and are never written.
-  // REQUIRES: the HDR file is open for writing.
+  // (a read, a write elsewhere, a flush, a publication, closing or opening the file) writes
+  // them first, and closing or opening the file ends the gathering.
+  // REQUIRES: the HDR file is open.
   void HoldAppends();
   // Writes the gathered appends in one write and ends the gathering. A failed write leaves none
-  // of them in the file (nor counted) and raises EInOutError.
+  // of them in the file (nor counted) and raises EInOutError; so does a write that the closing
+  // or opening of the file since HoldAppends could not make.
   void WriteHeldAppends();
   // Writes record at the current position and answers that record number.
   int32_t WriteRecordHere(const HdrRecord& record);
@@ -560,8 +561,12 @@ class TFileCluster {
   bool holdAppends_ = false;         // appends are gathered (HoldAppends)
   std::vector<uint8_t> heldAppends_; // the records gathered, in order, from record heldFrom_
   int64_t heldFrom_ = 0;
+  std::exception_ptr heldLost_;      // the failed write of held appends at a close, for WriteHeldAppends
   // Writes the gathered appends, if any (see WriteHeldAppends); the gathering goes on.
   void WriteOutAppends();
+  // Ends the gathering at a close or opening of the file: what is held is written, a failure
+  // kept in heldLost_.
+  void EndHolding();
   int32_t readAheadNext_ = 32;       // records the next read ahead fetches (see ReadRecordAt)
   int workerThreads_ = 0;                   // 0: WorkerThreads()
   TExplodedChunks* exploded_ = nullptr;     // given to each reader made, or none

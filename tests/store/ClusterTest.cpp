@@ -310,7 +310,7 @@ TEST_F(ClusterTest, HeldAppendsGoOutInOneWriteBeforeAnyOtherUseOfTheFile) {
   EXPECT_EQ(writes, 4);
   EXPECT_EQ(ctx.Read(hdr).size(), 6u * kHdrRecordSize);
 
-  // A failed write leaves none of them; a close drops what is still held.
+  // A failed write leaves none of them; a close writes what is still held.
   store->HoldAppends();
   store->AppendRecords({volume, end});
   ctx.fs.FaultSeam = [&](const FileOperation& op) {
@@ -323,10 +323,21 @@ TEST_F(ClusterTest, HeldAppendsGoOutInOneWriteBeforeAnyOtherUseOfTheFile) {
   store->HoldAppends();
   store->AppendRecord(end);
   store->CloseHdr();
-  EXPECT_EQ(ctx.Read(hdr).size(), 6u * kHdrRecordSize);
-  ASSERT_TRUE(store->ReopenHdrForWrite());
-  EXPECT_EQ(store->AppendRecord(end), 6) << "appends go to the file again";
   EXPECT_EQ(ctx.Read(hdr).size(), 7u * kHdrRecordSize);
+  ASSERT_TRUE(store->ReopenHdrForWrite());
+  EXPECT_EQ(store->AppendRecord(end), 7) << "appends go to the file again";
+  EXPECT_EQ(ctx.Read(hdr).size(), 8u * kHdrRecordSize);
+  // A write the closing could not make is raised by WriteHeldAppends.
+  store->HoldAppends();
+  store->AppendRecord(end);
+  ctx.fs.FaultSeam = [&](const FileOperation& op) {
+    return op.kind == FileOperation::kWrite ? FileFault{ENOSPC, 0} : FileFault{};
+  };
+  ASSERT_TRUE(store->ReopenHdrForWrite());
+  ctx.fs.FaultSeam = nullptr;
+  EXPECT_THROW(store->WriteHeldAppends(), EInOutError);
+  EXPECT_EQ(store->RecordCount(), 8);
+  EXPECT_EQ(ctx.Read(hdr).size(), 8u * kHdrRecordSize);
   store->CloseHdr();
 }
 
