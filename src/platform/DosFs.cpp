@@ -478,9 +478,9 @@ std::string DosFs::FindComponent(const std::string& dir, const std::string& name
   return it->second;
 }
 
-// A run opens its store's files again and again through one directory: the directory part of a
-// path, once every component of it was found, is kept with its spelling on disk, so that the next
-// path in it looks up its last component alone. The program's own changes to any directory drop
+// A run opens its store's files again and again through one directory (a copy through two): the
+// directory part of a path, once every component of it was found, is kept with its spelling on
+// disk, so that the next path in it looks up its last component alone. The program's own changes to any directory drop
 // it (NoteCreated, ForgetListing: among them every atomic replacement, such as a PRIME write), and
 // it is walked again after Listing::kMaxAge, as a listing is read again.
 struct DosFs::KeptDirectory {
@@ -490,7 +490,7 @@ struct DosFs::KeptDirectory {
 };
 
 void DosFs::NoteCreated(const std::string& native) const {
-  keptDir_.reset();
+  keptDirs_.clear();
   if (!listing_) return;
   std::string path = native;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -506,7 +506,7 @@ void DosFs::NoteCreated(const std::string& native) const {
 }
 
 void DosFs::ForgetListing(const std::string& dir) const {
-  keptDir_.reset();
+  keptDirs_.clear();
   if (listing_ && listing_->dir == dir) listing_.reset();
 }
 
@@ -547,19 +547,25 @@ std::optional<std::string> DosFs::Resolve(const std::string& text) const {
   if (parts.size() > 1) {
     key = base;
     for (size_t i = 0; i + 1 < parts.size(); ++i) (key += '/') += parts[i];
-    if (keptDir_ && keptDir_->key == key &&
-        std::chrono::steady_clock::now() - keptDir_->walkedAt < Listing::kMaxAge) {
-      path = keptDir_->native;
-      first = parts.size() - 1;
-    }
+    const auto now = std::chrono::steady_clock::now();
+    for (const KeptDirectory& kept : keptDirs_)
+      if (kept.key == key && now - kept.walkedAt < Listing::kMaxAge) {
+        path = kept.native;
+        first = parts.size() - 1;
+        break;
+      }
   }
   const auto walkedAt = std::chrono::steady_clock::now();
   for (size_t i = first; i < parts.size(); ++i) {
     std::string spelled = parts[i];
     if (exists) spelled = FindComponent(path, parts[i], exists);
     path = (path == "/" ? "" : path) + "/" + spelled;
-    if (i + 2 == parts.size() && exists && first == 0)
-      keptDir_.reset(new KeptDirectory{key, path, walkedAt});
+    if (i + 2 == parts.size() && exists && first == 0) {
+      // The latest first; the same directory walked again replaces its old entry.
+      std::erase_if(keptDirs_, [&](const KeptDirectory& kept) { return kept.key == key; });
+      if (keptDirs_.size() >= kKeptDirectories) keptDirs_.pop_back();
+      keptDirs_.insert(keptDirs_.begin(), KeptDirectory{key, path, walkedAt});
+    }
   }
   if (!rest.empty() && IsSep(rest.back()) && path != "/") path += "/";
   return path;

@@ -249,7 +249,8 @@ class DosFs {
  private:
   friend class OpenFile;
   struct Listing;  // the directory listing kept for case-insensitive lookups
-  struct KeptDirectory;  // the last directory a path resolved through, for the next path in it
+  struct KeptDirectory;  // a directory a path resolved through lately, for the next path in it
+  static constexpr size_t kKeptDirectories = 4;  // directories kept (a copy goes between two stores)
 
   // The spelling on disk of name inside the native directory dir: name itself when it exists,
   // otherwise the first entry (in byte order) equal to it in letters A-Z of either case,
@@ -270,7 +271,8 @@ class DosFs {
   std::string workingDir_;  // absolute native working directory
   FileMode mode_ = FileMode::ReadWrite;  // process-wide open mode
   mutable std::unique_ptr<Listing> listing_;  // the last directory read for a lookup, or none
-  mutable std::unique_ptr<KeptDirectory> keptDir_;  // the last directory Resolve walked, or none
+  // The directories Resolve walked last, the latest first, at most kKeptDirectories.
+  mutable std::vector<KeptDirectory> keptDirs_;
 };
 
 // Sets the file system's process-wide file mode for the life of the guard and puts back the mode
