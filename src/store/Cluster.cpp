@@ -777,7 +777,7 @@ void TFileCluster::DropIdleFiles() {
 }
 
 bool TFileCluster::ReopenHdrForWrite() {
-  CloseHdr();
+  // OpenHdr closes the file first unless it is open for writing already.
   ctx_.fs.SetFileMode(FileMode::ReadWrite);
   return OpenHdr();
 }

@@ -364,7 +364,7 @@ class TFileCluster {
   const std::vector<DamageNote>& DamageMet() const { return damageMet_; }
   void CloseHdr();
   bool HdrOpen() const { return hdrFile_ != nullptr; }
-  // Close, switch to read/write, open.
+  // Switch to read/write and open (OpenHdr: a file open for writing now serves on).
   bool ReopenHdrForWrite();
   // Reads record n; a number outside the file raises EInOutError (read past the end).
   // Records read one after another (a chain walk, a scan of the file) are read ahead in blocks;
