@@ -276,19 +276,15 @@ void TCopyHdrObject::KeepWithin(int room) {
 }
 
 void TCopyHdrObject::AddStatisticsTo(PrimeObject& entry) const {
-  int count = 0;
-  std::string low, high;
+  SheetNoRange range;
   for (size_t i = 0; i < copySheets_.size(); ++i) {
     if (removed_[i]) continue;
     const SheetBody& body = copySheets_[i].sheet->Body;
     // The sheet count of a volume counts the sheets not marked Deleted.
     if (body.Status() == kStatusDeleted) continue;
-    const std::string no = body.SheetNo();
-    if (count == 0 || CompareSheetNo(no, low) < 0) low = no;
-    if (count == 0 || CompareSheetNo(no, high) > 0) high = no;
-    ++count;
+    range.Add(body.SheetNo());
   }
-  entry.AddStatistics(count, low, high);
+  entry.AddStatistics(range.Count(), range.Low(), range.High());
 }
 
 void TCopyHdrObject::SetVolumeCaption(const PrimeObject& entry) {
@@ -333,6 +329,8 @@ void TCopyHdrObject::CopyNewVolume(PrimeObject& entry) {
     kept_ = true;
     return;
   }
+  // The volume's records go out together, in one write after its end record.
+  Store.HoldAppends();
   WriteVolumeHeader();
   SetVolumeCaption(entry);
   WriteIssuerEntries();
@@ -343,6 +341,7 @@ void TCopyHdrObject::CopyNewVolume(PrimeObject& entry) {
   sheetList_.Clear();
   AddStatisticsTo(entry);
   WriteChainEnd();
+  Store.WriteHeldAppends();
 }
 
 void TCopyHdrObject::WriteKeptVolume(PrimeObject& entry) {
@@ -362,12 +361,14 @@ void TCopyHdrObject::WriteKeptVolume(PrimeObject& entry) {
     SheetBody& body = copySheets_[i].sheet->Body;
     body.SetTextPos(out->FinalTextPos(body.TextPos()));
   }
+  Store.HoldAppends();
   WriteVolumeHeader();
   WriteIssuerEntries();
   WriteDocketEntries();
   WriteSheets();
   AddStatisticsTo(entry);
   WriteChainEnd();
+  Store.WriteHeldAppends();
 }
 
 SegmentLink TCopyHdrObject::MergeIntoVolume(PrimeObject& entry) {
@@ -395,6 +396,7 @@ SegmentLink TCopyHdrObject::MergeIntoVolume(PrimeObject& entry) {
   // The new segment goes at the end of the file, where no chain reaches it yet.
   const int32_t segmentStart = Store.RecordCount();
   Store.SeekRecord(segmentStart);
+  Store.HoldAppends();
   WriteIssuerEntries();
   WriteDocketEntries();
   CopyTexts();
@@ -404,6 +406,7 @@ SegmentLink TCopyHdrObject::MergeIntoVolume(PrimeObject& entry) {
   sheetList_.Clear();
   AddStatisticsTo(entry);
   WriteChainEnd();
+  Store.WriteHeldAppends();
   // The store links the segment once it is on disk (TFileCluster::PublishSegment).
   return SegmentLink{last, segmentStart};
 }

@@ -72,15 +72,14 @@ int32_t TDupVerifier::GetHeaders() {
     if (record.Type() != kSheetRecordType) continue;
     TSheet sheet(SheetBody::FromRecord(record), recNo, entry_);
     if (sheet.Body.Status() != kStatusDeleted) ++live_;
-    std::string title = sheet.TitleLine(reader);
-    folded_.insert(AnsiUpperCase(title));
-    titles_.push_back(std::move(title));
+    titles_.push_back(sheet.TitleLine(reader));
   }
+  // titles_ holds still from here on: the lookup refers to its strings.
+  folded_.reserve(titles_.size());
+  for (const std::string& title : titles_) folded_.insert(title);
   return walker.EndedByEndRecord() ? walker.EndRecord() : -1;
 }
 
-bool TDupVerifier::isDuplicate(const std::string& title) const {
-  return folded_.count(AnsiUpperCase(title)) > 0;
-}
+bool TDupVerifier::isDuplicate(const std::string& title) const { return folded_.count(title) > 0; }
 
 }  // namespace korva

@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
+
+#include "platform/CodePage.h"
 
 namespace korva {
 
@@ -44,7 +47,8 @@ class TDupVerifier {
   TFileCluster& store_;                   // the store whose volume is read
   std::shared_ptr<PrimeObject> entry_;    // the volume's PRIME entry
   std::vector<std::string> titles_;       // title lines of the volume's sheets
-  std::unordered_set<std::string> folded_;  // the titles upper-cased, for the lookup
+  // The titles in titles_, letter case ignored, for the lookup (made once they are all read).
+  std::unordered_set<std::string_view, AnsiTextHasher, AnsiTextEqual> folded_;
   int live_ = 0;                          // sheets read not marked Deleted
   bool keepWriterOpen_ = false;           // see KeepTextWriterOpen
 };

@@ -9,7 +9,7 @@ namespace korva {
 
 int SheetItems::Add(std::string line, std::shared_ptr<TSheet> sheet, int32_t number) {
   int i = Count();
-  if (indexed_) index_.emplace(AnsiUpperCase(line), i);
+  if (indexed_) index_.emplace(AnsiTextHash(line), i);
   items_.push_back(Item{std::move(line), std::move(sheet), number});
   return i;
 }
@@ -46,13 +46,14 @@ void SheetItems::MoveItemsTo(SheetItems& to) {
 
 int SheetItems::IndexOfLine(const std::string& line) const {
   if (!indexed_) {
-    for (int i = 0; i < Count(); ++i) index_.emplace(AnsiUpperCase(items_[static_cast<size_t>(i)].line), i);
+    for (int i = 0; i < Count(); ++i) index_.emplace(AnsiTextHash(items_[static_cast<size_t>(i)].line), i);
     indexed_ = true;
   }
-  auto range = index_.equal_range(AnsiUpperCase(line));
+  auto range = index_.equal_range(AnsiTextHash(line));
   int best = -1;
   for (auto it = range.first; it != range.second; ++it)
-    if (best < 0 || it->second < best) best = it->second;
+    if ((best < 0 || it->second < best) && AnsiSameText(items_[static_cast<size_t>(it->second)].line, line))
+      best = it->second;
   return best;
 }
 

@@ -71,7 +71,9 @@ class SheetItems {
   void Reindex();
 
   std::vector<Item> items_;                        // the items in list order
-  mutable std::unordered_multimap<std::string, int> index_;  // upper-cased line -> item index
+  // AnsiTextHash of each line -> item index: a lookup compares the lines of its hash only, and
+  // neither the index nor a lookup makes an upper-cased copy of a line.
+  mutable std::unordered_multimap<size_t, int> index_;
   mutable bool indexed_ = false;                             // index_ holds every item
   int topIndex_ = 0;                               // first visible item
   int itemIndex_ = -1;                             // current item, -1 = none

@@ -1,6 +1,7 @@
 #include "import/FilingChecks.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/CodePage.h"
 #include "platform/Convert.h"
@@ -20,8 +21,16 @@ constexpr size_t kNumberTextMax = 6;    // the company number's text in the volu
 
 std::string Cut(const std::string& text, size_t n) { return text.size() > n ? text.substr(0, n) : text; }
 
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
+bool Contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+// The text without trailing blanks and NULs and without leading blanks and zeros (the last
+// character stays): TrimLeadingZeros, in place.
+std::string_view WithoutLeadingZeros(std::string_view text) {
+  size_t n = text.size();
+  while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\0')) --n;
+  size_t start = 0;
+  while (n - start > 1 && (text[start] == ' ' || text[start] == '0')) ++start;
+  return text.substr(start, n - start);
 }
 
 }  // namespace
@@ -84,16 +93,26 @@ void Logger::DoesNotMatch(const std::string& value, const std::string& label) {
 }
 
 void Logger::CheckTitle(const SheetBody& sheet, const std::string& title) {
+  // Once per sheet of a filing: the texts are looked at in place, and only a mismatch makes
+  // strings of its own.
   const std::string sheetNo = sheet.SheetNo();
-  const std::string n = TrimLeadingZeros(sheetNo);
+  const std::string_view n = WithoutLeadingZeros(sheetNo);
   const int r = sheet.RevNo();
   const int a = sheet.SheetSeq();
 
-  headingSheet_ = Cut(TrimLeadingZeros(title), kTitleMax);
+  headingSheet_.assign(WithoutLeadingZeros(title).substr(0, kTitleMax));
   sheetHeadingDue_ = true;
 
-  const std::string t = Cut(UpperCaseAZ(title), kTitleMax);
-  if (!Contains(t, sheetNo) && !SheetNoInTitle(UpperCaseAZ(n), t)) DoesNotMatch(n, "Sheet No. ");
+  std::string& t = upperTitle_;
+  t.assign(title, 0, std::min(title.size(), kTitleMax));
+  for (char& c : t)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+  if (!Contains(t, sheetNo)) {
+    std::string upperN(n);
+    for (char& c : upperN)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+    if (!SheetNoInTitle(upperN, t)) DoesNotMatch(std::string(n), "Sheet No. ");
+  }
   if (!RevisionInTitle(sheet.RevNo(), t)) DoesNotMatch(IntToStr(r), "Sheet Rev. No. ");
   const bool alt = Contains(t, "ALT");
   if (alt != (a != 0)) DoesNotMatch(IntToStr(a), "Alt sheet ID ");
@@ -102,16 +121,26 @@ void Logger::CheckTitle(const SheetBody& sheet, const std::string& title) {
 bool Logger::SheetNoInTitle(const std::string& n, const std::string& title) {
   if (title.empty()) return n == "0" || n.empty();
   if (n.empty()) return false;
+  // Where n stands at the right place, at its first occurrence or after an occurrence that
+  // did not stand well; those are taken out, and the text on both sides closes up.
+  auto standsWell = [&n](const std::string& t, size_t p) {
+    const size_t end = p + n.size();
+    const bool endsWell = end == t.size() || t[end] == ' ' || t[end] == '-';
+    const bool startsWell = p == 0 || std::string_view(" #-/0").find(t[p - 1]) != std::string_view::npos ||
+                            (p >= 3 && t.compare(p - 3, 3, "NO.") == 0);
+    return endsWell && startsWell;
+  };
+  // Most titles name their number at its first occurrence: no copy of the title for them.
+  const size_t first = title.find(n);
+  if (first == std::string::npos) return false;
+  if (standsWell(title, first)) return true;
   std::string t = title;
+  t.erase(first, n.size());
   for (;;) {
-    size_t p = t.find(n);
+    const size_t p = t.find(n);
     if (p == std::string::npos) return false;
-    size_t end = p + n.size();
-    bool endsWell = end == t.size() || t[end] == ' ' || t[end] == '-';
-    bool startsWell = p == 0 || std::string(" #-/0").find(t[p - 1]) != std::string::npos ||
-                      (p >= 3 && t.compare(p - 3, 3, "NO.") == 0);
-    if (endsWell && startsWell) return true;
-    t.erase(p, n.size());  // the text on both sides closes up
+    if (standsWell(t, p)) return true;
+    t.erase(p, n.size());
   }
 }
 

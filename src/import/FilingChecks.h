@@ -81,6 +81,7 @@ class Logger {
   std::string headingCompany_;     // company name of the current volume, 45 at most
   std::string headingVolume_;      // title of the current volume, 40 at most
   std::string headingSheet_;       // title of the current sheet, 40 at most
+  std::string upperTitle_;         // CheckTitle's title in capitals, its room kept from sheet to sheet
 };
 
 // The packed date of six filing characters MMDDYY: a year below 80 is of the 2000s, 80 and above

@@ -133,6 +133,8 @@ void TNewHdrObject::CommitFiling() {
         Store.ReopenHdrForWrite();
         const int32_t segmentStart = Store.RecordCount();
         Store.SeekRecord(segmentStart);
+        // The segment's records go out together, in one write after its end record.
+        Store.HoldAppends();
         if (newVolume_) {
           VolumeHeader.SetType(kVolumeRecordType);
           newVolume_->Entry.SetFirstRecord(Store.AppendRecord(VolumeHeader));
@@ -143,19 +145,14 @@ void TNewHdrObject::CommitFiling() {
           WriteSheets();
           // The range of sheet numbers widens to the lowest and highest of the new sheets,
           // whatever order the filing gave them in.
-          std::string low, high;
-          int count = 0;
-          for (const auto& item : sheets_->Items()) {
-            if (!item.sheet) continue;
-            const std::string no = item.sheet->Body.SheetNo();
-            if (count == 0 || CompareSheetNo(no, low) < 0) low = no;
-            if (count == 0 || CompareSheetNo(no, high) > 0) high = no;
-            ++count;
-          }
-          VolumeEntry->AddStatistics(count, low, high);
+          SheetNoRange range;
+          for (const auto& item : sheets_->Items())
+            if (item.sheet) range.Add(item.sheet->Body.SheetNo());
+          VolumeEntry->AddStatistics(range.Count(), range.Low(), range.High());
           rewritePrime = true;
         }
         WriteChainEnd();
+        Store.WriteHeldAppends();
         if (newVolume_) {
           Store.ListNewVolume(newVolume_, VolumeHeader);
           change.Adds(newVolume_);

@@ -11,6 +11,8 @@ namespace korva {
 
 namespace {
 
+constexpr size_t kTitleMax = 40;  // characters of a sheet's title
+
 const char* OrientationName(bool landscape) { return landscape ? "Landscape " : "Portrait "; }
 
 }  // namespace
@@ -35,9 +37,18 @@ std::shared_ptr<TOutSheet> TOutSheet::FromRecord(const std::string& record, uint
   body.SetRangeTo(kBlankSheetNo);
 
   auto sheet = std::make_shared<TOutSheet>(body);
-  std::string title = TrimLeadingZeros(FilingColumnsToEnd(record, 24));
-  if (title.size() > 40) title.resize(40);
-  sheet->Lines.push_back(TitleCase(title));
+  // The title is cased in a buffer that keeps its room from sheet to sheet (one record of each
+  // sheet of a filing comes here).
+  std::string_view title = record.size() >= 24 ? std::string_view(record).substr(23) : std::string_view();
+  size_t end = title.size();
+  while (end > 0 && (title[end - 1] == ' ' || title[end - 1] == '\0')) --end;  // as TrimLeadingZeros
+  size_t start = 0;
+  while (end - start > 1 && (title[start] == ' ' || title[start] == '0')) ++start;
+  title = title.substr(start, std::min<size_t>(end - start, kTitleMax));
+  thread_local std::string cased;
+  cased.clear();
+  AppendTitleCase(cased, title);
+  sheet->Lines.push_back(cased);
   return sheet;
 }
 
@@ -47,7 +58,8 @@ void TOutSheet::HandOnText(TOutSheet& next) {
   if (Lines.size() <= 1 || &next == this) return;
   // This sheet's buffers take next's lines (its title, so far); next's own take this sheet's
   // title.
-  const std::string title(Lines.front());
+  thread_local std::string title;  // keeps its room from sheet to sheet
+  title.assign(Lines.front());
   Lines.clear();
   for (std::string_view line : next.Lines) Lines.push_back(line);
   Lines.swap(next.Lines);

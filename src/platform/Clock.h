@@ -1,6 +1,9 @@
 // Today's date and the time of day, behind an interface that tests replace.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
 #include "platform/Dates.h"
 
 namespace korva {
@@ -19,6 +22,11 @@ class SystemClock : public Clock {
  public:
   TDate Today() const override;
   TimeOfDay Now() const override;
+
+ private:
+  static constexpr int kDayBits = 24;                       // bits of the date in today_
+  static constexpr uint64_t kDayMask = (1u << kDayBits) - 1;
+  mutable std::atomic<uint64_t> today_{0};  // the second of the last Today (high bits) and its date, or 0
 };
 
 // A clock that stands still at a date and time the test chooses.

@@ -1,5 +1,7 @@
 #include "platform/CodePage.h"
 
+#include <cstdint>
+
 namespace korva {
 
 namespace {
@@ -149,6 +151,17 @@ int AnsiCompareText(std::string_view a, std::string_view b) {
 
 bool AnsiSameText(std::string_view a, std::string_view b) {
   return a.size() == b.size() && AnsiCompareText(a, b) == 0;
+}
+
+size_t AnsiTextHash(std::string_view text) {
+  // FNV-1a over the folded bytes.
+  const unsigned char* upper = Upper().upper;
+  uint64_t h = 14695981039346656037ull;
+  for (char c : text) {
+    h ^= upper[static_cast<unsigned char>(c)];
+    h *= 1099511628211ull;
+  }
+  return static_cast<size_t>(h);
 }
 
 std::string AnsiUpperCase(std::string_view text) {

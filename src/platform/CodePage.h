@@ -6,6 +6,7 @@
 // value, so every byte string survives the round trip through UTF-8.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -52,6 +53,18 @@ std::string UpperCaseAZ(std::string_view text);
 
 // text with the letters A-Z lower-cased and nothing else changed.
 std::string LowerCaseAZ(std::string_view text);
+
+// A hash of text under the comparison's folding: texts that AnsiSameText finds the same hash
+// alike, so a lookup by it needs no upper-cased copy of either.
+size_t AnsiTextHash(std::string_view text);
+
+// AnsiTextHash and AnsiSameText, for unordered containers of texts compared that way.
+struct AnsiTextHasher {
+  size_t operator()(std::string_view text) const { return AnsiTextHash(text); }
+};
+struct AnsiTextEqual {
+  bool operator()(std::string_view a, std::string_view b) const { return AnsiSameText(a, b); }
+};
 
 // A strict weak ordering by AnsiCompareText, for std::map, std::sort and friends.
 struct AnsiTextLess {

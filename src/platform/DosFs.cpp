@@ -484,9 +484,9 @@ std::string DosFs::FindComponent(const std::string& dir, const std::string& name
   return it->second;
 }
 
-// A run opens its store's files again and again through one directory: the directory part of a
-// path, once every component of it was found, is kept with its spelling on disk, so that the next
-// path in it looks up its last component alone. The program's own changes to any directory drop
+// A run opens its store's files again and again through one directory (a copy through two): the
+// directory part of a path, once every component of it was found, is kept with its spelling on
+// disk, so that the next path in it looks up its last component alone. The program's own changes to any directory drop
 // it (NoteCreated, ForgetListing: among them every atomic replacement, such as a PRIME write), and
 // it is walked again after Listing::kMaxAge, as a listing is read again.
 struct DosFs::KeptDirectory {
@@ -496,7 +496,7 @@ struct DosFs::KeptDirectory {
 };
 
 void DosFs::NoteCreated(const std::string& native) const {
-  keptDir_.reset();
+  keptDirs_.clear();
   if (!listing_) return;
   std::string path = native;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -512,7 +512,7 @@ void DosFs::NoteCreated(const std::string& native) const {
 }
 
 void DosFs::ForgetListing(const std::string& dir) const {
-  keptDir_.reset();
+  keptDirs_.clear();
   if (listing_ && listing_->dir == dir) listing_.reset();
 }
 
@@ -569,11 +569,13 @@ std::optional<std::string> DosFs::ResolveFinding(const std::string& text, struct
   if (parts.size() > 1) {
     key = base;
     for (size_t i = 0; i + 1 < parts.size(); ++i) (key += '/') += parts[i];
-    if (keptDir_ && keptDir_->key == key &&
-        std::chrono::steady_clock::now() - keptDir_->walkedAt < Listing::kMaxAge) {
-      path = keptDir_->native;
-      first = parts.size() - 1;
-    }
+    const auto now = std::chrono::steady_clock::now();
+    for (const KeptDirectory& kept : keptDirs_)
+      if (kept.key == key && now - kept.walkedAt < Listing::kMaxAge) {
+        path = kept.native;
+        first = parts.size() - 1;
+        break;
+      }
   }
   const auto walkedAt = std::chrono::steady_clock::now();
   for (size_t i = first; i < parts.size(); ++i) {
@@ -582,8 +584,12 @@ std::optional<std::string> DosFs::ResolveFinding(const std::string& text, struct
     if (exists)
       spelled = FindComponent(path, parts[i], exists, last ? found : nullptr, last ? foundSet : nullptr);
     path = (path == "/" ? "" : path) + "/" + spelled;
-    if (i + 2 == parts.size() && exists && first == 0)
-      keptDir_.reset(new KeptDirectory{key, path, walkedAt});
+    if (i + 2 == parts.size() && exists && first == 0) {
+      // The latest first; the same directory walked again replaces its old entry.
+      std::erase_if(keptDirs_, [&](const KeptDirectory& kept) { return kept.key == key; });
+      if (keptDirs_.size() >= kKeptDirectories) keptDirs_.pop_back();
+      keptDirs_.insert(keptDirs_.begin(), KeptDirectory{key, path, walkedAt});
+    }
   }
   if (!rest.empty() && IsSep(rest.back()) && path != "/") {
     path += "/";
@@ -908,6 +914,7 @@ OpenFile::OpenFile(OpenFile&& other) noexcept
     : fs_(other.fs_),
       fd_(std::exchange(other.fd_, -1)),
       writable_(std::exchange(other.writable_, false)),
+      openedWritable_(std::exchange(other.openedWritable_, false)),
       position_(std::exchange(other.position_, 0)),
       pathText_(std::move(other.pathText_)),
       device_(other.device_),
@@ -919,6 +926,7 @@ OpenFile& OpenFile::operator=(OpenFile&& other) noexcept {
     fs_ = other.fs_;
     fd_ = std::exchange(other.fd_, -1);
     writable_ = std::exchange(other.writable_, false);
+    openedWritable_ = std::exchange(other.openedWritable_, false);
     position_ = std::exchange(other.position_, 0);
     pathText_ = std::move(other.pathText_);
     device_ = other.device_;
@@ -938,6 +946,7 @@ void OpenFile::OpenNative(const std::string& native, const std::string& pathText
   device_ = uint64_t(opened.st_dev);
   inode_ = uint64_t(opened.st_ino);
   writable_ = writable;
+  openedWritable_ = writable;
   position_ = 0;
   if (create) fs_->NoteCreated(native);
 }
@@ -958,6 +967,7 @@ void OpenFile::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   writable_ = false;
+  openedWritable_ = false;
   position_ = 0;
 }
 
@@ -1063,8 +1073,8 @@ void TypedFile::WriteRecordsCounted(int64_t recNo, int64_t count, const uint8_t*
   if (recNo < 0) Fail(EInOutError::kReadPastEnd, "write");
   if (count <= 0) return;
   const int64_t size = static_cast<int64_t>(recordSize_);
-  if (!PwriteAll(fd_, buf, static_cast<size_t>(count * size), recNo * size))
-    Fail(IoCodeFromErrno(errno, true), "write");
+  // Through WriteBytes, as every other write: the fault seam sees it.
+  WriteBytes(buf, static_cast<size_t>(count * size), recNo * size);
   position_ = recNo + count;
 }
 

@@ -255,7 +255,8 @@ class DosFs {
  private:
   friend class OpenFile;
   struct Listing;  // the directory listing kept for case-insensitive lookups
-  struct KeptDirectory;  // the last directory a path resolved through, for the next path in it
+  struct KeptDirectory;  // a directory a path resolved through lately, for the next path in it
+  static constexpr size_t kKeptDirectories = 4;  // directories kept (a copy goes between two stores)
 
   // The spelling on disk of name inside the native directory dir: name itself when it exists,
   // otherwise the first entry (in byte order) equal to it in letters A-Z of either case,
@@ -282,7 +283,8 @@ class DosFs {
   std::string workingDir_;  // absolute native working directory
   FileMode mode_ = FileMode::ReadWrite;  // process-wide open mode
   mutable std::unique_ptr<Listing> listing_;  // the last directory read for a lookup, or none
-  mutable std::unique_ptr<KeptDirectory> keptDir_;  // the last directory Resolve walked, or none
+  // The directories Resolve walked last, the latest first, at most kKeptDirectories.
+  mutable std::vector<KeptDirectory> keptDirs_;
 };
 
 // Sets the file system's process-wide file mode for the life of the guard and puts back the mode
@@ -311,6 +313,12 @@ class OpenFile {
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
   bool Writable() const { return writable_; }
+  // Opened for writing, whether or not writes are refused now (RefuseWrites).
+  bool OpenedWritable() const { return openedWritable_; }
+  // A file opened for writing that serves a reading for a while refuses writes meanwhile, as a
+  // file opened for reading does (Writable answers false), until they are allowed again. Nothing
+  // for a file opened for reading.
+  void RefuseWrites(bool refuse) { writable_ = openedWritable_ && !refuse; }
   const std::string& PathText() const { return pathText_; }
   // Flushes the file to disk.
   void Sync();
@@ -343,7 +351,8 @@ class OpenFile {
 
   DosFs* fs_;              // the file system the path texts belong to
   int fd_ = -1;            // open descriptor or -1
-  bool writable_ = false;  // opened for writing
+  bool writable_ = false;  // opened for writing, and writes not refused (RefuseWrites)
+  bool openedWritable_ = false;  // opened for writing
   int64_t position_ = 0;   // current record number (typed file) or byte position (byte file)
   std::string pathText_;   // path text it was opened with, for messages
   uint64_t device_ = 0;    // the open file's device and inode, taken when it was opened

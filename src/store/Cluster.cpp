@@ -727,13 +727,26 @@ void TFileCluster::AdjustSheetCount(int n) {
 // ---- HDR records ----------------------------------------------------------------------------------
 
 bool TFileCluster::OpenHdr() {
-  CloseHdr();
   fileFault_.clear();
-  // The file CloseHdr kept serves again when it is opened the same way and its name still
-  // names it: a file renamed over it (a replacement swapped in) or made anew is opened afresh.
+  const bool writable = ctx_.fs.GetFileMode() == FileMode::ReadWrite;
+  // A file open now, opened the same way or for writing, serves on as it is (a run's steps open
+  // it one after another); its records are counted again, as for a file opened anew.
+  if (hdrFile_ && hdrFile_->IsOpen() && (hdrFile_->OpenedWritable() || !writable) && hdrFile_->PathText() == HdrName()) {
+    EndHolding();
+    std::unique_ptr<TypedFile> file = std::move(hdrFile_);
+    file->RefuseWrites(!writable);
+    SetHdrFile(std::move(file));
+    return true;
+  }
+  CloseHdr();
+  // The file CloseHdr kept serves again while its name still names it (a file renamed over it,
+  // a replacement swapped in, or one made anew is opened afresh), when it was opened the same
+  // way or for writing: a file opened for writing serves a reading too (a run reads the chain of
+  // a volume it extends between its writes), refusing writes meanwhile as the mode asks.
   if (std::unique_ptr<TypedFile> idle = std::move(idleHdr_)) {
-    const bool writable = ctx_.fs.GetFileMode() == FileMode::ReadWrite;
-    if (idle->Writable() == writable && idle->PathText() == HdrName() && idle->StillNamedBy(HdrName())) {
+    if ((idle->OpenedWritable() || !writable) && idle->PathText() == HdrName() &&
+        idle->StillNamedBy(HdrName())) {
+      idle->RefuseWrites(!writable);
       SetHdrFile(std::move(idle));
       return true;
     }
@@ -759,6 +772,7 @@ void TFileCluster::SetHdrFile(std::unique_ptr<TypedFile> file) {
 }
 
 void TFileCluster::CloseHdr() {
+  EndHolding();
   // A run opens the HDR file several times a volume: the descriptor is kept for the next
   // OpenHdr, which checks that the file is still the one the store names (DropIdleFiles).
   std::unique_ptr<TypedFile> file = std::move(hdrFile_);
@@ -773,7 +787,7 @@ void TFileCluster::DropIdleFiles() {
 }
 
 bool TFileCluster::ReopenHdrForWrite() {
-  CloseHdr();
+  // OpenHdr closes the file first unless it is open for writing already.
   ctx_.fs.SetFileMode(FileMode::ReadWrite);
   return OpenHdr();
 }
@@ -795,6 +809,7 @@ void TFileCluster::ReadRecordAt(int32_t n, HdrRecord& record) {
                        "Read beyond end of file: record " + std::to_string(n) + " of " + HdrName());
   };
   if (!hdrFile_) throw EInOutError(EInOutError::kFileNotOpen, "File not open: " + HdrName());
+  if (!heldAppends_.empty()) WriteOutAppends();
   if (n < 0) throw beyondEnd();
   if (n >= readAheadFirst_ && n - readAheadFirst_ < readAheadCount_) {
     std::copy_n(readAhead_.begin() + int64_t(n - readAheadFirst_) * kHdrRecordSize, kHdrRecordSize,
@@ -834,6 +849,14 @@ void TFileCluster::WriteRecordAt(const HdrRecord& record, int32_t n) {
   if (n < 0 || n > RecordCount())
     throw EInOutError(EInOutError::kReadPastEnd,
                       "Write beyond end of file: record " + std::to_string(n) + " of " + HdrName());
+  if (holdAppends_ && n == hdrCount_) {
+    if (heldAppends_.empty()) heldFrom_ = hdrCount_;
+    heldAppends_.insert(heldAppends_.end(), record.bytes.begin(), record.bytes.end());
+    ++hdrCount_;
+    hdrPos_ = n + 1;
+    return;
+  }
+  if (!heldAppends_.empty()) WriteOutAppends();
   // A write over a record whose link is held writes the held links first, in their order.
   if (unwrittenLinks_.count(n) > 0) {
     FlushSegmentsToDisk();
@@ -868,6 +891,16 @@ int32_t TFileCluster::AppendRecords(const std::vector<HdrRecord>& records) {
   if (records.empty()) return first;
   if (records.size() > size_t(INT32_MAX - first))
     throw EInOutError(EInOutError::kDiskFull, "Write beyond the record numbers of " + HdrName());
+  if (holdAppends_) {
+    if (heldAppends_.empty()) heldFrom_ = first;
+    heldAppends_.reserve(heldAppends_.size() + records.size() * kHdrRecordSize);
+    for (const HdrRecord& record : records)
+      heldAppends_.insert(heldAppends_.end(), record.bytes.begin(), record.bytes.end());
+    hdrCount_ += int64_t(records.size());
+    hdrPos_ = static_cast<int32_t>(first + int64_t(records.size()));
+    return first;
+  }
+  if (!heldAppends_.empty()) WriteOutAppends();
   std::vector<uint8_t> bytes(records.size() * kHdrRecordSize);
   for (size_t i = 0; i < records.size(); ++i)
     std::copy(records[i].bytes.begin(), records[i].bytes.end(), bytes.begin() + std::ptrdiff_t(i * kHdrRecordSize));
@@ -884,6 +917,62 @@ int32_t TFileCluster::AppendRecords(const std::vector<HdrRecord>& records) {
   hdrCount_ += count;
   hdrPos_ = static_cast<int32_t>(first + count);
   return first;
+}
+
+void TFileCluster::HoldAppends() {
+  if (!hdrFile_) throw EInOutError(EInOutError::kFileNotOpen, "File not open: " + HdrName());
+  heldLost_ = nullptr;  // a failure of a gathering never answered for belongs to a step given up
+  holdAppends_ = true;
+}
+
+void TFileCluster::WriteHeldAppends() {
+  holdAppends_ = false;
+  // A write the file's closing could not make is answered for here.
+  if (std::exception_ptr lost = std::exchange(heldLost_, nullptr)) {
+    heldAppends_.clear();
+    std::rethrow_exception(lost);
+  }
+  WriteOutAppends();
+}
+
+void TFileCluster::EndHolding() {
+  holdAppends_ = false;
+  if (heldAppends_.empty()) return;
+  // Written as they would have been one by one; a closing on the way out of a failed step
+  // cannot raise, so a failed write is kept for WriteHeldAppends to raise (none of the records
+  // stays in the file).
+  try {
+    WriteOutAppends();
+  } catch (const EInOutError&) {
+    heldLost_ = std::current_exception();
+  }
+}
+
+void TFileCluster::WriteOutAppends() {
+  if (heldAppends_.empty()) return;
+  std::vector<uint8_t> bytes = std::move(heldAppends_);
+  heldAppends_.clear();
+  const int64_t first = heldFrom_;
+  const int64_t count = static_cast<int64_t>(bytes.size() / kHdrRecordSize);
+  readAheadCount_ = 0;
+  lastRead_ = -2;
+  try {
+    if (!hdrFile_) throw EInOutError(EInOutError::kFileNotOpen, "File not open: " + HdrName());
+    hdrFile_->WriteRecordsCounted(first, count, bytes.data());
+  } catch (const EInOutError&) {
+    // None of them stays: the file ends where they were to begin, and they are not counted.
+    hdrCount_ = first;
+    if (hdrPos_ > first) hdrPos_ = static_cast<int32_t>(first);
+    try {
+      if (hdrFile_) hdrFile_->Truncate(first);
+    } catch (const EInOutError&) {
+    }
+    throw;
+  }
+  constexpr int64_t kWriteBackBytes = 256 << 10;  // as AppendRecords
+  const int64_t from = first * kHdrRecordSize / kWriteBackBytes * kWriteBackBytes;
+  const int64_t to = (first + count) * kHdrRecordSize / kWriteBackBytes * kWriteBackBytes;
+  if (to > from) hdrFile_->StartWriteBack(from, to - from);
 }
 
 int32_t TFileCluster::WriteRecordHere(const HdrRecord& record) {
@@ -989,6 +1078,7 @@ void TFileCluster::SyncSegment() {
 }
 
 void TFileCluster::FlushSegmentsToDisk() {
+  WriteOutAppends();
   auto* out = dataOpen_ ? dynamic_cast<OutDataBuffer*>(dataBuffer_.get()) : nullptr;
   if (out) {
     dataUnused_ = false;
@@ -1012,6 +1102,7 @@ void TFileCluster::FlushSegmentsToDisk() {
 
 void TFileCluster::WriteHeldLinks() {
   if (unwrittenLinks_.empty()) return;
+  WriteOutAppends();
   const auto links = std::move(unwrittenLinks_);
   unwrittenLinks_.clear();
   readAheadCount_ = 0;
@@ -1029,6 +1120,7 @@ void TFileCluster::WriteHeldLinks() {
 }
 
 void TFileCluster::PublishSegment(int32_t chainEnd, int32_t segmentStart, bool rewritePrime) {
+  WriteHeldAppends();
   ctx_.fs.SetFileMode(FileMode::ReadWrite);
   if ((!hdrFile_ || !hdrFile_->Writable()) && !ReopenHdrForWrite())
     throw EInOutError(EInOutError::kFileNotOpen, "File not open: " + HdrName());

@@ -27,6 +27,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -363,7 +364,7 @@ class TFileCluster {
   const std::vector<DamageNote>& DamageMet() const { return damageMet_; }
   void CloseHdr();
   bool HdrOpen() const { return hdrFile_ != nullptr; }
-  // Close, switch to read/write, open.
+  // Switch to read/write and open (OpenHdr: a file open for writing now serves on).
   bool ReopenHdrForWrite();
   // Reads record n; a number outside the file raises EInOutError (read past the end).
   // Records read one after another (a chain walk, a scan of the file) are read ahead in blocks;
@@ -377,6 +378,17 @@ class TFileCluster {
   // Appends the records in order in one write; answers the record number of the first (the
   // record count when there are none).
   int32_t AppendRecords(const std::vector<HdrRecord>& records);
+  // From here on, appends (AppendRecord, AppendRecords, WriteRecordAt at the end) are gathered
+  // in memory and counted at once (RecordCount, the numbers they answer), so that a segment's
+  // records go out in one write: WriteHeldAppends writes them; any other use of the HDR file
+  // (a read, a write elsewhere, a flush, a publication, closing or opening the file) writes
+  // them first, and closing or opening the file ends the gathering.
+  // REQUIRES: the HDR file is open.
+  void HoldAppends();
+  // Writes the gathered appends in one write and ends the gathering. A failed write leaves none
+  // of them in the file (nor counted) and raises EInOutError; so does a write that the closing
+  // or opening of the file since HoldAppends could not make.
+  void WriteHeldAppends();
   // Writes record at the current position and answers that record number.
   int32_t WriteRecordHere(const HdrRecord& record);
   // Reads the record at the current position and answers its number; at the end of the file
@@ -550,6 +562,15 @@ class TFileCluster {
   int32_t readAheadFirst_ = 0;       // number of the first record in readAhead_
   int32_t readAheadCount_ = 0;       // records held in readAhead_ (0: none)
   int32_t lastRead_ = -2;            // the record ReadRecordAt read last
+  bool holdAppends_ = false;         // appends are gathered (HoldAppends)
+  std::vector<uint8_t> heldAppends_; // the records gathered, in order, from record heldFrom_
+  int64_t heldFrom_ = 0;
+  std::exception_ptr heldLost_;      // the failed write of held appends at a close, for WriteHeldAppends
+  // Writes the gathered appends, if any (see WriteHeldAppends); the gathering goes on.
+  void WriteOutAppends();
+  // Ends the gathering at a close or opening of the file: what is held is written, a failure
+  // kept in heldLost_.
+  void EndHolding();
   int32_t readAheadNext_ = 32;       // records the next read ahead fetches (see ReadRecordAt)
   int workerThreads_ = 0;                   // 0: WorkerThreads()
   TExplodedChunks* exploded_ = nullptr;     // given to each reader made, or none

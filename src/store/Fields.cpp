@@ -155,6 +155,26 @@ int CompareSheetNo(std::string_view a, std::string_view b) {
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
+namespace {
+// CompareSheetNo(a, b) < 0 for numbers already read.
+bool SheetNoBelow(const SheetNumber& a, const SheetNumber& b) {
+  return a.Number != b.Number ? a.Number < b.Number : a.Suffix.compare(b.Suffix) < 0;
+}
+}  // namespace
+
+void SheetNoRange::Add(const std::string& sheetNo) {
+  SheetNumber read = ParseSheetNo(sheetNo);
+  if (count_ == 0 || SheetNoBelow(read, lowNo_)) {
+    low_ = sheetNo;
+    lowNo_ = read;
+  }
+  if (count_ == 0 || SheetNoBelow(highNo_, read)) {
+    high_ = sheetNo;
+    highNo_ = std::move(read);
+  }
+  ++count_;
+}
+
 std::string SheetNoKey(std::string_view field) {
   std::string key;
   AssignSheetNoKey(key, field);

@@ -87,6 +87,21 @@ SheetNumber ParseSheetNo(std::string_view field);
 // strings (an empty suffix first). 9 < 10 < 10A < 10B; "010" = "10"; "12 A" < "12A".
 int CompareSheetNo(std::string_view a, std::string_view b);
 
+// The lowest and highest of the sheet numbers added, in CompareSheetNo's order (the first of
+// equal ones kept), each number read once.
+class SheetNoRange {
+ public:
+  void Add(const std::string& sheetNo);
+  int Count() const { return count_; }
+  const std::string& Low() const { return low_; }    // "" before the first Add
+  const std::string& High() const { return high_; }  // "" before the first Add
+
+ private:
+  int count_ = 0;
+  std::string low_, high_;      // the fields as added
+  SheetNumber lowNo_, highNo_;  // the same, read
+};
+
 // The number as decimal, padded on the left to 8 characters, followed by the suffix; at most 16
 // characters. "12A" -> "      12A".
 std::string SheetNoKey(std::string_view field);

@@ -98,6 +98,10 @@ TEST(SheetItemsTest, FindsLinesIgnoringCaseAndKeepsItsIndexesInRange) {
   items.Clear();
   EXPECT_EQ(items.TopIndex(), 0);
   EXPECT_FALSE(items.HasLine("Second Revised Sheet No. 2"));
+  // The accented letters of Windows-1252 fold as the comparison folds them.
+  items.Add("Sheet No. 3 R\xe9vis\xe9", nullptr);
+  EXPECT_EQ(items.IndexOfLine("SHEET NO. 3 R\xc9VIS\xc9"), 0);
+  EXPECT_FALSE(items.HasLine("SHEET NO. 3 REVISE"));
 }
 
 }  // namespace

@@ -255,6 +255,11 @@ TEST_F(ClusterTest, AKeptHdrFileIsNotUsedOnceAnotherFileHasItsName) {
     EXPECT_THROW(store->AppendRecord(record), EInOutError) << "opened for reading, as the mode says";
     store->CloseHdr();
   }
+  // The file that served the reading takes writes again once it is opened for writing.
+  ASSERT_TRUE(store->ReopenHdrForWrite());
+  store->AppendRecord(record);
+  store->CloseHdr();
+  EXPECT_EQ(ctx.Read("C:\\OUT\\TARHDR").size(), 5u * kHdrRecordSize);
 
   // The program's own replacement: the file swapped in serves from then on.
   {
@@ -270,6 +275,70 @@ TEST_F(ClusterTest, AKeptHdrFileIsNotUsedOnceAnotherFileHasItsName) {
   store->AppendRecord(record);
   store->CloseHdr();
   EXPECT_EQ(ctx.Read("C:\\OUT\\TARHDR").size(), size_t(kHdrRecordSize));
+}
+
+TEST_F(ClusterTest, HeldAppendsGoOutInOneWriteBeforeAnyOtherUseOfTheFile) {
+  auto store = Store();
+  ASSERT_TRUE(store->Open("C:\\OUT\\PRIME", true));
+  ASSERT_TRUE(store->ReopenHdrForWrite());
+  HdrRecord volume, end;
+  volume.SetType(kVolumeRecordType);
+  end.SetType(kEndRecordType);
+  store->AppendRecord(volume);  // record 0, written at once
+  const std::string hdr = "C:\\OUT\\TARHDR";
+  int writes = 0;
+  ctx.fs.FaultSeam = [&](const FileOperation& op) {
+    if (op.kind == FileOperation::kWrite && op.pathText == hdr) ++writes;
+    return FileFault{};
+  };
+
+  store->HoldAppends();
+  EXPECT_EQ(store->AppendRecord(end), 1);
+  EXPECT_EQ(store->AppendRecords({volume, volume}), 2);
+  EXPECT_EQ(store->RecordCount(), 4) << "counted at once";
+  EXPECT_EQ(ctx.Read(hdr).size(), size_t(kHdrRecordSize)) << "not written yet";
+  HdrRecord read;
+  store->ReadRecordAt(1, read);  // a read writes them first
+  EXPECT_EQ(read.Type(), kEndRecordType);
+  EXPECT_EQ(ctx.Read(hdr).size(), 4u * kHdrRecordSize);
+  EXPECT_EQ(writes, 1);
+  store->AppendRecord(end);
+  store->WriteRecordAt(end, 0);  // a write elsewhere too, before its own
+  EXPECT_EQ(writes, 3);
+  store->AppendRecord(volume);
+  store->WriteHeldAppends();
+  EXPECT_EQ(writes, 4);
+  EXPECT_EQ(ctx.Read(hdr).size(), 6u * kHdrRecordSize);
+
+  // A failed write leaves none of them; a close writes what is still held.
+  store->HoldAppends();
+  store->AppendRecords({volume, end});
+  ctx.fs.FaultSeam = [&](const FileOperation& op) {
+    return op.kind == FileOperation::kWrite ? FileFault{ENOSPC, kHdrRecordSize + 7} : FileFault{};
+  };
+  EXPECT_THROW(store->WriteHeldAppends(), EInOutError);
+  ctx.fs.FaultSeam = nullptr;
+  EXPECT_EQ(store->RecordCount(), 6);
+  EXPECT_EQ(ctx.Read(hdr).size(), 6u * kHdrRecordSize);
+  store->HoldAppends();
+  store->AppendRecord(end);
+  store->CloseHdr();
+  EXPECT_EQ(ctx.Read(hdr).size(), 7u * kHdrRecordSize);
+  ASSERT_TRUE(store->ReopenHdrForWrite());
+  EXPECT_EQ(store->AppendRecord(end), 7) << "appends go to the file again";
+  EXPECT_EQ(ctx.Read(hdr).size(), 8u * kHdrRecordSize);
+  // A write the closing could not make is raised by WriteHeldAppends.
+  store->HoldAppends();
+  store->AppendRecord(end);
+  ctx.fs.FaultSeam = [&](const FileOperation& op) {
+    return op.kind == FileOperation::kWrite ? FileFault{ENOSPC, 0} : FileFault{};
+  };
+  ASSERT_TRUE(store->ReopenHdrForWrite());
+  ctx.fs.FaultSeam = nullptr;
+  EXPECT_THROW(store->WriteHeldAppends(), EInOutError);
+  EXPECT_EQ(store->RecordCount(), 8);
+  EXPECT_EQ(ctx.Read(hdr).size(), 8u * kHdrRecordSize);
+  store->CloseHdr();
 }
 
 TEST_F(ClusterTest, OpenInputStoreWithoutPrimeSaysCantFind) {

@@ -118,6 +118,15 @@ TEST(SheetNumberTest, CompareOrdersByNumberThenSuffix) {
   EXPECT_EQ(CompareSheetNo("5\xC9", "5Z"), 1);
 }
 
+TEST(SheetNumberTest, RangeKeepsTheLowestAndHighestInThatOrder) {
+  SheetNoRange range;
+  EXPECT_EQ(range.Low(), "");
+  for (const char* no : {"10", "12 A", "9", "10A", "010", "12A", "  9"}) range.Add(no);
+  EXPECT_EQ(range.Count(), 7);
+  EXPECT_EQ(range.Low(), "9") << "the first of equal numbers";
+  EXPECT_EQ(range.High(), "12A");
+}
+
 TEST(TitleCaseTest, WordsAndSheetNumbers) {
   struct Case { std::string in; std::string out; };
   const Case cases[] = {
