@@ -484,17 +484,6 @@ std::string DosFs::FindComponent(const std::string& dir, const std::string& name
   return it->second;
 }
 
-// A run opens its store's files again and again through one directory (a copy through two): the
-// directory part of a path, once every component of it was found, is kept with its spelling on
-// disk, so that the next path in it looks up its last component alone. The program's own changes to any directory drop
-// it (NoteCreated, ForgetListing: among them every atomic replacement, such as a PRIME write), and
-// it is walked again after Listing::kMaxAge, as a listing is read again.
-struct DosFs::KeptDirectory {
-  std::string key;                               // base and the path's components, as written
-  std::string native;                            // the directory as spelled on disk
-  std::chrono::steady_clock::time_point walkedAt;  // when its components were looked up
-};
-
 void DosFs::NoteCreated(const std::string& native) const {
   keptDirs_.clear();
   if (!listing_) return;

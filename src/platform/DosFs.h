@@ -41,6 +41,7 @@
 // names the file.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -255,7 +256,17 @@ class DosFs {
  private:
   friend class OpenFile;
   struct Listing;  // the directory listing kept for case-insensitive lookups
-  struct KeptDirectory;  // a directory a path resolved through lately, for the next path in it
+  // A run opens its store's files again and again through one directory (a copy through two):
+  // the directory part of a path, once every component of it was found, is kept with its
+  // spelling on disk, so that the next path in it looks up its last component alone. The
+  // program's own changes to any directory drop it (NoteCreated, ForgetListing: among them every
+  // atomic replacement, such as a PRIME write), and it is walked again after Listing::kMaxAge,
+  // as a listing is read again.
+  struct KeptDirectory {
+    std::string key;                                 // base and the path's components, as written
+    std::string native;                              // the directory as spelled on disk
+    std::chrono::steady_clock::time_point walkedAt;  // when its components were looked up
+  };
   static constexpr size_t kKeptDirectories = 4;  // directories kept (a copy goes between two stores)
 
   // The spelling on disk of name inside the native directory dir: name itself when it exists,
