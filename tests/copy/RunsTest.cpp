@@ -202,11 +202,11 @@ TEST_F(RunsTest, DatabaseRunOnAFullDiskIsNotReportedAsSaved) {
 TEST_F(RunsTest, DatabaseRunLinesAreEachSheetsOwn) {
   auto& v = store_.Volume("Omega \"Gas\"", "555");
   for (int d = 0; d < 3; ++d) {
-    DocketSpec spec;
-    spec.docket = "RP9" + std::to_string(d) + "-1-00" + std::to_string(d);
-    spec.effectiveDate = Packed(1990 + d, 2, 1);
-    spec.orderDate = d == 1 ? 0 : Packed(1990 + d, 1, 3);
-    v.dockets.push_back(spec);
+    DocketSpec docket;
+    docket.docket = "RP9" + std::to_string(d) + "-1-00" + std::to_string(d);
+    docket.effectiveDate = Packed(1990 + d, 2, 1);
+    docket.orderDate = d == 1 ? 0 : Packed(1990 + d, 1, 3);
+    v.dockets.push_back(docket);
   }
   for (int i = 0; i < 45; ++i) {
     auto& s = v.Sheet(std::to_string(i + 1), {"Original Sheet No. " + std::to_string(i + 1)});
