@@ -518,9 +518,7 @@ void TAddSheets::AddTextLine(const std::string& raw) {
   // lines.
   std::string_view line = raw;
   if (!line.empty() && (line[0] == '\n' || line[0] == '\f')) line.remove_prefix(1);
-  size_t n = line.size();
-  while (n > 0 && (line[n - 1] == ' ' || line[n - 1] == '\0')) --n;  // as TrimRight
-  line = line.substr(0, std::min<size_t>(n, kTextLineMax));
+  line = TrimRightView(line).substr(0, kTextLineMax);
   if (line.empty())
     filingSheet_->Lines.push_back(TOutSheet::kEmptyLine);
   else

@@ -23,15 +23,6 @@ std::string Cut(const std::string& text, size_t n) { return text.size() > n ? te
 
 bool Contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
-// The text without trailing blanks and NULs and without leading blanks and zeros (the last
-// character stays): TrimLeadingZeros, in place.
-std::string_view WithoutLeadingZeros(std::string_view text) {
-  size_t n = text.size();
-  while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\0')) --n;
-  size_t start = 0;
-  while (n - start > 1 && (text[start] == ' ' || text[start] == '0')) ++start;
-  return text.substr(start, n - start);
-}
 
 }  // namespace
 
@@ -96,22 +87,18 @@ void Logger::CheckTitle(const SheetBody& sheet, const std::string& title) {
   // Once per sheet of a filing: the texts are looked at in place, and only a mismatch makes
   // strings of its own.
   const std::string sheetNo = sheet.SheetNo();
-  const std::string_view n = WithoutLeadingZeros(sheetNo);
+  const std::string_view n = TrimLeadingZerosView(sheetNo);
   const int r = sheet.RevNo();
   const int a = sheet.SheetSeq();
 
-  headingSheet_.assign(WithoutLeadingZeros(title).substr(0, kTitleMax));
+  headingSheet_.assign(TrimLeadingZerosView(title).substr(0, kTitleMax));
   sheetHeadingDue_ = true;
 
   std::string& t = upperTitle_;
   t.assign(title, 0, std::min(title.size(), kTitleMax));
-  for (char& c : t)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+  for (char& c : t) c = UpperAZ(c);
   if (!Contains(t, sheetNo)) {
-    std::string upperN(n);
-    for (char& c : upperN)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
-    if (!SheetNoInTitle(upperN, t)) DoesNotMatch(std::string(n), "Sheet No. ");
+    if (!SheetNoInTitle(UpperCaseAZ(n), t)) DoesNotMatch(std::string(n), "Sheet No. ");
   }
   if (!RevisionInTitle(sheet.RevNo(), t)) DoesNotMatch(IntToStr(r), "Sheet Rev. No. ");
   const bool alt = Contains(t, "ALT");

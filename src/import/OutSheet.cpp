@@ -40,11 +40,7 @@ std::shared_ptr<TOutSheet> TOutSheet::FromRecord(const std::string& record, uint
   // The title is cased in a buffer that keeps its room from sheet to sheet (one record of each
   // sheet of a filing comes here).
   std::string_view title = record.size() >= 24 ? std::string_view(record).substr(23) : std::string_view();
-  size_t end = title.size();
-  while (end > 0 && (title[end - 1] == ' ' || title[end - 1] == '\0')) --end;  // as TrimLeadingZeros
-  size_t start = 0;
-  while (end - start > 1 && (title[start] == ' ' || title[start] == '0')) ++start;
-  title = title.substr(start, std::min<size_t>(end - start, kTitleMax));
+  title = TrimLeadingZerosView(title).substr(0, kTitleMax);
   thread_local std::string cased;
   cased.clear();
   AppendTitleCase(cased, title);

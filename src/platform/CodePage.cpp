@@ -172,15 +172,13 @@ std::string AnsiUpperCase(std::string_view text) {
 
 std::string UpperCaseAZ(std::string_view text) {
   std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+  for (char& c : out) c = UpperAZ(c);
   return out;
 }
 
 std::string LowerCaseAZ(std::string_view text) {
   std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
+  for (char& c : out) c = LowerAZ(c);
   return out;
 }
 

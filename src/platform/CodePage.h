@@ -48,6 +48,10 @@ bool AnsiSameText(std::string_view a, std::string_view b);
 // text with every byte folded by AnsiUpperChar (same length).
 std::string AnsiUpperCase(std::string_view text);
 
+// One character with a-z upper-cased / A-Z lower-cased, every other byte unchanged.
+inline char UpperAZ(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; }
+inline char LowerAZ(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c; }
+
 // text with the letters a-z upper-cased and nothing else changed.
 std::string UpperCaseAZ(std::string_view text);
 

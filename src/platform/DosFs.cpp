@@ -68,8 +68,6 @@ int CodeFor(int err, const std::string& native, bool writing) {
 
 // --- Names ----------------------------------------------------------------------------------
 
-char UpperAZ(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; }
-
 bool SameNameAZ(const std::string& a, const char* b) {
   size_t n = std::strlen(b);
   if (a.size() != n) return false;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "platform/CodePage.h"
 #include "platform/Clock.h"
 #include "platform/DosFs.h"
 #include "platform/Errors.h"
@@ -26,8 +27,6 @@ constexpr int kFirstPackedYear = 1950;
 constexpr int kLastPackedYear = 2077;  // 1950 + 127, the most seven year bits hold
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-char UpperAZ(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-char LowerAZ(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string Decimal(long long v) {
   char buf[24];
@@ -60,24 +59,30 @@ std::string ZeroPad(int32_t number, int width) {
   return out;
 }
 
-std::string TrimRight(std::string_view text) {
+std::string_view TrimRightView(std::string_view text) {
   size_t n = text.size();
   while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\0')) --n;
-  return std::string(text.substr(0, n));
+  return text.substr(0, n);
 }
 
-std::string TrimLeadingZeros(std::string_view text) {
-  std::string out = TrimRight(text);
+std::string TrimRight(std::string_view text) { return std::string(TrimRightView(text)); }
+
+std::string_view TrimLeadingZerosView(std::string_view text) {
+  text = TrimRightView(text);
   size_t start = 0;
-  while (out.size() - start > 1 && (out[start] == ' ' || out[start] == '0')) ++start;
-  return out.substr(start);
+  while (text.size() - start > 1 && (text[start] == ' ' || text[start] == '0')) ++start;
+  return text.substr(start);
 }
 
-std::string TrimBoth(std::string_view text) {
+std::string TrimLeadingZeros(std::string_view text) { return std::string(TrimLeadingZerosView(text)); }
+
+std::string_view TrimBothView(std::string_view text) {
   size_t start = 0;
   while (start < text.size() && text[start] == ' ') ++start;
-  return TrimRight(text.substr(start));
+  return TrimRightView(text.substr(start));
 }
+
+std::string TrimBoth(std::string_view text) { return std::string(TrimBothView(text)); }
 
 int16_t Larger(int16_t a, int16_t b) { return a > b ? a : b; }
 
@@ -123,26 +128,32 @@ int ThreeDigitNumber(char c1, char c2, char c3) {
 
 // ---- Sheet numbers --------------------------------------------------------------------------------
 
-SheetNumber ParseSheetNo(std::string_view field) {
+namespace {
+// The number of a sheet-number field and its suffix as written (trimmed on the right, not cased):
+// what ParseSheetNo and AssignSheetNoKey read alike.
+std::string_view ReadSheetNo(std::string_view field, int16_t& number) {
   const std::string_view f = field.substr(0, kSheetNoSize);
-  SheetNumber out;
-  int number = 0;
+  int n = 0;
+  size_t i = 0;
   bool leading = true;
-  for (size_t i = 0; i < f.size(); ++i) {
+  for (; i < f.size(); ++i) {
     const char c = f[i];
     if (c == ' ' && leading) continue;
-    if (IsDigit(c)) {
-      leading = false;
-      // Sheet numbers of the stores stay far below 32767; a longer digit run is held at the top
-      // of the range instead of wrapping into a negative number.
-      number = std::min(number * 10 + (c - '0'), 32767);
-      continue;
-    }
-    out.Suffix = TrimRight(f.substr(i));
-    for (char& s : out.Suffix) s = UpperAZ(s);
-    break;
+    if (!IsDigit(c)) break;
+    leading = false;
+    // Sheet numbers of the stores stay far below 32767; a longer digit run is held at the top of
+    // the range instead of wrapping into a negative number.
+    n = std::min(n * 10 + (c - '0'), 32767);
   }
-  out.Number = static_cast<int16_t>(number);
+  number = static_cast<int16_t>(n);
+  return TrimRightView(f.substr(i));
+}
+}  // namespace
+
+SheetNumber ParseSheetNo(std::string_view field) {
+  SheetNumber out;
+  out.Suffix = ReadSheetNo(field, out.Number);
+  for (char& s : out.Suffix) s = UpperAZ(s);
   return out;
 }
 
@@ -182,26 +193,15 @@ std::string SheetNoKey(std::string_view field) {
 }
 
 void AssignSheetNoKey(std::string& key, std::string_view field) {
-  // ParseSheetNo without its suffix string: the number right-aligned in eight characters, then
-  // the suffix, built in place, since the header lists make one for every sheet they load.
-  const std::string_view f = field.substr(0, kSheetNoSize);
-  int number = 0;
-  size_t i = 0;
-  bool leading = true;
-  for (; i < f.size(); ++i) {
-    const char c = f[i];
-    if (c == ' ' && leading) continue;
-    if (!IsDigit(c)) break;
-    leading = false;
-    number = std::min(number * 10 + (c - '0'), 32767);
-  }
-  size_t end = f.size();
-  while (end > i && (f[end - 1] == ' ' || f[end - 1] == '\0')) --end;
+  // The number right-aligned in eight characters, then the suffix, built in place, since the
+  // header lists make one for every sheet they load.
+  int16_t number = 0;
+  const std::string_view suffix = ReadSheetNo(field, number);
   char digits[8];
   const size_t n = size_t(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
   key.assign(n < 8 ? 8 - n : 0, ' ');
   key.append(digits, n);
-  for (; i < end; ++i) key += UpperAZ(f[i]);
+  for (char c : suffix) key += UpperAZ(c);
   if (key.size() > kSheetNoKeyLimit) key.resize(kSheetNoKeyLimit);
 }
 
@@ -244,11 +244,7 @@ const TitleCaseTable& TitleCasing() {
 }  // namespace
 
 void AppendTitleCase(std::string& out, std::string_view text) {
-  text = text.substr(0, kTitleLimit);
-  size_t start = 0, end = text.size();
-  while (start < end && text[start] == ' ') ++start;
-  while (end > start && (text[end - 1] == ' ' || text[end - 1] == '\0')) --end;
-  text = text.substr(start, end - start);
+  text = TrimBothView(text.substr(0, kTitleLimit));
   const TitleCaseTable& t = TitleCasing();
   const size_t from = out.size();
   out.resize(from + text.size());

@@ -36,13 +36,19 @@ std::string ZeroPad(int32_t number, int width);
 
 // text without its trailing spaces and NULs.
 std::string TrimRight(std::string_view text);
+// The same part of text, in place.
+std::string_view TrimRightView(std::string_view text);
 
 // TrimRight(text), then leading spaces and "0"s removed while more than one character is left:
 // "000" -> "0", "  0012  " -> "12", "   " -> "".
 std::string TrimLeadingZeros(std::string_view text);
+// The same part of text, in place.
+std::string_view TrimLeadingZerosView(std::string_view text);
 
 // Leading spaces removed, then TrimRight.
 std::string TrimBoth(std::string_view text);
+// The same part of text, in place.
+std::string_view TrimBothView(std::string_view text);
 
 // The larger of a and b.
 int16_t Larger(int16_t a, int16_t b);
