@@ -107,7 +107,7 @@ bool CopyRun::CopyVolume(const std::string& line, const std::shared_ptr<PrimeObj
 
   auto list = std::make_unique<THdrList>(volume, ctx.criteria);
   std::string logLine;
-  SheetItems& sheetItems = ports_.sheetItems ? *ports_.sheetItems : ownItems_;
+  SheetItems& sheetItems = Items();
   if (ports_.progress) ports_.progress->ArrangeForCopy();
   const TimeOfDay start = ctx.clock.Now();
   if (report_) report_->BeginVolume(line);
@@ -226,7 +226,7 @@ void CopyRun::CommitKept(bool followed) {
   const bool whole = Account(kept->line, *kept->writer, kept->start) && kept->whole;
   if (whole) w_.volumes.SetMarked(kept->index, false);
   if (!followed) {
-    (ports_.sheetItems ? *ports_.sheetItems : ownItems_).Clear();
+    Items().Clear();
     // The text writer starts again at the end of its file, as it does before every volume that
     // is not kept; a store closed now ends with the same empty chunk.
     kept->store->DataPosition();

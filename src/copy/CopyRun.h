@@ -143,6 +143,9 @@ class CopyRun : public ModeRun {
   bool StoreBusy() const { return writing_.Refused(); }
 
  private:
+  // The sheet list window's items, or the run's own without one.
+  SheetItems& Items() { return ports_.sheetItems ? *ports_.sheetItems : ownItems_; }
+
   RunWindows w_;
   CopyRunPorts ports_;
   SheetItems ownItems_;                  // the items when the run has no sheet list window

@@ -1,10 +1,9 @@
 #include "copy/Dupcheck.h"
 
-#include <functional>
-
 #include "platform/CodePage.h"
 #include "platform/DosFs.h"
 #include "platform/Prompter.h"
+#include "platform/ScopeExit.h"
 #include "desk/AppContext.h"
 #include "store/Cluster.h"
 #include "store/Codes.h"
@@ -48,17 +47,13 @@ int32_t TDupVerifier::GetHeaders() {
     release();
     return -1;
   }
-  struct Close {
-    TFileCluster& store;
-    std::function<void()> release;
-    ~Close() {
-      store.CloseHdr();
-      try {
-        release();
-      } catch (...) {
-      }
+  ScopeExit close([this, release] {
+    store_.CloseHdr();
+    try {
+      release();
+    } catch (...) {
     }
-  } close{store_, release};
+  });
 
   TChainWalker walker(store_, entry_->Entry.FirstRecord());
   HdrRecord record;

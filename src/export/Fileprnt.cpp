@@ -421,7 +421,7 @@ std::vector<int64_t> TitleChunksOf(TFileCluster& store,
                                    const std::vector<std::shared_ptr<PrimeObject>>& volumes,
                                    const SheetSelection& selection) {
   std::vector<int64_t> offsets;
-  std::vector<std::pair<int32_t, int>> at;  // a volume's sheets' text positions and block indexes
+  std::vector<int32_t> at;  // the text positions (chunk offsets) of a volume's sheets
   for (const auto& volume : volumes) {
     if (!volume) continue;
     at.clear();
@@ -432,7 +432,7 @@ std::vector<int64_t> TitleChunksOf(TFileCluster& store,
       while (walker.Next(r, n)) {
         if (r.Type() != kSheetRecordType) continue;
         const SheetBody body = SheetBody::FromRecord(r);
-        if (selection.SheetTest(body)) at.emplace_back(body.TextPos(), body.BlockIndex());
+        if (selection.SheetTest(body)) at.push_back(body.TextPos());
       }
     } catch (const EInOutError&) {
       continue;
@@ -441,9 +441,8 @@ std::vector<int64_t> TitleChunksOf(TFileCluster& store,
     }
     // The order the header list reads its titles in.
     std::sort(at.begin(), at.end());
-    const size_t from = offsets.size();
-    for (const auto& [pos, index] : at)
-      if (offsets.size() == from || offsets.back() != pos) offsets.push_back(pos);
+    at.erase(std::unique(at.begin(), at.end()), at.end());
+    offsets.insert(offsets.end(), at.begin(), at.end());
   }
   return offsets;
 }

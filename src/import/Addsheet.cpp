@@ -196,8 +196,7 @@ void TAddSheets::ReadFiling() {
         if (out != nullptr && !out->Failed()) {
           CommitKept();
         } else {
-          std::unique_ptr<TNewHdrObject> kept = std::move(kept_);
-          kept->AbandonFiling();
+          kept_->AbandonFiling();
         }
       }
     } catch (...) {
@@ -400,7 +399,7 @@ bool TAddSheets::SetUpVolume() {
   // A kept volume is committed before a volume of the same key: that volume's chain may be the
   // kept one's.
   volumeKey_ = VolumeKey(line);
-  if (kept_ && AnsiCompareText(volumeKey_, keptKey_) == 0) CommitKept();
+  if (kept_ && AnsiSameText(volumeKey_, keptKey_)) CommitKept();
 
   // The store's list is the run's own (read once it held the writer lock, and kept up to date
   // by every volume committed since): it is not read again.
@@ -610,8 +609,11 @@ void TAddSheets::CommitVolume() {
   // waits only for this volume's chunks. Everything else is committed at once, as is the kept
   // volume before it.
   // The kept volume goes first; its commit waits for its own chunks, not for this volume's.
+  bool keep = false;
   try {
     CommitKept(false);
+    keep = store_ && store_->Writing() && store_->Imploder() != nullptr && store_->DataOpen();
+    if (keep) writer->KeepText();
   } catch (...) {
     try {
       writer->AbandonFiling();
@@ -619,18 +621,7 @@ void TAddSheets::CommitVolume() {
     }
     throw;
   }
-  const bool keep = store_ && store_->Writing() && store_->Compressed() && store_->Imploder() != nullptr &&
-                    store_->DataOpen();
   if (keep) {
-    try {
-      writer->KeepText();
-    } catch (...) {
-      try {
-        writer->AbandonFiling();
-      } catch (...) {
-      }
-      throw;
-    }
     kept_ = std::move(writer);
     keptKey_ = volumeKey_;
     return;

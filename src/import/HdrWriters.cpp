@@ -43,13 +43,8 @@ void TNewHdrObject::KeepText() {
 }
 
 void TNewHdrObject::WriteSheets() {
-  // The texts' locations become final here: the chunks they lie in may still have been with the
-  // store's workers (see TAddSheets). The filing's text is complete, so its last chunk is
-  // written out now, imploded here while the workers finish the ones before it (or handed to
-  // them already, when the text was ended by KeepText).
-  OutDataBuffer* text = Store.DataOpen() ? Store.OutBuffer() : nullptr;
-  if (text != nullptr && !textKept_) text->FinishText();
-  // The sheet records go out together, in one write at the end of the file.
+  // The texts' locations are final already (FinalizeTextPositions). The sheet records go out
+  // together, in one write at the end of the file.
   std::vector<HdrRecord> records;
   std::vector<TSheet*> written;
   records.reserve(static_cast<size_t>(sheets_->Count()));
@@ -59,7 +54,6 @@ void TNewHdrObject::WriteSheets() {
     sheets_->SetTopIndex(i);
     sheet->Body.SetIssuerRecord(sheet->IssuerEntry ? sheet->IssuerEntry->Position : -1);
     sheet->Body.SetDocketRecord(sheet->DocketEntry ? sheet->DocketEntry->Position : -1);
-    if (text != nullptr) sheet->Body.SetTextPos(text->FinalTextPos(sheet->Body.TextPos()));
     records.push_back(sheet->ToRecord());
     written.push_back(sheet.get());
     ctx_.prompter.pump();

@@ -1040,9 +1040,7 @@ int64_t TypedFile::ReadRecords(int64_t recNo, int64_t count, uint8_t* buf) {
 }
 
 void TypedFile::Write(int64_t recNo, const uint8_t* buf) {
-  if (fd_ < 0) Fail(EInOutError::kFileNotOpen, "write");
-  if (!writable_) Fail(EInOutError::kAccessDenied, "write");
-  if (recNo < 0 || recNo > RecordCount()) Fail(EInOutError::kReadPastEnd, "write");
+  if (fd_ >= 0 && writable_ && recNo > RecordCount()) Fail(EInOutError::kReadPastEnd, "write");
   WriteCounted(recNo, buf);
 }
 
@@ -1081,10 +1079,8 @@ size_t ByteFile::ReadAt(int64_t pos, uint8_t* buf, size_t n) {
 }
 
 void ByteFile::WriteAt(int64_t pos, const uint8_t* buf, size_t n) {
-  if (fd_ < 0) Fail(EInOutError::kFileNotOpen, "write");
-  if (!writable_) Fail(EInOutError::kAccessDenied, "write");
-  if (pos < 0 || pos > Size()) Fail(EInOutError::kReadPastEnd, "write");
-  if (n > 0) WriteBytes(buf, n, pos);
+  if (fd_ >= 0 && writable_ && pos > Size()) Fail(EInOutError::kReadPastEnd, "write");
+  WriteCounted(pos, buf, n);
 }
 
 void ByteFile::Append(const uint8_t* buf, size_t n) { WriteAt(Size(), buf, n); }

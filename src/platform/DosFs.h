@@ -107,6 +107,7 @@ bool IsSafePathComponent(const std::string& name);
 // Reads up to n bytes of descriptor fd at pos, again after an interruption and on after a short
 // read; answers the bytes read (fewer only at the end of the file), or -1 with errno set.
 int64_t PreadAll(int fd, uint8_t* buf, size_t n, int64_t pos);
+
 // text as the stem of a safe file name: every byte IsSafePathComponent refuses, and every '.',
 // becomes '_', so the stem with an extension appended is one safe component ("../X" gives
 // "___X"). "" stays "".

@@ -157,29 +157,29 @@ SheetNumber ParseSheetNo(std::string_view field) {
   return out;
 }
 
-int CompareSheetNo(std::string_view a, std::string_view b) {
-  const SheetNumber pa = ParseSheetNo(a);
-  const SheetNumber pb = ParseSheetNo(b);
-  if (pa.Number != pb.Number) return pa.Number < pb.Number ? -1 : 1;
-  // std::string compares as unsigned bytes, a prefix first.
-  const int c = pa.Suffix.compare(pb.Suffix);
-  return c < 0 ? -1 : (c > 0 ? 1 : 0);
-}
-
 namespace {
-// CompareSheetNo(a, b) < 0 for numbers already read.
-bool SheetNoBelow(const SheetNumber& a, const SheetNumber& b) {
-  return a.Number != b.Number ? a.Number < b.Number : a.Suffix.compare(b.Suffix) < 0;
+// CompareSheetNo of numbers already read.
+int CompareRead(const SheetNumber& a, const SheetNumber& b) {
+  if (a.Number != b.Number) return a.Number < b.Number ? -1 : 1;
+  // std::string compares as unsigned bytes, a prefix first.
+  const int c = a.Suffix.compare(b.Suffix);
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 }  // namespace
 
+int CompareSheetNo(std::string_view a, std::string_view b) {
+  // The sheets of a group mostly carry the very same number field: nothing to parse then.
+  if (a.substr(0, kSheetNoSize) == b.substr(0, kSheetNoSize)) return 0;
+  return CompareRead(ParseSheetNo(a), ParseSheetNo(b));
+}
+
 void SheetNoRange::Add(const std::string& sheetNo) {
   SheetNumber read = ParseSheetNo(sheetNo);
-  if (count_ == 0 || SheetNoBelow(read, lowNo_)) {
+  if (count_ == 0 || CompareRead(read, lowNo_) < 0) {
     low_ = sheetNo;
     lowNo_ = read;
   }
-  if (count_ == 0 || SheetNoBelow(highNo_, read)) {
+  if (count_ == 0 || CompareRead(highNo_, read) < 0) {
     high_ = sheetNo;
     highNo_ = std::move(read);
   }
@@ -218,17 +218,13 @@ namespace {
 // What title casing needs of each character: its lower and upper case (A-Z only) and whether a
 // word starts after it, before and after "sheet" has been seen.
 struct TitleCaseTable {
-  char lower[256];
-  char upper[256];
   char cased[2][256];   // [capital][c]: lower, upper
   bool breaks[2][256];  // [sheetMode][c]: a word starts after c
   TitleCaseTable() {
     for (int i = 0; i < 256; ++i) {
       const char c = static_cast<char>(i);
-      lower[i] = LowerAZ(c);
-      upper[i] = UpperAZ(c);
-      cased[0][i] = lower[i];
-      cased[1][i] = upper[i];
+      cased[0][i] = LowerAZ(c);
+      cased[1][i] = UpperAZ(c);
       const bool common = c == ' ' || c == '&' || c == ',' || c == '-' || c == '/';
       breaks[0][i] = common || c == '.';
       breaks[1][i] = common || IsDigit(c);
@@ -258,13 +254,13 @@ void AppendTitleCase(std::string& out, std::string_view text) {
     static constexpr char kSheet[] = "sheet";
     if (text.size() - i < 5) return false;
     for (size_t k = 0; k < 5; ++k)
-      if (t.lower[at(i + k)] != kSheet[k]) return false;
+      if (t.cased[0][at(i + k)] != kSheet[k]) return false;
     return true;
   };
   const size_t n = text.size();
   size_t sheet = n;  // where "sheet" starts a word, or n
   for (size_t i = 0; i < n; ++i) {
-    if ((i == 0 || t.breaks[0][at(i - 1)]) && t.lower[at(i)] == 's' && sheetAt(i)) {
+    if ((i == 0 || t.breaks[0][at(i - 1)]) && t.cased[0][at(i)] == 's' && sheetAt(i)) {
       sheet = i;
       break;
     }

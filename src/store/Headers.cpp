@@ -374,7 +374,7 @@ void THdrList::PlaceInGroup(std::vector<uint32_t>& group, uint32_t slot) {
     };
     const std::string mine = title(slot);
     const TSheet& other = *slots_[group[i]].sheet;
-    const bool same = CompareSheetNo(other.Body.SheetNo(), sheet.Body.SheetNo()) == 0 &&
+    const bool same = CompareSheetNo(other.Body.SheetNoView(), sheet.Body.SheetNoView()) == 0 &&
                       other.Body.RevNo() == sheet.Body.RevNo() &&
                       other.Body.SheetSeq() == sheet.Body.SheetSeq() && title(group[i]) == mine &&
                       other.DocketTextOf() == sheet.DocketTextOf();
@@ -451,8 +451,7 @@ void THdrList::ReadTitles(TDataBuffer* reader) {
     if (x.TextPos() != y.TextPos()) return x.TextPos() < y.TextPos();
     return x.BlockIndex() < y.BlockIndex();
   };
-  if (!std::is_sorted(pending.begin(), pending.end(), textLess))
-    std::stable_sort(pending.begin(), pending.end(), textLess);
+  SortRuns(pending, textLess);
   titleText_.reserve(titleText_.size() + pending.size() * kTitleLineWidth);  // a title line's most
   if (reader->Compressed()) {
     for (uint32_t slot : pending) SlotTitle(slot, reader);
@@ -571,7 +570,7 @@ bool THdrMatch::SheetTest(const SheetBody& body) {
   const uint8_t status = body.Status();
   if (status != kStatusSuspended && status != kStatusEffective && status != kStatusPending)
     return false;
-  const std::string key = SheetNoKey(body.SheetNo()).substr(0, kMatchKeyWidth);
+  const std::string key = SheetNoKey(body.SheetNoView());
   for (const auto& name : matchNames_)
     if (AnsiSameText(name, key)) return true;
   return false;

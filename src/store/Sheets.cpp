@@ -304,17 +304,14 @@ bool TSheet::TitleMatchesHeader(const std::string& title) const {
 }
 
 bool TSheet::SameSheet(const TSheet& other, const std::string& title, TDataBuffer* reader) const {
-  if (CompareSheetNo(Body.SheetNo(), other.Body.SheetNo()) != 0) return false;
+  if (CompareSheetNo(Body.SheetNoView(), other.Body.SheetNoView()) != 0) return false;
   if (Body.RevNo() != other.Body.RevNo() || Body.SheetSeq() != other.Body.SheetSeq()) return false;
   return other.TitleLine(reader).substr(0, kCompareTitleWidth) ==
          title.substr(0, kCompareTitleWidth);
 }
 
 int TSheet::Compare(const TSheet& other) const {
-  // The sheets of a group mostly carry the very same number field: nothing to parse then.
-  const std::string_view mine = Body.SheetNoView();
-  const std::string_view theirs = other.Body.SheetNoView();
-  const int byNumber = mine == theirs ? 0 : CompareSheetNo(mine, theirs);
+  const int byNumber = CompareSheetNo(Body.SheetNoView(), other.Body.SheetNoView());
   if (byNumber < 0) return 1;
   if (byNumber > 0) return -1;
   if (Body.RevNo() != other.Body.RevNo()) return Body.RevNo() > other.Body.RevNo() ? 1 : -1;

@@ -72,8 +72,7 @@ void TDataBuffer::ResetWindow() {
 int64_t TDataBuffer::FileSize() { return file_->Size(); }
 
 void TDataBuffer::Open() {
-  ResetWindow();
-  fs_.SetFileMode(FileMode::ReadOnlyShared);
+  Restart();
   // Nothing is read yet: the first sheet asked for reads its own window (plain) or explodes its
   // own chunk (compressed). Reading the start of the file here would cost a needless read or
   // explode each time a reader is opened (the header lists open one per volume), usually of
