@@ -164,18 +164,13 @@ KORVA_VERB({"copy",
             "Copy: copies or merges the volumes of FROM (all, or those given) into the store TO "
             "(a PRIME or ZPRIME file, or a directory: a new store there is compressed); writes "
             "CopyLog.Txt, and DupLogs.txt when merges refused false duplicates, in TO's directory",
-            [] {
-              std::vector<OptionSpec> options = {
-                  {"split", false, false, "one store per company: TO\\<company code>\\PRIME"},
-                  {"volume", true, true, "copy this volume (index in FROM's volume list, 0-based)"},
-                  {"add", false, false, "extend an existing TO store without asking"},
-                  {"replace", false, false, "replace an existing TO store without asking"},
-                  {"dockets", true, false,
-                   "answer to \"does not match dockets\" and \"is missing its type 6 record\": ok or abort"},
-                  {"raw", false, false, "print the copy log as stored (Windows-1252)"}};
-              for (auto& o : SelectorOptions()) options.push_back(o);
-              return options;
-            }(),
+            WithSelectors({{"split", false, false, "one store per company: TO\\<company code>\\PRIME"},
+                           {"volume", true, true, "copy this volume (index in FROM's volume list, 0-based)"},
+                           {"add", false, false, "extend an existing TO store without asking"},
+                           {"replace", false, false, "replace an existing TO store without asking"},
+                           {"dockets", true, false,
+                            "answer to \"does not match dockets\" and \"is missing its type 6 record\": ok or abort"},
+                           {"raw", false, false, "print the copy log as stored (Windows-1252)"}}),
             RunCopy});
 
 }  // namespace korva::tool

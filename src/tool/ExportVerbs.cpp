@@ -31,8 +31,6 @@ namespace korva::tool {
 
 namespace {
 
-const OptionSpec kVolumeOption{"volume", true, true,
-                               "mark this volume (0-based index in the volume list); default: every volume"};
 const OptionSpec kAddOption{"add", false, false, "append to output files that exist already"};
 const OptionSpec kReplaceOption{"replace", false, false, "replace output files that exist already"};
 const OptionSpec kYesOption{"yes", false, false, "answer OK to the question before deleting"};

@@ -108,7 +108,7 @@ int RunPdf(const Args& args, VerbContext& vc) {
 
 std::vector<OptionSpec> Options() {
   return WithSelectors(
-      {{"volume", true, true, "mark this volume (0-based index in the volume list); default: every volume"}});
+      {kVolumeOption});
 }
 
 }  // namespace

@@ -32,13 +32,7 @@ int RunSearch(const Args& args, VerbContext& vc) {
   if (!store) return kExitCannotOpen;
 
   TStoreSearch search(*store, ctx.criteria);
-  if (const auto v = args.Value("volume")) {
-    int n = -1;
-    if (!TryStrToInt(*v, n) || n < 0 || static_cast<size_t>(n) >= store->VolumeList().Count())
-      throw UsageError("--volume " + *v + ": the store has " + std::to_string(store->VolumeList().Count()) +
-                       " volumes (0-based)");
-    search.SetVolumes({n});
-  }
+  if (args.Has("volume")) search.SetVolumes({VolumeOption(args, *store)});
   const std::string& phrase = args.positional[1];
   std::vector<TStoreHit> hits;
   if (args.Has("no-index")) {
@@ -75,15 +69,10 @@ KORVA_VERB({"search",
             "through the sheet selectors: volume line, sheet title, line number (the title is line "
             "1) and the line, tab-separated; exit 0 with hits, 1 without. The first word must stand "
             "whole, the words after it may be the start of a word; case does not count",
-            [] {
-              std::vector<OptionSpec> options{
-                  {"volume", true, false, "only this volume (0-based index in the volume list)"},
-                  {"index", true, false, "the word index file to use and keep up to date"},
-                  {"no-index", false, false, "read every sheet instead of using the word index"},
-                  kRawOption};
-              for (auto& o : SelectorOptions()) options.push_back(std::move(o));
-              return options;
-            }(),
+            WithSelectors({{"volume", true, false, "only this volume (0-based index in the volume list)"},
+                           {"index", true, false, "the word index file to use and keep up to date"},
+                           {"no-index", false, false, "read every sheet instead of using the word index"},
+                           kRawOption}),
             RunSearch});
 
 }  // namespace korva::tool

@@ -81,6 +81,9 @@ void ReportDamageMet(VerbContext& vc, const std::string& verb, const TFileCluste
 std::string OutputText(const std::string& text, bool raw, bool toTerminal = false);
 
 // --raw of the verbs that print store text.
+// --volume of the verbs over marked volumes.
+inline const OptionSpec kVolumeOption{"volume", true, true,
+                                      "mark this volume (0-based index in the volume list); default: every volume"};
 inline const OptionSpec kRawOption{"raw", false, false,
                                    "print store text as stored (Windows-1252), not as UTF-8"};
 
