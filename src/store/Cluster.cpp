@@ -850,10 +850,7 @@ void TFileCluster::WriteRecordAt(const HdrRecord& record, int32_t n) {
     throw EInOutError(EInOutError::kReadPastEnd,
                       "Write beyond end of file: record " + std::to_string(n) + " of " + HdrName());
   if (holdAppends_ && n == hdrCount_) {
-    if (heldAppends_.empty()) heldFrom_ = hdrCount_;
-    heldAppends_.insert(heldAppends_.end(), record.bytes.begin(), record.bytes.end());
-    ++hdrCount_;
-    hdrPos_ = n + 1;
+    HoldRecords(&record, 1);
     return;
   }
   if (!heldAppends_.empty()) WriteOutAppends();
@@ -892,12 +889,7 @@ int32_t TFileCluster::AppendRecords(const std::vector<HdrRecord>& records) {
   if (records.size() > size_t(INT32_MAX - first))
     throw EInOutError(EInOutError::kDiskFull, "Write beyond the record numbers of " + HdrName());
   if (holdAppends_) {
-    if (heldAppends_.empty()) heldFrom_ = first;
-    heldAppends_.reserve(heldAppends_.size() + records.size() * kHdrRecordSize);
-    for (const HdrRecord& record : records)
-      heldAppends_.insert(heldAppends_.end(), record.bytes.begin(), record.bytes.end());
-    hdrCount_ += int64_t(records.size());
-    hdrPos_ = static_cast<int32_t>(first + int64_t(records.size()));
+    HoldRecords(records.data(), records.size());
     return first;
   }
   if (!heldAppends_.empty()) WriteOutAppends();
@@ -908,12 +900,7 @@ int32_t TFileCluster::AppendRecords(const std::vector<HdrRecord>& records) {
   lastRead_ = -2;
   const int64_t count = static_cast<int64_t>(records.size());
   hdrFile_->WriteRecordsCounted(first, count, bytes.data());
-  // The appended records go to disk in the background, each quarter megabyte once the file has
-  // passed its end, so that the flush before the PRIME write finds little left to write.
-  constexpr int64_t kWriteBackBytes = 256 << 10;
-  const int64_t from = int64_t(first) * kHdrRecordSize / kWriteBackBytes * kWriteBackBytes;
-  const int64_t to = (int64_t(first) + count) * kHdrRecordSize / kWriteBackBytes * kWriteBackBytes;
-  if (to > from) hdrFile_->StartWriteBack(from, to - from);
+  StartHdrWriteBack(first, count);
   hdrCount_ += count;
   hdrPos_ = static_cast<int32_t>(first + count);
   return first;
@@ -969,7 +956,22 @@ void TFileCluster::WriteOutAppends() {
     }
     throw;
   }
-  constexpr int64_t kWriteBackBytes = 256 << 10;  // as AppendRecords
+  StartHdrWriteBack(first, count);
+}
+
+void TFileCluster::HoldRecords(const HdrRecord* records, size_t count) {
+  if (heldAppends_.empty()) heldFrom_ = hdrCount_;
+  heldAppends_.reserve(heldAppends_.size() + count * kHdrRecordSize);
+  for (size_t i = 0; i < count; ++i)
+    heldAppends_.insert(heldAppends_.end(), records[i].bytes.begin(), records[i].bytes.end());
+  hdrCount_ += int64_t(count);
+  hdrPos_ = static_cast<int32_t>(hdrCount_);
+}
+
+void TFileCluster::StartHdrWriteBack(int64_t first, int64_t count) {
+  // The appended records go to disk in the background, each quarter megabyte once the file has
+  // passed its end, so that the flush before the PRIME write finds little left to write.
+  constexpr int64_t kWriteBackBytes = 256 << 10;
   const int64_t from = first * kHdrRecordSize / kWriteBackBytes * kWriteBackBytes;
   const int64_t to = (first + count) * kHdrRecordSize / kWriteBackBytes * kWriteBackBytes;
   if (to > from) hdrFile_->StartWriteBack(from, to - from);

@@ -566,6 +566,10 @@ class TFileCluster {
   std::vector<uint8_t> heldAppends_; // the records gathered, in order, from record heldFrom_
   int64_t heldFrom_ = 0;
   std::exception_ptr heldLost_;      // the failed write of held appends at a close, for WriteHeldAppends
+  // Gathers count records as appends (HoldAppends), counted at once.
+  void HoldRecords(const HdrRecord* records, size_t count);
+  // Starts write-back of the whole quarter megabytes of count records appended from first.
+  void StartHdrWriteBack(int64_t first, int64_t count);
   // Writes the gathered appends, if any (see WriteHeldAppends); the gathering goes on.
   void WriteOutAppends();
   // Ends the gathering at a close or opening of the file: what is held is written, a failure
